@@ -1,0 +1,36 @@
+# The project's commands. `make run` and `make test` install what is missing,
+# build, and then run.
+BUILD ?= build
+JOBS ?= $(shell nproc)
+
+.PHONY: all deps build run test bench fuzz clean
+
+all: build
+
+deps:
+	@scripts/install-deps
+
+build: deps
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
+
+run: build
+	@scripts/run-demo $(BUILD)
+
+test: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVESTREL_BUILD_TESTS=OFF -DVESTREL_BUILD_GUI=OFF >/dev/null
+	@cmake --build $(BUILD)-bench -j $(JOBS)
+	@scripts/run-bench $(BUILD)-bench
+
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DVESTREL_BUILD_FUZZERS=ON -DVESTREL_BUILD_TESTS=OFF -DVESTREL_BUILD_GUI=OFF \
+		-DVESTREL_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=address,fuzzer-no-link" >/dev/null
+	@cmake --build fuzz-build -j $(JOBS)
+	@scripts/run-fuzz fuzz-build
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-bench fuzz-build

@@ -1,0 +1,105 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "util/ByteReader.h"
+
+namespace vestrel {
+
+// One archive file, mapped read-only for as long as its ArchiveSet holds it.
+// Reads never move a shared position, so any thread may read at any time and
+// a failed read cannot spoil a later one.
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    // An empty file opens fine and has no bytes; a missing one does not open.
+    bool open(const std::string& path);
+    bool isOpen() const { return open_; }
+    const std::string& path() const { return path_; }
+    ByteSpan bytes() const { return {data_, size_}; }
+
+    // Bytes from offset to the end of the file (empty when offset is past it).
+    ByteSpan from(std::uint64_t offset) const;
+
+private:
+    std::string path_;
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    bool open_ = false;
+};
+
+struct ArchiveEntry {
+    std::uint32_t size = 0;        // dataSize of the directory record
+    std::uint32_t nameLength = 0;  // as stored
+    std::string path;              // lower-case, '/'-separated
+    std::uint32_t dataOffset = 0;  // absolute position of the contents in the archive
+    const MappedFile* stream = nullptr;  // the archive the entry came from; owned by the set
+};
+
+// What parsing one archive directory gives: the records that were read whole,
+// with data offsets already absolute, and whether the directory was cut short.
+struct ArchiveDirectory {
+    std::vector<ArchiveEntry> entries;  // stream left null
+    std::uint32_t fileCount = 0;        // as stored
+    bool truncated = false;
+};
+
+// The layout of a .stuff archive (all integers unsigned 32-bit little-endian):
+//
+//   fileCount
+//   fileCount directory records: dataSize, nameLength, nameLength bytes of
+//       name, one zero byte
+//   the data area: the archived files' contents back to back, in directory order
+//
+// The data area starts right after the last directory record. Nothing in the
+// file is trusted: records that do not fit are dropped, and no allocation is
+// sized by fileCount beyond what the bytes can hold (a record is at least
+// 9 bytes).
+ArchiveDirectory parseArchiveDirectory(ByteSpan bytes);
+
+// Every .stuff archive of one folder as one flat, ordered list of entries.
+class ArchiveSet {
+public:
+    ArchiveSet() = default;
+    ArchiveSet(const ArchiveSet&) = delete;
+    ArchiveSet& operator=(const ArchiveSet&) = delete;
+
+    // Replaces everything by the archives of folder: files whose name ends in
+    // ".stuff" in any letter case, in file-name order ignoring letter case.
+    // A folder that does not exist or holds no archive gives an empty set.
+    void openFolder(const std::string& folder);
+
+    // Appends one archive's entries; the archive is kept even when it cannot
+    // be opened or read.
+    void addArchive(const std::string& path);
+
+    const std::vector<ArchiveEntry>& entries() const { return entries_; }
+    const std::vector<std::unique_ptr<MappedFile>>& streams() const { return streams_; }
+
+    // The entry's archive bytes from its dataOffset to the end of the archive:
+    // the "stream" a parser reads the entry from.
+    static ByteSpan seekEntry(const ArchiveEntry& entry);
+
+    // Exactly entry.size bytes; what lies past the end of the archive stays
+    // zero. complete (when given) tells whether every byte was there.
+    static std::vector<std::uint8_t> readEntry(const ArchiveEntry& entry, bool* complete = nullptr);
+
+    // The index of the first entry with this path, or -1.
+    std::int32_t findEntry(const std::string& path) const;
+
+private:
+    std::vector<ArchiveEntry> entries_;
+    std::vector<std::unique_ptr<MappedFile>> streams_;
+};
+
+// Normalises an archived name: A-Z to lower case, '\\' to '/'.
+std::string normaliseArchivePath(std::string name);
+
+}  // namespace vestrel

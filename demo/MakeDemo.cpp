@@ -1,0 +1,2 @@
+// Placeholder until the demo generator is built.
+int main() { return 0; }

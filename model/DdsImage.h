@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "util/ByteReader.h"
+
+namespace vestrel {
+
+// The level-0 image of a .dds file as the preview reads it.
+struct DdsImage {
+    enum class Format { Dxt1, Dxt3, Dxt5, Argb8, Luminance8 };
+    Format format = Format::Argb8;
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::uint32_t mipmapCount = 0;
+    // Level 0 as the device takes it: the compressed blocks; for Argb8 four
+    // bytes per pixel in the order blue, green, red, alpha; for Luminance8
+    // one byte per pixel.
+    std::vector<std::uint8_t> level0;
+};
+
+// Reads a .dds file's level 0. Gives nothing for a pixel format the preview
+// does not show and for a file shorter than its header says.
+std::optional<DdsImage> parseDds(ByteSpan bytes);
+
+// Level 0 as RGBA, 4 bytes per pixel, rows top to bottom; nothing when the
+// image's data do not cover width x height.
+std::optional<std::vector<std::uint8_t>> decodeToRgba(const DdsImage& image);
+
+}  // namespace vestrel

@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/ArchiveSet.h"
+#include "util/ByteReader.h"
+#include "util/Status.h"
+
+namespace vestrel {
+
+#pragma pack(push, 1)
+struct TriHeader {
+    std::uint8_t versionMajor = 0;
+    std::uint8_t versionMinor = 0;
+    std::uint8_t reserved0[12] = {};
+    std::uint32_t vertexSize = 0;
+    std::uint32_t vertexCount = 0;
+    std::uint32_t surfaceCount = 0;
+    std::uint8_t reserved1[20] = {};
+    float boundsMin[3] = {};
+    float boundsMax[3] = {};
+    std::uint8_t reserved2[16] = {};
+};
+
+struct TriSurface {
+    std::uint32_t primitiveType = 0;  // 5: strip; anything else: list
+    std::uint8_t reserved[16] = {};
+    std::uint32_t primitiveCount = 0;
+};
+#pragma pack(pop)
+static_assert(sizeof(TriHeader) == 86);
+static_assert(sizeof(TriSurface) == 24);
+
+// The leading 32 bytes of every vertex.
+struct TriVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+};
+static_assert(sizeof(TriVertex) == 32);
+
+struct TriTriangle {
+    std::uint16_t index[3];
+};
+
+constexpr std::uint32_t kStripType = 5;
+
+// A .tri model. Every surface is a triangle list once loaded.
+class TriModel {
+public:
+    TriHeader header;
+    std::vector<std::uint8_t> vertexData;  // vertexCount * vertexSize bytes
+    std::vector<TriSurface> surfaces;
+    std::vector<std::vector<TriTriangle>> surfaceTriangles;
+    std::vector<std::string> textureNames;
+    std::uint32_t triangleTotal = 0;
+
+    // Parse from bytes starting at the model's first byte. On failure the
+    // model is left exactly as it was.
+    bool loadFromStream(ByteSpan bytes);
+    bool loadFromFile(const std::string& path);
+    bool loadFromEntry(const ArchiveEntry& entry);
+
+    std::uint32_t vertexCount() const { return header.vertexCount; }
+    std::uint32_t vertexSize() const { return header.vertexSize; }
+    std::uint32_t surfaceCount() const { return header.surfaceCount; }
+    TriVertex vertex(std::uint32_t i) const;
+
+    // The writers: scale multiplies every position (a 32-bit float product);
+    // name is the base name without extension; folder ends with '/' (or is
+    // empty for the current folder). A file that cannot be written is a
+    // failure naming it; what could be written still is.
+    Status exportObj(float scale, const std::string& name, const std::string& folder) const;
+    Status exportX(float scale, const std::string& name, const std::string& folder) const;
+    Status export3ds(float scale, const std::string& name, const std::string& folder) const;
+};
+
+}  // namespace vestrel

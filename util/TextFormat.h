@@ -1,0 +1,19 @@
+#pragma once
+
+#include <string>
+
+namespace vestrel {
+
+// Number formatting that never consults the locale: '.' is always the
+// decimal point.
+
+// Like printf "%g" (precision 6) of the value widened to double.
+void appendGeneral(std::string& out, double value);
+// Like printf "%.<decimals>f".
+void appendFixed(std::string& out, double value, int decimals);
+std::string formatFixed(double value, int decimals);
+
+// printf-style formatting for the window's fixed texts, done in the C locale.
+std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+}  // namespace vestrel
