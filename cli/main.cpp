@@ -1,2 +1,54 @@
-// Placeholder until the command line is built.
-int main() { return 0; }
+// vestrel-cli: the archive and model operations of the window, for scripts
+// and batch work. Messages go to stderr; the exit status is 0 on success, 1
+// when anything failed, 2 when the command line is wrong.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "cli/Arguments.h"
+#include "cli/Commands.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vestrel-cli COMMAND [ARGS...]\n"
+    "\n"
+    "Commands:\n"
+    "  list GAMEDIR                      list the files of the game's .stuff archives\n"
+    "  info MODEL                        show the figures of a .tri model on disk\n"
+    "  info --game GAMEDIR ENTRYPATH     ... or of one in the game's archives\n"
+    "  extract GAMEDIR DEST [ITEM...]    extract files or folders from the archives\n"
+    "  export MODEL OUT [--game GAMEDIR] [--scale S] [--texture NAME]...\n"
+    "                                    export a model as .obj, .x or .3ds\n"
+    "\n"
+    "Run 'vestrel-cli COMMAND --help' for the details of a command.\n";
+
+struct Command {
+    const char* name;
+    int (*run)(const std::vector<std::string>&);
+};
+
+constexpr Command kCommands[] = {
+    {"list", vestrel::cli::runList},
+    {"info", vestrel::cli::runInfo},
+    {"extract", vestrel::cli::runExtract},
+    {"export", vestrel::cli::runExport},
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace vestrel::cli;
+    if (argc < 2)
+        return usageError("no command given", kUsage);
+    const std::string name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") {
+        std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    for (const Command& command : kCommands) {
+        if (name == command.name)
+            return command.run({argv + 2, argv + argc});
+    }
+    return usageError("unknown command " + name, kUsage);
+}

@@ -1,2 +1,84 @@
-// Placeholder until the demo generator is built.
-int main() { return 0; }
+// make-demo DIR: writes the demo game folder, a few .stuff archives of
+// generated models, textures and other files. The output is the same, byte
+// for byte, on every run.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "demo/DemoModels.h"
+#include "demo/DemoTextures.h"
+#include "demo/StuffWriter.h"
+
+namespace vestrel::demo {
+
+namespace {
+
+Bytes text(const std::string& s) {
+    return Bytes(s.begin(), s.end());
+}
+
+// Not a real Ogg stream: only the page signature, then noise.
+Bytes fakeOgg() {
+    Bytes out = text("OggS");
+    std::uint32_t state = 12345;
+    for (int i = 0; i < 2000; ++i) {
+        state = state * 1103515245u + 12345u;
+        out.push_back(std::uint8_t(state >> 16));
+    }
+    return out;
+}
+
+StuffWriter modelsArchive() {
+    StuffWriter w;
+    w.add("Models\\Ship\\Hull.tri", buildHull());
+    w.add("Models\\Ship\\Hull_D.dds", buildHullTexture());
+    w.add("Models\\Props\\Globe.tri", buildGlobe());
+    w.add("models\\Crate.tri", buildCrate());
+    return w;
+}
+
+StuffWriter texturesArchive() {
+    StuffWriter w;
+    w.add("textures\\Crate_D.dds", buildCrateTexture());
+    w.add("Textures\\Globe_L.DDS", buildGlobeTexture());
+    return w;
+}
+
+StuffWriter miscArchive() {
+    StuffWriter w;
+    w.add("Docs\\ReadMe.txt",
+          text("Demo game data for Vestrel.\r\nEvery file here is generated.\r\n"));
+    w.add("Sounds\\Waves.ogg", fakeOgg());
+    w.add("Scripts\\Boot.py", text("def boot(game):\n    game.load('models/ship/hull.tri')\n"));
+    w.add("Data\\Level01.xyz", text("LEVEL 1\nspawn 0 0 0\n"));
+    w.add("Data\\Empty.txt", {});
+    return w;
+}
+
+}  // namespace
+
+}  // namespace vestrel::demo
+
+int main(int argc, char** argv) {
+    using namespace vestrel::demo;
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: make-demo DIR\n");
+        return 2;
+    }
+    const std::string dir = argv[1];
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    const std::pair<const char*, StuffWriter> archives[] = {
+        {"Models.stuff", modelsArchive()},
+        {"Textures.STUFF", texturesArchive()},
+        {"misc.Stuff", miscArchive()},
+    };
+    for (const auto& [name, archive] : archives) {
+        std::string path = dir + "/" + name;
+        if (!writeWholeFile(path, archive.bytes())) {
+            std::fprintf(stderr, "make-demo: cannot write %s\n", path.c_str());
+            return 1;
+        }
+    }
+    return 0;
+}

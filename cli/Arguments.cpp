@@ -1,0 +1,61 @@
+#include "cli/Arguments.h"
+
+#include <cstdio>
+
+namespace vestrel::cli {
+
+std::string Arguments::value(const std::string& option, const std::string& fallback) const {
+    auto it = options.find(option);
+    return it == options.end() ? fallback : it->second.back();
+}
+
+namespace {
+
+const OptionSpec* findOption(const std::vector<OptionSpec>& allowed, const std::string& name) {
+    for (const OptionSpec& spec : allowed) {
+        if (name == spec.name)
+            return &spec;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+std::optional<std::string> parseArguments(const std::vector<std::string>& args,
+                                          const std::vector<OptionSpec>& allowed, Arguments& out) {
+    bool optionsEnded = false;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (optionsEnded || arg.size() < 2 || arg[0] != '-') {
+            out.positional.push_back(arg);
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "--help" || arg == "-h") {
+            out.help = true;
+        } else {
+            std::size_t eq = arg.find('=');
+            std::string name = arg.substr(0, eq);
+            const OptionSpec* spec = findOption(allowed, name);
+            if (!spec)
+                return "unknown option " + name;
+            if (eq == std::string::npos && i + 1 >= args.size())
+                return name + " needs a value";
+            std::string value = eq == std::string::npos ? args[++i] : arg.substr(eq + 1);
+            if (!spec->repeatable && out.has(name))
+                return name + " given twice";
+            out.options[name].push_back(value);
+        }
+    }
+    return std::nullopt;
+}
+
+int usageError(const std::string& reason, const char* usage) {
+    std::fprintf(stderr, "vestrel-cli: %s\n\n%s", reason.c_str(), usage);
+    return kExitUsage;
+}
+
+void report(const std::string& message) {
+    std::fprintf(stderr, "vestrel-cli: %s\n", message.c_str());
+}
+
+}  // namespace vestrel::cli

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vestrel::cli {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;  // a file could not be read or written
+constexpr int kExitUsage = 2;   // the command line itself is wrong
+
+struct Arguments {
+    std::vector<std::string> positional;
+    std::map<std::string, std::vector<std::string>> options;  // "--game" -> its values
+    bool help = false;
+
+    bool has(const std::string& option) const { return options.count(option) != 0; }
+    // The option's (last) value, or fallback.
+    std::string value(const std::string& option, const std::string& fallback = {}) const;
+};
+
+struct OptionSpec {
+    const char* name;  // "--scale"
+    bool repeatable;
+};
+
+// Parses a command's arguments. Every option takes a value, given as the next
+// argument or after '='; "--" ends the options; "--help" and "-h" ask for
+// help. Returns the reason when the command line is wrong.
+std::optional<std::string> parseArguments(const std::vector<std::string>& args,
+                                          const std::vector<OptionSpec>& allowed, Arguments& out);
+
+// Writes "vestrel-cli: reason", then the usage text, to stderr; gives the
+// usage exit status.
+int usageError(const std::string& reason, const char* usage);
+
+// Writes "vestrel-cli: message" to stderr.
+void report(const std::string& message);
+
+}  // namespace vestrel::cli

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace vestrel::cli {
+
+// Each command takes the arguments after its name and gives the exit status.
+int runList(const std::vector<std::string>& args);
+int runInfo(const std::vector<std::string>& args);
+int runExtract(const std::vector<std::string>& args);
+int runExport(const std::vector<std::string>& args);
+
+}  // namespace vestrel::cli

@@ -1,0 +1,152 @@
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "cli/Arguments.h"
+#include "cli/Commands.h"
+#include "cli/GameFolder.h"
+#include "export/ExportCommand.h"
+#include "model/TextureSlots.h"
+#include "model/TriModel.h"
+#include "util/TextFormat.h"
+
+namespace vestrel::cli {
+
+namespace {
+
+constexpr const char* kExportUsage =
+    "usage: vestrel-cli export MODEL OUT [--game GAMEDIR] [--scale S] [--texture NAME]...\n"
+    "\n"
+    "Writes the .tri model MODEL to OUT, in the format of OUT's extension:\n"
+    ".obj (with a .mtl beside it), .x or .3ds.\n"
+    "  --game GAMEDIR  MODEL is a file's path in the game's archives\n"
+    "  --scale S       multiplies every position by the decimal number S (default 1)\n"
+    "  --texture NAME  the texture of the next surface, in surface order; with\n"
+    "                  --game, a NAME that is a file in the archives is copied\n"
+    "                  next to OUT and named by its file name\n";
+
+const ExportFormat* formatOf(const std::string& fileName) {
+    std::size_t dot = fileName.rfind('.');
+    if (dot == std::string::npos)
+        return nullptr;
+    for (const ExportFormat& format : exportFormats()) {
+        if (fileName.compare(dot, std::string::npos, format.extension) == 0)
+            return &format;
+    }
+    return nullptr;
+}
+
+// A plain decimal number, read without the locale; the writers take a float.
+bool parseScale(const std::string& text, float& scale) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != end || text.empty())
+        return false;
+    scale = static_cast<float>(value);
+    return std::isfinite(scale);
+}
+
+struct ExportRequest {
+    std::string model;
+    ExportTarget target;
+    const ExportFormat* format = nullptr;
+    float scale = 1.0f;
+    std::string gameDir;  // empty: MODEL is a file on disk
+    std::vector<std::string> textures;
+};
+
+// Fills the request from the command line; the reason when it is wrong.
+std::optional<std::string> readRequest(const Arguments& parsed, ExportRequest& request) {
+    if (parsed.positional.size() != 2)
+        return "export takes MODEL and OUT";
+    request.model = parsed.positional[0];
+    const std::string& out = parsed.positional[1];
+    std::string title = lastComponent(out);
+    request.format = formatOf(title);
+    if (!request.format)
+        return "OUT must end in .obj, .x or .3ds: " + out;
+    request.target = splitExportPath(out, title, *request.format);
+    if (request.target.folder.empty())
+        request.target.folder = "./";
+    if (parsed.has("--scale") && !parseScale(parsed.value("--scale"), request.scale)) {
+        return "--scale needs a decimal number, not " + parsed.value("--scale");
+    }
+    request.gameDir = parsed.value("--game");
+    if (parsed.has("--game") && request.gameDir.empty())
+        return "--game needs a folder";
+    if (parsed.has("--texture"))
+        request.textures = parsed.options.at("--texture");
+    return std::nullopt;
+}
+
+bool loadModel(const ExportRequest& request, const ArchiveSet& archives, TriModel& model) {
+    if (request.gameDir.empty())
+        return model.loadFromFile(request.model);
+    std::int32_t index = findEntryPath(archives, request.model);
+    if (index < 0) {
+        report(request.model + ": no such file in the game's archives");
+        return false;
+    }
+    return model.loadFromEntry(archives.entries()[index]);
+}
+
+// The slots as the window would hold them: a name that is an archive entry
+// carries its entry (and is copied), any other name is only written.
+bool fillSlots(const ExportRequest& request, const ArchiveSet& archives, TextureSlots& slots) {
+    for (const std::string& name : request.textures) {
+        std::int32_t index = request.gameDir.empty() ? -1 : findEntryPath(archives, name);
+        bool added = index < 0 ? slots.addTexture(name, -1)
+                               : slots.addTexture(lastComponent(archives.entries()[index].path),
+                                                  index, archives.entries()[index].path);
+        if (!added) {
+            report(formatC("too many textures: the model has %zu surfaces", slots.slotCount()));
+            return false;
+        }
+    }
+    return true;
+}
+
+int exportModel(const ExportRequest& request) {
+    ArchiveSet archives;
+    std::size_t damaged = 0;
+    if (!request.gameDir.empty() && !openGameFolder(request.gameDir, archives, damaged)) {
+        return kExitFailed;
+    }
+    TriModel model;
+    if (!loadModel(request, archives, model)) {
+        std::fputs("Model not loaded\n", stderr);
+        return kExitFailed;
+    }
+    TextureSlots slots;
+    slots.resetSlots(model.surfaceCount());
+    if (!fillSlots(request, archives, slots))
+        return kExitFailed;
+    std::vector<std::string> failures =
+        vestrel::runExport(model, *request.format, request.scale, request.target.name,
+                           request.target.folder, slots, archives);
+    for (const std::string& failure : failures) report(failure);
+    if (!failures.empty())
+        return kExitFailed;
+    std::fprintf(stderr, "%s\n", completionMessage(*request.format).c_str());
+    return kExitOk;
+}
+
+}  // namespace
+
+int runExport(const std::vector<std::string>& args) {
+    Arguments parsed;
+    std::vector<OptionSpec> options = {{"--game", false}, {"--scale", false}, {"--texture", true}};
+    if (auto error = parseArguments(args, options, parsed))
+        return usageError(*error, kExportUsage);
+    if (parsed.help) {
+        std::fputs(kExportUsage, stdout);
+        return kExitOk;
+    }
+    ExportRequest request;
+    if (auto error = readRequest(parsed, request))
+        return usageError(*error, kExportUsage);
+    return exportModel(request);
+}
+
+}  // namespace vestrel::cli

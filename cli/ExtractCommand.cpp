@@ -1,0 +1,153 @@
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+
+#include "archive/ArchiveTree.h"
+#include "archive/Extraction.h"
+#include "cli/Arguments.h"
+#include "cli/Commands.h"
+#include "cli/GameFolder.h"
+#include "cli/ProgressBar.h"
+#include "util/TextFormat.h"
+
+namespace vestrel::cli {
+
+namespace {
+
+constexpr const char* kExtractUsage =
+    "usage: vestrel-cli extract GAMEDIR DEST [ITEM...]\n"
+    "\n"
+    "Extracts files from the .stuff archives in GAMEDIR into the folder DEST\n"
+    "(created when missing). An ITEM that is a file's path is written straight\n"
+    "into DEST; an ITEM that is a folder (with or without a trailing '/') is\n"
+    "written with its structure from that folder down. Without ITEM everything\n"
+    "is extracted with its full path. Letter case and separator do not matter.\n"
+    "Exits with 1 when any file failed; each failure is named.\n";
+
+struct Totals {
+    std::size_t files = 0;
+    std::uint64_t bytes = 0;
+    std::vector<ExtractionFailure> failures;
+};
+
+struct Job {
+    const ArchiveSet& archives;
+    const ArchiveTree& tree;
+    std::string destination;
+    Totals totals;
+    ProgressBar progress;
+};
+
+void extractOne(Job& job, std::uint32_t index, bool keepFolders) {
+    const ArchiveEntry& entry = job.archives.entries()[index];
+    job.progress.show(0, 1, entry.path);
+    Status status = extractEntry(entry, job.destination, "", keepFolders);
+    ++job.totals.files;
+    if (status) {
+        job.totals.bytes += entry.size;
+    } else {
+        job.totals.failures.push_back({entry.path, status.message()});
+    }
+}
+
+void extractTreeFolder(Job& job, TreeItem folder) {
+    auto progress = [&job](std::size_t i, std::size_t n, const std::string& path) {
+        job.progress.show(i, n, path);
+    };
+    ExtractionReport report =
+        extractFolder(job.archives, job.tree, folder, job.destination, progress);
+    job.totals.files += report.files;
+    job.totals.bytes += report.bytes;
+    for (auto& failure : report.failures) job.totals.failures.push_back(std::move(failure));
+}
+
+// Everything, with full paths: each top-level item of the tree in turn.
+void extractEverything(Job& job) {
+    for (TreeItem item = job.tree.firstChild(kTreeRoot); item != kNoItem;
+         item = job.tree.nextSibling(item)) {
+        if (job.tree.isFolder(item)) {
+            extractTreeFolder(job, item);
+        } else {
+            extractOne(job, job.tree.node(item).data - 1, true);
+        }
+    }
+}
+
+// A name with a trailing '/' can only be a folder; without one a file of that
+// path is taken before a folder of the same path.
+void extractItem(Job& job, const std::string& item) {
+    std::string path = normaliseArchivePath(item);
+    bool folderOnly = path.size() > 1 && path.back() == '/';
+    if (folderOnly)
+        path.pop_back();
+    std::int32_t index = folderOnly ? -1 : job.archives.findEntry(path);
+    if (index >= 0)
+        return extractOne(job, std::uint32_t(index), false);
+    auto folder = job.tree.folderItems().find(path);
+    if (!path.empty() && folder != job.tree.folderItems().end()) {
+        return extractTreeFolder(job, folder->second);
+    }
+    job.totals.failures.push_back({item, "no such file or folder in the archives"});
+}
+
+bool prepareDestination(std::string& destination) {
+    while (destination.size() > 1 && destination.back() == '/') destination.pop_back();
+    std::error_code ec;
+    std::filesystem::create_directories(destination, ec);
+    if (std::filesystem::is_directory(destination, ec))
+        return true;
+    report(destination + ": cannot create the destination folder");
+    return false;
+}
+
+// A damaged archive fails the command only when everything was asked for:
+// then the files it lost are missing from the result.
+int finish(Job& job, bool archivesLost) {
+    job.progress.clear();
+    for (const ExtractionFailure& f : job.totals.failures) {
+        report(f.path + ": " + f.reason);
+    }
+    std::size_t failed = job.totals.failures.size();
+    std::size_t written = job.totals.files - std::min(failed, job.totals.files);
+    std::string summary = formatC("extracted %zu files, %llu bytes", written,
+                                  static_cast<unsigned long long>(job.totals.bytes));
+    if (failed != 0)
+        summary += formatC("; %zu failed", failed);
+    std::fprintf(stderr, "%s\n", summary.c_str());
+    return failed == 0 && !archivesLost ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int runExtract(const std::vector<std::string>& args) {
+    Arguments parsed;
+    if (auto error = parseArguments(args, {}, parsed))
+        return usageError(*error, kExtractUsage);
+    if (parsed.help) {
+        std::fputs(kExtractUsage, stdout);
+        return kExitOk;
+    }
+    if (parsed.positional.size() < 2) {
+        return usageError("extract needs GAMEDIR and DEST", kExtractUsage);
+    }
+    ArchiveSet archives;
+    std::size_t damaged = 0;
+    if (!openGameFolder(parsed.positional[0], archives, damaged))
+        return kExitFailed;
+    std::string destination = parsed.positional[1];
+    if (!prepareDestination(destination))
+        return kExitFailed;
+
+    ArchiveTree tree;
+    tree.populate(archives);
+    Job job{archives, tree, destination, {}, {}};
+    bool everything = parsed.positional.size() == 2;
+    if (everything)
+        extractEverything(job);
+    for (std::size_t i = 2; i < parsed.positional.size(); ++i) {
+        extractItem(job, parsed.positional[i]);
+    }
+    return finish(job, everything && damaged != 0);
+}
+
+}  // namespace vestrel::cli

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "archive/ArchiveSet.h"
+
+namespace vestrel::cli {
+
+// Opens the archives of gameDir into archives and names on stderr every
+// archive that could not be read whole. False when gameDir is no folder;
+// damaged counts the archives that were reported.
+bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_t& damaged);
+
+// The index of the entry with this path, written in any letter case and with
+// either separator; -1 when there is none.
+std::int32_t findEntryPath(const ArchiveSet& archives, const std::string& path);
+
+// The part of an archive path after its last '/'.
+std::string lastComponent(const std::string& path);
+
+}  // namespace vestrel::cli

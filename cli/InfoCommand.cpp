@@ -1,0 +1,82 @@
+#include <cstdio>
+
+#include "cli/Arguments.h"
+#include "cli/Commands.h"
+#include "cli/GameFolder.h"
+#include "model/TriModel.h"
+#include "util/TextFormat.h"
+
+namespace vestrel::cli {
+
+namespace {
+
+constexpr const char* kInfoUsage =
+    "usage: vestrel-cli info MODEL\n"
+    "       vestrel-cli info --game GAMEDIR ENTRYPATH\n"
+    "\n"
+    "Shows the figures of a .tri model, one per line: version, vertices,\n"
+    "vertex size, surfaces, type (of the first surface; 5 is a strip), the\n"
+    "bounding box's min and max as stored, and the number of triangles.\n"
+    "MODEL is a file on disk; with --game, ENTRYPATH names a file in the\n"
+    "game's archives (letter case and separator do not matter).\n";
+
+// The figures as the window's information panel shows them. Integers of the
+// panel are printed as signed 32-bit numbers, as the panel does.
+void printFigures(const TriModel& model) {
+    const TriHeader& h = model.header;
+    const auto box = [](const float* v) {
+        return formatC("{%1.2f; %1.2f; %1.2f}", double(v[0]), double(v[1]), double(v[2]));
+    };
+    std::int32_t type = model.surfaces.empty() ? 0 : std::int32_t(model.surfaces[0].primitiveType);
+    std::printf("version: %s\n", formatC("%i.%i", h.versionMajor, h.versionMinor).c_str());
+    std::printf("vertices: %i\n", std::int32_t(h.vertexCount));
+    std::printf("vertex size: %i\n", std::int32_t(h.vertexSize));
+    std::printf("surfaces: %i\n", std::int32_t(h.surfaceCount));
+    std::printf("type: %i\n", type);
+    std::printf("min: %s\n", box(h.boundsMin).c_str());
+    std::printf("max: %s\n", box(h.boundsMax).c_str());
+    std::printf("triangles: %u\n", model.triangleTotal);
+}
+
+// Loads the model named by the arguments; false after reporting why not.
+bool loadModel(const Arguments& parsed, TriModel& model) {
+    const std::string& path = parsed.positional[0];
+    if (!parsed.has("--game"))
+        return model.loadFromFile(path);
+    ArchiveSet archives;
+    std::size_t damaged = 0;
+    if (!openGameFolder(parsed.value("--game"), archives, damaged))
+        return false;
+    std::int32_t index = findEntryPath(archives, path);
+    if (index < 0) {
+        report(path + ": no such file in the game's archives");
+        return false;
+    }
+    return model.loadFromEntry(archives.entries()[index]);
+}
+
+}  // namespace
+
+int runInfo(const std::vector<std::string>& args) {
+    Arguments parsed;
+    if (auto error = parseArguments(args, {{"--game", false}}, parsed)) {
+        return usageError(*error, kInfoUsage);
+    }
+    if (parsed.help) {
+        std::fputs(kInfoUsage, stdout);
+        return kExitOk;
+    }
+    if (parsed.positional.size() != 1) {
+        return usageError(
+            parsed.has("--game") ? "info takes one ENTRYPATH" : "info takes one MODEL", kInfoUsage);
+    }
+    TriModel model;
+    if (!loadModel(parsed, model)) {
+        std::fputs("Model not loaded\n", stderr);
+        return kExitFailed;
+    }
+    printFigures(model);
+    return kExitOk;
+}
+
+}  // namespace vestrel::cli
