@@ -1,0 +1,72 @@
+#include "app/Controls.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QToolButton>
+#include <algorithm>
+
+#include "archive/ui/ArchiveTreeModel.h"
+
+namespace vestrel {
+
+TreeControl::TreeControl(int id, ReportFn report, QWidget* parent)
+    : QTreeView(parent), id_(id), report_(std::move(report)), model_(new ArchiveTreeModel(this)) {
+    setModel(model_);
+    setHeaderHidden(true);
+    setUniformRowHeights(true);  // keeps scrolling cheap with many thousands of rows
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setIconSize(QSize(16, 16));
+}
+
+void TreeControl::mouseDoubleClickEvent(QMouseEvent* event) {
+    if (report_({MessageKind::Notify, id_, NotifyCode::DoubleClick}) != 0)
+        return;
+    QTreeView::mouseDoubleClickEvent(event);
+}
+
+void TreeControl::keyPressEvent(QKeyEvent* event) {
+    report_({MessageKind::Notify, id_, NotifyCode::KeyDown, event->key()});
+    QTreeView::keyPressEvent(event);
+}
+
+UpDownControl::UpDownControl(int id, ReportFn report, QWidget* parent)
+    : QWidget(parent),
+      id_(id),
+      report_(std::move(report)),
+      up_(new QToolButton(this)),
+      down_(new QToolButton(this)) {
+    up_->setArrowType(Qt::UpArrow);
+    down_->setArrowType(Qt::DownArrow);
+    for (QToolButton* b : {up_, down_}) {
+        b->setAutoRepeat(true);
+        b->setFocusPolicy(Qt::NoFocus);
+    }
+    connect(up_, &QToolButton::clicked, this, [this] { step(true); });
+    connect(down_, &QToolButton::clicked, this, [this] { step(false); });
+}
+
+void UpDownControl::setRange(int minimum, int maximum) {
+    minimum_ = minimum;
+    maximum_ = maximum;
+    setPos(pos_);
+}
+
+void UpDownControl::setPos(int position) {
+    pos_ = std::clamp(position, std::min(minimum_, maximum_), std::max(minimum_, maximum_));
+}
+
+void UpDownControl::step(bool up) {
+    int towardsMaximum = maximum_ >= minimum_ ? 1 : -1;
+    setPos(pos_ + (up ? towardsMaximum : -towardsMaximum));
+    report_({MessageKind::Scroll, id_});
+}
+
+void UpDownControl::resizeEvent(QResizeEvent*) {
+    int half = height() / 2;
+    up_->setGeometry(0, 0, width(), half);
+    down_->setGeometry(0, half, width(), height() - half);
+}
+
+}  // namespace vestrel

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QTreeView>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+
+#include "app/Dialog.h"
+
+class QToolButton;
+
+namespace vestrel {
+
+class ArchiveTreeModel;
+
+// How a control reports to its dialog: a Message, answered with the map's
+// result (0 when no row took it).
+using ReportFn = std::function<std::intptr_t(const Message&)>;
+
+// The archive tree's view. A double-click and every key are reported first;
+// a double-click the dialog handles has no default action (no expanding).
+class TreeControl : public QTreeView {
+    Q_OBJECT
+public:
+    TreeControl(int id, ReportFn report, QWidget* parent);
+    ArchiveTreeModel& archiveModel() const { return *model_; }
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    int id_;
+    ReportFn report_;
+    ArchiveTreeModel* model_;
+};
+
+// A pair of arrows with an integer position and range and no buddy window.
+// The range runs from minimum to maximum as given (100 to 0 unless set, so
+// the upper arrow lowers the position); the upper arrow moves towards the
+// maximum. Each click is reported as one scroll message.
+class UpDownControl : public QWidget {
+    Q_OBJECT
+public:
+    UpDownControl(int id, ReportFn report, QWidget* parent);
+    void setRange(int minimum, int maximum);
+    std::pair<int, int> range() const { return {minimum_, maximum_}; }
+    void setPos(int position);
+    int pos() const { return pos_; }
+    void step(bool up);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    int id_;
+    ReportFn report_;
+    QToolButton* up_;
+    QToolButton* down_;
+    int minimum_ = 100;
+    int maximum_ = 0;
+    int pos_ = 0;
+};
+
+}  // namespace vestrel

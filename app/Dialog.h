@@ -1,0 +1,167 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "app/MessageLoop.h"
+#include "archive/ArchiveTree.h"
+
+class QWidget;
+
+namespace vestrel {
+
+struct ImageList;
+
+// What reaches a dialog's message map.
+enum class MessageKind { InitDialog, Command, Notify, Scroll };
+enum class NotifyCode { None, DoubleClick, KeyDown, SelectionChanged };
+
+struct Message {
+    MessageKind kind = MessageKind::Command;
+    int id = 0;  // the control or menu item that reports
+    NotifyCode code = NotifyCode::None;
+    int key = 0;  // KeyDown: the key (0x20 is Space)
+};
+
+// One row of a message map: the first row that matches takes the message.
+// Commands and scroll messages match on kind and identifier alone;
+// notifications also on their code.
+template <class D>
+struct MessageMapEntry {
+    MessageKind kind;
+    int id;
+    NotifyCode code;
+    std::intptr_t (D::*handler)(const Message&);
+};
+
+template <class D, std::size_t N>
+bool routeMessage(D& dialog, const MessageMapEntry<D> (&map)[N], const Message& m,
+                  std::intptr_t& result) {
+    for (const MessageMapEntry<D>& row : map) {
+        if (row.kind != m.kind || row.id != m.id)
+            continue;
+        if (m.kind == MessageKind::Notify && row.code != m.code)
+            continue;
+        result = (dialog.*row.handler)(m);
+        return true;
+    }
+    return false;
+}
+
+// A factory for a control kind the layer does not know itself ("custom"
+// controls of a template, found by class name).
+using ControlFactory = QWidget* (*)(QWidget* parent);
+void registerControlClass(const std::string& className, ControlFactory factory);
+
+// A window built from a dialog template. Its controls are addressed by
+// identifier; what they report arrives as Messages at processMessage, the
+// dialog's message map.
+class Dialog {
+public:
+    Dialog();
+    virtual ~Dialog();
+    Dialog(const Dialog&) = delete;
+    Dialog& operator=(const Dialog&) = delete;
+
+    // Builds the window from the template, hidden, and runs InitDialog inside.
+    // False when the template cannot be loaded.
+    bool create(int templateId, Dialog* owner = nullptr);
+    void show();
+    // Builds the window, shows it modally and runs until endDialog; gives the
+    // value passed to endDialog, or -1 when the template cannot be loaded.
+    int runModal(int templateId, Dialog* owner);
+    void endDialog(int result);
+    // Hides the window at once and deletes it once no handler runs.
+    void destroy();
+    bool isWindow() const;
+    bool isVisible() const;
+    // True while another window is modal over this one.
+    bool isBlocked() const;
+
+    // The dialog keyboard handling for a message of the loop: Escape is
+    // command 2; Enter clicks the focused push button, or else is command 1.
+    // True when the message was taken.
+    bool isDialogMessage(const LoopMessage& message);
+
+    void setCaption(const std::string& text);
+    std::string caption() const;
+    void setIcon(int iconId);
+    // Centres the window over its visible owner, else in the screen's work
+    // area, keeping it inside the work area.
+    void centerWindow();
+
+    // Controls, by identifier. Unknown identifiers are ignored (reads give
+    // empty values), as a window ignores messages to a missing control.
+    bool hasControl(int id) const;
+    void setText(int id, const std::string& text);
+    std::string text(int id) const;
+    void enable(int id, bool enabled);
+    bool isEnabled(int id) const;
+
+    // Trackbars, up-downs and progress bars.
+    void setRange(int id, int minimum, int maximum);
+    std::pair<int, int> range(int id) const;
+    void setPageSize(int id, int size);
+    int pageSize(int id) const;
+    void setPos(int id, int position);
+    int pos(int id) const;
+
+    // List boxes.
+    int listCount(int id) const;
+    void listAdd(int id, const std::string& text);
+    void listDelete(int id, int index);
+    std::string listText(int id, int index) const;
+    int listCaret(int id) const;
+    void setListCaret(int id, int index);
+
+    // Tree views: a view over tree (null shows nothing). The tree must not
+    // change while it is shown: detach it first.
+    void setTreeSource(int id, const ArchiveTree* tree);
+    void setTreeImages(int id, std::shared_ptr<const ImageList> images);
+    TreeItem treeSelection(int id) const;
+    void selectTreeItem(int id, TreeItem item);
+    bool isTreeItemExpanded(int id, TreeItem item) const;
+    // How many rows the view shows: top-level items and those of expanded folders.
+    int treeVisibleRows(int id) const;
+
+    // Menu items, by command identifier.
+    void enableMenuItem(int commandId, bool enabled);
+    bool isMenuItemEnabled(int commandId) const;
+    std::string menuItemText(int commandId) const;
+
+    // From any thread: queued to the user-interface thread, in order.
+    void postText(int id, std::string text);
+    void postPos(int id, int position);
+    void postRange(int id, int minimum, int maximum);
+    void postEndDialog(int result);
+
+    // Delivers a message as if a control had reported it.
+    std::intptr_t sendMessage(const Message& message);
+    std::intptr_t sendCommand(int id) { return sendMessage({MessageKind::Command, id}); }
+    // Queues a command behind the messages already waiting.
+    void postCommand(int id);
+
+    // The toolkit's widgets, for seams that need them (the preview control).
+    QWidget* control(int id) const;
+    QWidget* window() const;
+
+protected:
+    // The message map. True when a row took the message; result is its value.
+    virtual bool processMessage(const Message& message, std::intptr_t& result) = 0;
+    // Deletes the window now; for destructors of derived dialogs, so that
+    // the window goes before the members its controls may refer to.
+    void destroyWindowNow();
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> d;
+};
+
+// A strip of 16 x 16 pictures loaded from a bitmap resource, its background
+// colour shown in the window colour.
+std::shared_ptr<ImageList> createImageList(int bitmapId);
+int imageCount(const ImageList& images);
+
+}  // namespace vestrel

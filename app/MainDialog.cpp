@@ -1,0 +1,185 @@
+#include "app/MainDialog.h"
+
+#include <chrono>
+
+#include "app/AboutDialog.h"
+#include "app/AppModule.h"
+#include "app/GameFolder.h"
+#include "app/Prompts.h"
+#include "preview/gl/PreviewControl.h"
+#include "resources/ResourceIds.h"
+#include "util/TextFormat.h"
+
+namespace vestrel {
+
+using namespace res;
+
+namespace {
+
+constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
+    {MessageKind::InitDialog, kMainDialog, NotifyCode::None, &MainDialog::onInitDialog},
+    {MessageKind::Notify, kTree, NotifyCode::DoubleClick, &MainDialog::onTreeDoubleClick},
+    {MessageKind::Notify, kTree, NotifyCode::KeyDown, &MainDialog::onTreeKeyDown},
+    {MessageKind::Command, kCmdAbout, NotifyCode::None, &MainDialog::onAbout},
+    {MessageKind::Command, kCancel, NotifyCode::None, &MainDialog::onClose},
+    {MessageKind::Command, kCmdSetFolder, NotifyCode::None, &MainDialog::onSetFolder},
+    {MessageKind::Command, kCmdUnstuff, NotifyCode::None, &MainDialog::onUnstuff},
+    {MessageKind::Command, kCmdWireframe, NotifyCode::None, &MainDialog::onWireframe},
+    {MessageKind::Command, kCmdExit, NotifyCode::None, &MainDialog::onClose},
+    {MessageKind::Scroll, kScaleTrackbar, NotifyCode::None, &MainDialog::onScroll},
+    {MessageKind::Scroll, kLightTrackbar, NotifyCode::None, &MainDialog::onScroll},
+    {MessageKind::Scroll, kTextureSpin, NotifyCode::None, &MainDialog::onScroll},
+};
+
+constexpr int kSpaceKey = 0x20;
+constexpr int kScaleMaximum = 19;
+constexpr int kInitialLight = 100;
+constexpr float kInitialLightAngle = 1.7453293f;  // 100 degrees
+constexpr float kRadiansPerDegree = 0.017453294f;
+
+std::uint32_t tickCountMs() {
+    using namespace std::chrono;
+    return std::uint32_t(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+}  // namespace
+
+MainDialog::MainDialog() {
+    registerControlClass("VestrelPreview", &createPreviewControl);
+}
+
+// The window goes first: its preview control refers to the renderer.
+MainDialog::~MainDialog() {
+    destroyWindowNow();
+}
+
+bool MainDialog::processMessage(const Message& message, std::intptr_t& result) {
+    return routeMessage(*this, kMessageMap, message, result);
+}
+
+bool MainDialog::preTranslateMessage(const LoopMessage& message) {
+    return isDialogMessage(message);
+}
+
+bool MainDialog::onIdle() {
+    if (auto rate = frameRate_.tick(tickCountMs()))
+        setText(kFpsLabel, formatC("%.2f", *rate));
+    renderer.drawFrame();
+    return false;
+}
+
+std::intptr_t MainDialog::onInitDialog(const Message&) {
+    centerWindow();
+    setIcon(kAppIcon);
+    modelLoaded = false;
+    if (MessageLoop* loop = appModule().getMessageLoop()) {
+        loop->addMessageFilter(this);
+        loop->addIdleHandler(this);
+    }
+    treeImages = createImageList(kTreeBitmap);
+    setTreeImages(kTree, treeImages);
+    attachPreview(control(kPreview), renderer);
+    setRange(kScaleTrackbar, 0, kScaleMaximum);
+    setPageSize(kScaleTrackbar, 5);
+    setRange(kLightTrackbar, 0, 360);
+    setPageSize(kLightTrackbar, 1);
+    setPos(kLightTrackbar, kInitialLight);
+    renderer.setLightAngle(kInitialLightAngle);
+    if (auto folder = readGameFolder())
+        openGameFolder(*folder);
+    renderer.drawFrame();
+    resetModelPanel(false);
+    return 1;
+}
+
+void MainDialog::resetModelPanel(bool enabled) {
+    for (int i = listCount(kTextureList) - 1; i >= 0; --i) listDelete(kTextureList, i);
+    for (int id : {kLightTrackbar, kScaleTrackbar, kScaleEdit}) enable(id, enabled);
+    setPos(kScaleTrackbar, kScaleMaximum);
+    for (int id : {kTextureEdit, kTextureList, kAddButton, kBrowseButton, kRemoveButton})
+        enable(id, enabled);
+    setText(kScaleEdit, "1.0");
+    setText(kTextureEdit, "");
+    setText(kVertexSizeLabel, "0");
+    setPos(kTextureSpin, 1);
+    enable(kTextureSpin, enabled);
+    setText(kVersionLabel, "0.0");
+    setText(kVertexCountLabel, "0");
+    setText(kBoxMaxLabel, "{0.0; 0.0; 0.0}");
+    setText(kBoxMinLabel, "{0.0; 0.0; 0.0}");
+    setText(kSurfaceTypeLabel, "0");
+    setText(kSurfaceCountLabel, "0");
+    enableMenuItem(kCmdExportModel, enabled);
+    if (!enabled)
+        setCaption("Vestrel");
+}
+
+std::intptr_t MainDialog::onClose(const Message& message) {
+    treeImages.reset();
+    destroy();
+    if (MessageLoop* loop = appModule().getMessageLoop())
+        loop->postQuit(message.id);
+    return 0;
+}
+
+std::intptr_t MainDialog::onAbout(const Message&) {
+    AboutDialog about;
+    about.runModal(kAboutDialog, this);
+    return 0;
+}
+
+std::intptr_t MainDialog::onSetFolder(const Message&) {
+    auto folder = browseForFolder(this, "Path to KOR's folder:");
+    if (!folder)
+        return 0;
+    // A setting that cannot be written still leaves the folder in use now.
+    storeGameFolder(*folder);
+    openGameFolder(*folder);
+    return 0;
+}
+
+void MainDialog::openGameFolder(const std::string& folder) {
+    setTreeSource(kTree, nullptr);  // the view lets go before the tree changes
+    archives.openFolder(folder);
+    populateTree();
+    // Texture slots keep entry indices; none may point past the new set.
+    for (std::int32_t& entry : slotEntries)
+        if (entry >= std::int32_t(archives.entries().size()))
+            entry = -1;
+}
+
+void MainDialog::populateTree() {
+    setTreeSource(kTree, nullptr);
+    archiveTree.populate(archives);
+    setTreeSource(kTree, &archiveTree);
+}
+
+std::intptr_t MainDialog::onScroll(const Message& message) {
+    if (message.id == kScaleTrackbar) {
+        setText(kScaleEdit, formatC("%1.2f", pos(kScaleTrackbar) * 0.05 + 0.05));
+    } else if (message.id == kLightTrackbar) {
+        renderer.setLightAngle(float(pos(kLightTrackbar)) * kRadiansPerDegree);
+    }
+    return 1;
+}
+
+std::intptr_t MainDialog::onWireframe(const Message&) {
+    renderer.toggleWireframe();
+    return 0;
+}
+
+std::intptr_t MainDialog::onTreeDoubleClick(const Message&) {
+    activateTreeEntry();
+    return 1;  // handled: the tree does not expand or collapse on it
+}
+
+std::intptr_t MainDialog::onTreeKeyDown(const Message& message) {
+    if (message.key == kSpaceKey)
+        activateTreeEntry();
+    return 0;
+}
+
+void MainDialog::activateTreeEntry() {}
+
+}  // namespace vestrel

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/Dialog.h"
+#include "app/MessageLoop.h"
+#include "archive/ArchiveSet.h"
+#include "archive/ArchiveTree.h"
+#include "archive/Extraction.h"
+#include "model/TriModel.h"
+#include "preview/FrameRateCounter.h"
+#include "preview/PreviewRenderer.h"
+
+namespace vestrel {
+
+// The program's main window: the archive tree, the model panel and the
+// preview, built from template 129 with menu 201. It owns the application's
+// state for the life of the window; every command runs as one of its
+// handlers.
+class MainDialog : public Dialog, public MessageFilter, public IdleHandler {
+public:
+    MainDialog();
+    ~MainDialog() override;
+
+    bool preTranslateMessage(const LoopMessage& message) override;
+    bool onIdle() override;
+
+    // The model panel's two states: no model (disabled, template values,
+    // caption "Vestrel") and model loaded (enabled).
+    void resetModelPanel(bool enabled);
+    // Rebuilds the archive tree from archives and shows it, collapsed.
+    void populateTree();
+    // Opens the selected tree item; models and textures are opened here.
+    void activateTreeEntry();
+
+    // Handlers of the message map.
+    std::intptr_t onInitDialog(const Message& message);
+    std::intptr_t onClose(const Message& message);
+    std::intptr_t onAbout(const Message& message);
+    std::intptr_t onSetFolder(const Message& message);
+    std::intptr_t onUnstuff(const Message& message);
+    std::intptr_t onScroll(const Message& message);
+    std::intptr_t onWireframe(const Message& message);
+    std::intptr_t onTreeDoubleClick(const Message& message);
+    std::intptr_t onTreeKeyDown(const Message& message);
+
+    PreviewRenderer renderer;
+    TriModel model;
+    ArchiveSet archives;
+    std::shared_ptr<ImageList> treeImages;
+    ArchiveTree archiveTree;  // the tree's items and its folder index (folderItems)
+    std::vector<std::string> slotNames;
+    std::vector<std::int32_t> slotEntries;
+    bool modelLoaded = false;
+
+protected:
+    bool processMessage(const Message& message, std::intptr_t& result) override;
+
+private:
+    void openGameFolder(const std::string& folder);
+    ExtractionReport unstuffItem(TreeItem item, const std::string& destination);
+
+    FrameRateCounter frameRate_;
+};
+
+// The text of the box that ends "&Unstuff...": "Unstuffed done", and when
+// files failed, how many of how many and the first few of them.
+std::string unstuffMessage(const ExtractionReport& report);
+
+}  // namespace vestrel

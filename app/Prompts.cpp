@@ -1,0 +1,101 @@
+#include "app/Prompts.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+#include "app/Dialog.h"
+
+namespace vestrel {
+
+namespace {
+
+QWidget* ownerWindow(Dialog* owner) {
+    return owner ? owner->window() : nullptr;
+}
+
+QString filterText(const FileFilter& f) {
+    // The toolkit reads the patterns from the parentheses of the text.
+    QString description = QString::fromStdString(f.description);
+    QString pattern = QString::fromStdString(f.pattern);
+    if (description.contains('(' + pattern + ')'))
+        return description;
+    return description + " (" + pattern + ')';
+}
+
+class ToolkitPrompts : public PromptHandler {
+public:
+    int messageBox(Dialog* owner, const MessageBoxRequest& request) override {
+        QMessageBox box(iconOf(request.icon), QString::fromStdString(request.caption),
+                        QString::fromStdString(request.text), QMessageBox::Ok, ownerWindow(owner));
+        box.exec();
+        return 1;
+    }
+
+    std::optional<FileDialogResult> fileDialog(Dialog* owner,
+                                               const FileDialogRequest& request) override {
+        QFileDialog dialog(ownerWindow(owner));
+        dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+        dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+        QStringList filters;
+        for (const FileFilter& f : request.filters) filters << filterText(f);
+        dialog.setNameFilters(filters);
+        if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
+            dialog.selectNameFilter(filters[request.filterIndex - 1]);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        QString path = dialog.selectedFiles().first();
+        return FileDialogResult{path.toStdString(), QFileInfo(path).fileName().toStdString(),
+                                int(filters.indexOf(dialog.selectedNameFilter())) + 1};
+    }
+
+    std::optional<std::string> browseForFolder(Dialog* owner, const std::string& prompt) override {
+        QString folder =
+            QFileDialog::getExistingDirectory(ownerWindow(owner), QString::fromStdString(prompt),
+                                              QString(), QFileDialog::ShowDirsOnly);
+        if (folder.isEmpty())
+            return std::nullopt;
+        return folder.toStdString();
+    }
+
+private:
+    static QMessageBox::Icon iconOf(MessageIcon icon) {
+        switch (icon) {
+            case MessageIcon::Warning:
+                return QMessageBox::Warning;
+            case MessageIcon::Error:
+                return QMessageBox::Critical;
+            default:
+                return QMessageBox::Information;
+        }
+    }
+};
+
+PromptHandler* installed = nullptr;
+
+}  // namespace
+
+void setPromptHandler(PromptHandler* handler) {
+    installed = handler;
+}
+
+PromptHandler& promptHandler() {
+    static ToolkitPrompts toolkit;
+    return installed ? *installed : toolkit;
+}
+
+int messageBox(Dialog* owner, const std::string& text, const std::string& caption,
+               MessageIcon icon) {
+    return promptHandler().messageBox(owner, {text, caption, icon});
+}
+
+std::optional<FileDialogResult> runFileDialog(Dialog* owner, const FileDialogRequest& request) {
+    return promptHandler().fileDialog(owner, request);
+}
+
+std::optional<std::string> browseForFolder(Dialog* owner, const std::string& prompt) {
+    return promptHandler().browseForFolder(owner, prompt);
+}
+
+}  // namespace vestrel

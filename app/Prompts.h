@@ -1,0 +1,64 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vestrel {
+
+class Dialog;
+
+// Every question the program asks a person goes through here: message
+// boxes, the open and save file dialogs and the folder picker. Tests install
+// their own handler to answer them and to read what was shown.
+
+enum class MessageIcon { Information, Warning, Error };
+
+struct MessageBoxRequest {
+    std::string text;
+    std::string caption;
+    MessageIcon icon = MessageIcon::Information;
+};
+
+struct FileFilter {
+    std::string description;  // "X files (*.x)"
+    std::string pattern;      // "*.x"
+};
+
+struct FileDialogRequest {
+    bool save = false;
+    std::vector<FileFilter> filters;
+    int filterIndex = 1;  // the filter chosen at first, from 1
+    bool overwritePrompt = true;
+};
+
+struct FileDialogResult {
+    std::string path;       // full path as chosen or typed
+    std::string fileTitle;  // its file name, without the folder
+    int filterIndex = 1;    // the filter in use when the user confirmed, from 1
+};
+
+class PromptHandler {
+public:
+    virtual ~PromptHandler() = default;
+    // Gives the identifier of the button that closed the box (1 for OK).
+    virtual int messageBox(Dialog* owner, const MessageBoxRequest& request) = 0;
+    // Nothing when cancelled.
+    virtual std::optional<FileDialogResult> fileDialog(Dialog* owner,
+                                                       const FileDialogRequest& request) = 0;
+    // A folder path, or nothing when cancelled.
+    virtual std::optional<std::string> browseForFolder(Dialog* owner,
+                                                       const std::string& prompt) = 0;
+};
+
+// Installs handler for every later prompt; null restores the toolkit's own
+// dialogs. The caller keeps ownership.
+void setPromptHandler(PromptHandler* handler);
+PromptHandler& promptHandler();
+
+int messageBox(Dialog* owner, const std::string& text, const std::string& caption,
+               MessageIcon icon);
+std::optional<FileDialogResult> runFileDialog(Dialog* owner, const FileDialogRequest& request);
+std::optional<std::string> browseForFolder(Dialog* owner, const std::string& prompt);
+
+}  // namespace vestrel

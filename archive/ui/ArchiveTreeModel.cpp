@@ -1,0 +1,90 @@
+#include "archive/ui/ArchiveTreeModel.h"
+
+namespace vestrel {
+
+void ArchiveTreeModel::setTree(const ArchiveTree* tree) {
+    beginResetModel();
+    tree_ = tree;
+    rowInParent_.assign(tree ? tree->size() : 0, 0);
+    if (tree) {
+        for (std::size_t item = 0; item < tree->size(); ++item) {
+            const auto& children = tree->node(TreeItem(item)).children;
+            for (std::size_t row = 0; row < children.size(); ++row)
+                rowInParent_[std::size_t(children[row])] = int(row);
+        }
+    }
+    endResetModel();
+}
+
+void ArchiveTreeModel::setImages(std::shared_ptr<const ImageList> images) {
+    images_ = std::move(images);
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+}
+
+TreeItem ArchiveTreeModel::itemAt(const QModelIndex& index) const {
+    if (!tree_ || !index.isValid() || index.model() != this)
+        return kNoItem;
+    return TreeItem(index.internalId());
+}
+
+QModelIndex ArchiveTreeModel::indexOf(TreeItem item) const {
+    if (!tree_ || item <= kTreeRoot || std::size_t(item) >= tree_->size())
+        return {};
+    return createIndex(rowInParent_[std::size_t(item)], 0, quintptr(item));
+}
+
+QModelIndex ArchiveTreeModel::index(int row, int column, const QModelIndex& parent) const {
+    if (!tree_ || tree_->size() == 0 || column != 0 || row < 0)
+        return {};
+    TreeItem parentItem = parent.isValid() ? itemAt(parent) : kTreeRoot;
+    const auto& children = tree_->node(parentItem).children;
+    if (std::size_t(row) >= children.size())
+        return {};
+    return createIndex(row, 0, quintptr(children[std::size_t(row)]));
+}
+
+QModelIndex ArchiveTreeModel::parent(const QModelIndex& child) const {
+    TreeItem item = itemAt(child);
+    if (item == kNoItem)
+        return {};
+    return indexOf(tree_->parent(item));
+}
+
+int ArchiveTreeModel::rowCount(const QModelIndex& parent) const {
+    if (!tree_ || tree_->size() == 0 || parent.column() > 0)
+        return 0;
+    TreeItem item = parent.isValid() ? itemAt(parent) : kTreeRoot;
+    return int(tree_->node(item).children.size());
+}
+
+int ArchiveTreeModel::columnCount(const QModelIndex&) const {
+    return 1;
+}
+
+bool ArchiveTreeModel::hasChildren(const QModelIndex& parent) const {
+    return rowCount(parent) > 0;
+}
+
+QVariant ArchiveTreeModel::data(const QModelIndex& index, int role) const {
+    TreeItem item = itemAt(index);
+    if (item == kNoItem)
+        return {};
+    const ArchiveTree::Node& node = tree_->node(item);
+    switch (role) {
+        case Qt::DisplayRole:
+        case Qt::ToolTipRole:
+            // Archive names are single-byte text; Latin-1 shows every byte.
+            return QString::fromLatin1(node.text.data(), qsizetype(node.text.size()));
+        case Qt::DecorationRole:
+            if (images_ && node.image < images_->images.size())
+                return images_->images[node.image];
+            return {};
+        case Qt::UserRole:
+            return QVariant::fromValue(node.data);
+        default:
+            return {};
+    }
+}
+
+}  // namespace vestrel

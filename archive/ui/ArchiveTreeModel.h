@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <memory>
+#include <vector>
+
+#include "app/ImageList.h"
+#include "archive/ArchiveTree.h"
+
+namespace vestrel {
+
+// The archive tree as the tree view sees it: a view over the core tree, not a
+// copy of it. Texts, pictures and order are the core tree's; an index's
+// internal id is its TreeItem.
+class ArchiveTreeModel : public QAbstractItemModel {
+    Q_OBJECT
+public:
+    explicit ArchiveTreeModel(QObject* parent = nullptr) : QAbstractItemModel(parent) {}
+
+    // Shows tree (null: nothing). Every earlier index becomes invalid.
+    void setTree(const ArchiveTree* tree);
+    void setImages(std::shared_ptr<const ImageList> images);
+
+    TreeItem itemAt(const QModelIndex& index) const;
+    QModelIndex indexOf(TreeItem item) const;
+
+    QModelIndex index(int row, int column, const QModelIndex& parent = {}) const override;
+    QModelIndex parent(const QModelIndex& child) const override;
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    bool hasChildren(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+
+private:
+    const ArchiveTree* tree_ = nullptr;
+    std::vector<int> rowInParent_;  // per item, its place among its siblings
+    std::shared_ptr<const ImageList> images_;
+};
+
+}  // namespace vestrel

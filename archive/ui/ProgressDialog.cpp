@@ -1,0 +1,65 @@
+#include "archive/ui/ProgressDialog.h"
+
+#include <exception>
+
+#include "resources/ResourceIds.h"
+
+namespace vestrel {
+
+namespace {
+
+constexpr MessageMapEntry<ProgressDialog> kMessageMap[] = {
+    {MessageKind::InitDialog, res::kProgressDialog, NotifyCode::None,
+     &ProgressDialog::onInitDialog},
+};
+
+}  // namespace
+
+ProgressDialog::ProgressDialog(const ArchiveSet& archives, const ArchiveTree& tree, TreeItem folder,
+                               std::string destination)
+    : archives_(archives), tree_(tree), folder_(folder), destination_(std::move(destination)) {}
+
+ProgressDialog::~ProgressDialog() {
+    join();
+}
+
+bool ProgressDialog::processMessage(const Message& message, std::intptr_t& result) {
+    return routeMessage(*this, kMessageMap, message, result);
+}
+
+std::intptr_t ProgressDialog::onInitDialog(const Message&) {
+    centerWindow();
+    worker_ = std::thread([this] { work(); });
+    return 1;
+}
+
+// Runs on the worker thread. It reaches the window only through queued
+// updates, and the last thing it does is to ask the dialog to close, so the
+// dialog always closes, whatever happened.
+void ProgressDialog::work() {
+    try {
+        report_ =
+            extractFolder(archives_, tree_, folder_, destination_,
+                          [this](std::size_t index, std::size_t count, const std::string& path) {
+                              if (index == 0)
+                                  postRange(res::kProgressBar, 0, int(count));
+                              postText(res::kProgressLabel, path);
+                              postPos(res::kProgressBar, int(index));
+                          });
+    } catch (const std::exception& e) {
+        report_.failures.push_back({"", e.what()});
+    }
+    postEndDialog(0);
+}
+
+void ProgressDialog::join() {
+    if (worker_.joinable())
+        worker_.join();
+}
+
+const ExtractionReport& ProgressDialog::report() {
+    join();
+    return report_;
+}
+
+}  // namespace vestrel

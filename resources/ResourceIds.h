@@ -1,0 +1,53 @@
+#pragma once
+
+// Identifiers of the window's resources, controls and commands. The
+// templates in templates.json use the same numbers.
+namespace vestrel::res {
+
+// Templates, menus, pictures.
+constexpr int kMainDialog = 129;
+constexpr int kAboutDialog = 100;
+constexpr int kProgressDialog = 222;
+constexpr int kMainMenu = 201;
+constexpr int kAppIcon = 128;
+constexpr int kTreeBitmap = 213;
+
+// Standard commands.
+constexpr int kOk = 1;
+constexpr int kCancel = 2;
+
+// Main window controls.
+constexpr int kTextureList = 1000;
+constexpr int kAddButton = 1001;
+constexpr int kTextureEdit = 1002;
+constexpr int kRemoveButton = 1003;
+constexpr int kVertexSizeLabel = 1004;
+constexpr int kBrowseButton = 1005;
+constexpr int kVersionLabel = 1006;
+constexpr int kVertexCountLabel = 1007;
+constexpr int kScaleTrackbar = 1008;
+constexpr int kBoxMaxLabel = 1009;
+constexpr int kBoxMinLabel = 1010;
+constexpr int kSurfaceTypeLabel = 1011;
+constexpr int kSurfaceCountLabel = 1012;
+constexpr int kFpsLabel = 1013;
+constexpr int kLightTrackbar = 1014;
+constexpr int kScaleEdit = 1015;
+constexpr int kPreview = 1019;
+constexpr int kTree = 1020;
+constexpr int kTextureSpin = 1028;
+
+// Progress dialog controls.
+constexpr int kProgressBar = 1030;
+constexpr int kProgressLabel = 1031;
+
+// Menu commands.
+constexpr int kCmdAbout = 32772;
+constexpr int kCmdExportModel = 32774;
+constexpr int kCmdExit = 32775;
+constexpr int kCmdSetFolder = 32778;
+constexpr int kCmdUnstuff = 32781;
+constexpr int kCmdWireframe = 32782;
+constexpr int kCmdOpenModel = 32783;
+
+}  // namespace vestrel::res
