@@ -1,0 +1,499 @@
+#include "export/GltfWriter.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "export/ModelShape.h"
+#include "export/OutputFile.h"
+#include "export/TinyGltf.h"
+#include "model/PngEncoder.h"
+#include "util/TextFormat.h"
+
+namespace vestrel {
+
+static_assert(std::endian::native == std::endian::little,
+              "glTF buffers are little-endian and are filled by copying floats");
+
+namespace {
+
+// glTF wants unit normals. The Khronos validator allows a little more than
+// this; a normal further off means the model's normals are not meant as such.
+constexpr double kUnitTolerance = 0.005;
+// The largest 16-bit index is the primitive restart value, which glTF forbids
+// in a triangle list.
+constexpr std::uint32_t kRestartIndex16 = 0xFFFF;
+
+std::string surfaceText(std::size_t j) {
+    return std::to_string(j);
+}
+
+bool isDegenerate(const TriTriangle& t) {
+    return t.index[0] == t.index[1] || t.index[1] == t.index[2] || t.index[0] == t.index[2];
+}
+
+// The triangles of surface j that are written: the degenerate ones dropped,
+// as the OBJ writer does.
+std::vector<TriTriangle> keptTriangles(const TriModel& model, std::size_t j) {
+    std::vector<TriTriangle> kept;
+    const std::vector<TriTriangle>& all = model.surfaceTriangles[j];
+    for (std::uint32_t t = 0; t < model.surfaces[j].primitiveCount; ++t) {
+        if (!isDegenerate(all[t]))
+            kept.push_back(all[t]);
+    }
+    return kept;
+}
+
+Status checkIndices(const std::vector<std::vector<TriTriangle>>& surfaces,
+                    std::uint32_t vertexCount) {
+    for (std::size_t j = 0; j < surfaces.size(); ++j) {
+        for (const TriTriangle& t : surfaces[j]) {
+            for (std::uint16_t index : t.index) {
+                if (index >= vertexCount) {
+                    return Status::failure(
+                        formatC("cannot export: a triangle of surface %zu uses vertex %u of %u", j,
+                                unsigned{index}, vertexCount));
+                }
+            }
+        }
+    }
+    return {};
+}
+
+// glTF accepts no infinity or NaN in a float accessor.
+Status checkFinite(const TriModel& model, float scale) {
+    for (std::uint32_t i = 0; i < model.vertexCount(); ++i) {
+        const TriVertex v = model.vertex(i);
+        bool finite = std::isfinite(v.uv[0]) && std::isfinite(v.uv[1]);
+        for (float p : v.position) finite = finite && std::isfinite(p * scale);
+        if (!finite) {
+            return Status::failure(
+                formatC("cannot export: vertex %u has a position or texture coordinate that is "
+                        "not a number",
+                        i));
+        }
+    }
+    return {};
+}
+
+bool normalsAreUnit(const TriModel& model) {
+    for (std::uint32_t i = 0; i < model.vertexCount(); ++i) {
+        const TriVertex v = model.vertex(i);
+        const float* n = v.normal;
+        const double length =
+            std::sqrt(double{n[0]} * n[0] + double{n[1]} * n[1] + double{n[2]} * n[2]);
+        if (!(std::fabs(length - 1.0) <= kUnitTolerance))
+            return false;
+    }
+    return true;
+}
+
+// Percent-encodes everything but the characters a URI path may hold as they
+// are, so a name with blanks or a drive letter stays a relative reference.
+std::string uriOf(const std::string& name) {
+    static const char* kHex = "0123456789ABCDEF";
+    std::string uri;
+    for (unsigned char c : name) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || (c != 0 && std::strchr("-._~/", c));
+        if (plain) {
+            uri += static_cast<char>(c);
+        } else {
+            uri += '%';
+            uri += kHex[c >> 4];
+            uri += kHex[c & 15];
+        }
+    }
+    return uri;
+}
+
+// The PNG file beside a .gltf for a texture name: its last path component
+// with ".png" for its extension. Characters no file name may hold become
+// '_'; a name left with nothing but dots becomes "texture" + the surface.
+// changed tells whether anything but the extension had to change.
+std::string pngFileName(const std::string& name, std::size_t surface, bool& changed) {
+    const std::size_t slash = name.find_last_of("/\\");
+    std::string stem = slash == std::string::npos ? name : name.substr(slash + 1);
+    changed = slash != std::string::npos;
+    const std::size_t dot = stem.rfind('.');
+    if (dot != std::string::npos && dot != 0)
+        stem.resize(dot);
+    for (char& c : stem) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || std::strchr("<>:\"|?*", c)) {
+            c = '_';
+            changed = true;
+        }
+    }
+    if (stem.find_first_not_of('.') == std::string::npos) {
+        stem = "texture" + surfaceText(surface);
+        changed = true;
+    }
+    return stem + ".png";
+}
+
+// The binary buffer and the views into it.
+class BufferBuilder {
+public:
+    explicit BufferBuilder(tinygltf::Model& gltf) : gltf_(gltf) {}
+
+    bool empty() const { return data_.empty(); }
+    std::vector<unsigned char> take() { return std::move(data_); }
+
+    // A view of n bytes starting at the next multiple of 4; target 0: none.
+    int addView(const void* bytes, std::size_t n, int target) {
+        data_.resize((data_.size() + 3) & ~std::size_t{3}, 0);
+        tinygltf::BufferView view;
+        view.buffer = 0;
+        view.byteOffset = data_.size();
+        view.byteLength = n;
+        view.target = target;
+        const auto* p = static_cast<const unsigned char*>(bytes);
+        data_.insert(data_.end(), p, p + n);
+        gltf_.bufferViews.push_back(view);
+        return static_cast<int>(gltf_.bufferViews.size() - 1);
+    }
+
+    int addAccessor(int view, int componentType, int type, std::size_t count) {
+        tinygltf::Accessor accessor;
+        accessor.bufferView = view;
+        accessor.componentType = componentType;
+        accessor.type = type;
+        accessor.count = count;
+        gltf_.accessors.push_back(accessor);
+        return static_cast<int>(gltf_.accessors.size() - 1);
+    }
+
+private:
+    tinygltf::Model& gltf_;
+    std::vector<unsigned char> data_;
+};
+
+// Positions (scaled, with the bounds glTF requires), normals when they are
+// unit vectors, texture coordinates; every primitive shares them.
+std::map<std::string, int> addVertices(const TriModel& model, float scale, BufferBuilder& buffer,
+                                       tinygltf::Model& gltf) {
+    const std::uint32_t count = model.vertexCount();
+    std::vector<float> positions, normals, uvs;
+    positions.reserve(std::size_t{count} * 3);
+    normals.reserve(std::size_t{count} * 3);
+    uvs.reserve(std::size_t{count} * 2);
+    std::vector<double> low(3, INFINITY), high(3, -INFINITY);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const TriVertex v = model.vertex(i);
+        for (int k = 0; k < 3; ++k) {
+            const float p = v.position[k] * scale;  // a float product, as the other writers
+            positions.push_back(p);
+            low[k] = std::min<double>(low[k], p);
+            high[k] = std::max<double>(high[k], p);
+            normals.push_back(v.normal[k]);
+        }
+        uvs.push_back(v.uv[0]);
+        uvs.push_back(v.uv[1]);
+    }
+    constexpr int kFloat = TINYGLTF_COMPONENT_TYPE_FLOAT;
+    constexpr int kTarget = TINYGLTF_TARGET_ARRAY_BUFFER;
+    std::map<std::string, int> attributes;
+    int view = buffer.addView(positions.data(), positions.size() * 4, kTarget);
+    attributes["POSITION"] = buffer.addAccessor(view, kFloat, TINYGLTF_TYPE_VEC3, count);
+    gltf.accessors.back().minValues = low;
+    gltf.accessors.back().maxValues = high;
+    if (normalsAreUnit(model)) {
+        view = buffer.addView(normals.data(), normals.size() * 4, kTarget);
+        attributes["NORMAL"] = buffer.addAccessor(view, kFloat, TINYGLTF_TYPE_VEC3, count);
+    }
+    view = buffer.addView(uvs.data(), uvs.size() * 4, kTarget);
+    attributes["TEXCOORD_0"] = buffer.addAccessor(view, kFloat, TINYGLTF_TYPE_VEC2, count);
+    return attributes;
+}
+
+// 16-bit indices, unless the triangles use the one value glTF forbids.
+int addIndices(const std::vector<TriTriangle>& triangles, BufferBuilder& buffer) {
+    bool wide = false;
+    std::vector<std::uint32_t> indices;
+    indices.reserve(triangles.size() * 3);
+    for (const TriTriangle& t : triangles) {
+        for (std::uint16_t index : t.index) {
+            indices.push_back(index);
+            wide = wide || index == kRestartIndex16;
+        }
+    }
+    constexpr int kTarget = TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER;
+    int view;
+    if (wide) {
+        view = buffer.addView(indices.data(), indices.size() * 4, kTarget);
+    } else {
+        std::vector<std::uint16_t> narrow(indices.begin(), indices.end());
+        view = buffer.addView(narrow.data(), narrow.size() * 2, kTarget);
+    }
+    const int type =
+        wide ? TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT : TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
+    return buffer.addAccessor(view, type, TINYGLTF_TYPE_SCALAR, indices.size());
+}
+
+// A PNG file to be written beside a .gltf.
+struct ImageFile {
+    std::string fileName;
+    const std::vector<std::uint8_t>* png;
+};
+
+// The images and textures of the surfaces. A texture used by several
+// surfaces is stored once.
+class TextureBuilder {
+public:
+    TextureBuilder(tinygltf::Model& gltf, BufferBuilder& buffer, bool binary)
+        : gltf_(gltf), buffer_(buffer), binary_(binary) {}
+
+    // The texture index for surface j, or -1 for none.
+    int add(const GltfTexture& texture, std::size_t j) {
+        if (texture.name.empty())
+            return -1;
+        int image = texture.ddsBytes ? convertedImage(texture, j) : namedImage(texture.name);
+        return image < 0 ? -1 : textureOf(image);
+    }
+
+    const std::vector<std::string>& problems() const { return problems_; }
+    const std::vector<ImageFile>& files() const { return files_; }
+
+private:
+    int namedImage(const std::string& name) {
+        auto [it, added] = named_.try_emplace(name, static_cast<int>(gltf_.images.size()));
+        if (added) {
+            tinygltf::Image image;
+            image.name = name;
+            image.uri = uriOf(name);
+            gltf_.images.push_back(image);
+        }
+        return it->second;
+    }
+
+    int convertedImage(const GltfTexture& texture, std::size_t j) {
+        const std::vector<std::uint8_t>& dds = *texture.ddsBytes;
+        bool changed = false;
+        std::string fileName = pngFileName(texture.name, j, changed);
+        // The same texture again is shared; another one of the same name is
+        // given a name of its own.
+        for (int n = 2;; ++n) {
+            auto found = converted_.find(fileName);
+            if (found == converted_.end())
+                break;
+            if (*found->second.first == dds)
+                return found->second.second;
+            fileName = pngFileName(texture.name, j, changed);
+            fileName.insert(fileName.size() - 4, "-" + std::to_string(n));
+        }
+        std::vector<std::uint8_t> png;
+        if (Status s = convertDdsToPng(dds, png); !s) {
+            problems_.push_back("texture " + texture.name + " not converted: " + s.message());
+            return -1;
+        }
+        if (changed && !binary_) {
+            problems_.push_back("texture name \"" + texture.name +
+                                "\" is not a plain file name; written as " + fileName);
+        }
+        pngs_.push_back(std::move(png));
+        return addConverted(fileName, dds);
+    }
+
+    int addConverted(const std::string& fileName, const std::vector<std::uint8_t>& dds) {
+        const std::vector<std::uint8_t>& png = pngs_.back();
+        tinygltf::Image image;
+        image.name = fileName.substr(0, fileName.size() - 4);
+        if (binary_) {
+            image.bufferView = buffer_.addView(png.data(), png.size(), 0);
+            image.mimeType = "image/png";
+        } else {
+            image.uri = uriOf(fileName);
+            files_.push_back({fileName, &png});
+        }
+        gltf_.images.push_back(image);
+        const int index = static_cast<int>(gltf_.images.size() - 1);
+        converted_[fileName] = {&dds, index};
+        return index;
+    }
+
+    int textureOf(int image) {
+        auto [it, added] = textures_.try_emplace(image, static_cast<int>(gltf_.textures.size()));
+        if (added) {
+            if (gltf_.samplers.empty()) {
+                tinygltf::Sampler sampler;  // repeat in both directions, as the game draws
+                sampler.magFilter = TINYGLTF_TEXTURE_FILTER_LINEAR;
+                sampler.minFilter = TINYGLTF_TEXTURE_FILTER_LINEAR_MIPMAP_LINEAR;
+                gltf_.samplers.push_back(sampler);
+            }
+            tinygltf::Texture texture;
+            texture.source = image;
+            texture.sampler = 0;
+            gltf_.textures.push_back(texture);
+        }
+        return it->second;
+    }
+
+    tinygltf::Model& gltf_;
+    BufferBuilder& buffer_;
+    bool binary_;
+    std::map<std::string, int> named_;
+    std::map<std::string, std::pair<const std::vector<std::uint8_t>*, int>> converted_;
+    std::map<int, int> textures_;
+    // A deque, so the PNG bytes a file refers to stay where they are.
+    std::deque<std::vector<std::uint8_t>> pngs_;
+    std::vector<ImageFile> files_;
+    std::vector<std::string> problems_;
+};
+
+GltfTexture textureOfSurface(const TriModel& model, const GltfTextures& textures, std::size_t j) {
+    if (j < textures.size())
+        return textures[j];
+    return {model.textureNames[j], std::nullopt};
+}
+
+// Material "shape" + j for every surface j, so material numbers are surface
+// numbers as in the other formats. The game's materials are plain lit
+// colour, hence no metal.
+void addMaterials(const TriModel& model, const GltfTextures& textures, TextureBuilder& builder,
+                  tinygltf::Model& gltf) {
+    for (std::size_t j = 0; j < model.surfaceCount(); ++j) {
+        tinygltf::Material material;
+        material.name = "shape" + surfaceText(j);
+        material.pbrMetallicRoughness.metallicFactor = 0.0;
+        material.pbrMetallicRoughness.baseColorTexture.index =
+            builder.add(textureOfSurface(model, textures, j), j);
+        gltf.materials.push_back(material);
+    }
+}
+
+// One primitive per surface that keeps a triangle. glTF has no empty mesh,
+// so a model without any triangle is a node without a mesh.
+void addMesh(const TriModel& model, float scale,
+             const std::vector<std::vector<TriTriangle>>& surfaces, BufferBuilder& buffer,
+             tinygltf::Model& gltf) {
+    tinygltf::Node node;
+    node.name = "shape";
+    bool anyTriangle = false;
+    for (const auto& triangles : surfaces) anyTriangle = anyTriangle || !triangles.empty();
+    if (anyTriangle) {
+        tinygltf::Mesh mesh;
+        mesh.name = "shape";
+        const std::map<std::string, int> attributes = addVertices(model, scale, buffer, gltf);
+        for (std::size_t j = 0; j < surfaces.size(); ++j) {
+            if (surfaces[j].empty())
+                continue;
+            tinygltf::Primitive primitive;
+            primitive.attributes = attributes;
+            primitive.indices = addIndices(surfaces[j], buffer);
+            primitive.material = static_cast<int>(j);
+            primitive.mode = TINYGLTF_MODE_TRIANGLES;
+            mesh.primitives.push_back(primitive);
+        }
+        gltf.meshes.push_back(mesh);
+        node.mesh = 0;
+    }
+    gltf.nodes.push_back(node);
+    tinygltf::Scene scene;
+    scene.nodes.push_back(0);
+    gltf.scenes.push_back(scene);
+    gltf.defaultScene = 0;
+}
+
+// tinygltf embeds a buffer of a .gltf as a data URI or writes it through
+// its own unchecked file stream; we write the .bin ourselves, so the buffer
+// goes out empty and the JSON is given its real length and file name.
+std::string gltfJson(const tinygltf::Model& gltf, const std::string& binUri,
+                     std::size_t binLength) {
+    std::ostringstream out;
+    tinygltf::TinyGLTF writer;
+    writer.WriteGltfSceneToStream(&gltf, out, true, false);
+    if (gltf.buffers.empty())
+        return out.str();
+    nlohmann::json json = nlohmann::json::parse(out.str());
+    json["buffers"][0]["byteLength"] = binLength;
+    json["buffers"][0]["uri"] = binUri;
+    return json.dump(2) + "\n";
+}
+
+std::string glbBytes(const tinygltf::Model& gltf) {
+    std::ostringstream out;
+    tinygltf::TinyGLTF writer;
+    writer.WriteGltfSceneToStream(&gltf, out, false, true);
+    return out.str();
+}
+
+void writeFile(const std::string& path, const void* data, std::size_t n,
+               std::vector<std::string>& problems) {
+    OutputFile file(path);
+    file.write(static_cast<const char*>(data), n);
+    if (Status s = file.close(); !s)
+        problems.push_back(s.message());
+}
+
+Status checkModel(const TriModel& model, float scale,
+                  const std::vector<std::vector<TriTriangle>>& surfaces) {
+    if (Status s = checkIndices(surfaces, model.vertexCount()); !s)
+        return s;
+    return checkFinite(model, scale);
+}
+
+Status joined(const std::vector<std::string>& problems) {
+    if (problems.empty())
+        return {};
+    std::string message = problems.front();
+    for (std::size_t i = 1; i < problems.size(); ++i) message += "; " + problems[i];
+    return Status::failure(message);
+}
+
+}  // namespace
+
+GltfTextures gltfTexturesFromSlots(const TextureSlots& slots, const ArchiveSet& archives) {
+    GltfTextures textures(slots.slotCount());
+    for (std::size_t i = 0; i < slots.slotCount(); ++i) {
+        textures[i].name = slots.slotNames[i];
+        if (const ArchiveEntry* entry = slots.archiveEntry(i, archives))
+            textures[i].ddsBytes = ArchiveSet::readEntry(*entry);
+    }
+    return textures;
+}
+
+Status exportGltf(const TriModel& model, float scale, const std::string& name,
+                  const std::string& folder, const GltfTextures& textures, bool binary) {
+    if (Status shape = checkModelShape(model); !shape)
+        return shape;
+    std::vector<std::vector<TriTriangle>> surfaces;
+    for (std::size_t j = 0; j < model.surfaceCount(); ++j)
+        surfaces.push_back(keptTriangles(model, j));
+    if (Status s = checkModel(model, scale, surfaces); !s)
+        return s;
+
+    tinygltf::Model gltf;
+    gltf.asset.version = "2.0";
+    gltf.asset.generator = "Vestrel";
+    BufferBuilder buffer(gltf);
+    addMesh(model, scale, surfaces, buffer, gltf);
+    TextureBuilder builder(gltf, buffer, binary);
+    addMaterials(model, textures, builder, gltf);
+
+    std::vector<std::string> problems = builder.problems();
+    std::vector<unsigned char> data = buffer.take();
+    if (binary) {
+        if (!data.empty()) {
+            gltf.buffers.emplace_back();
+            gltf.buffers[0].data = std::move(data);
+        }
+        const std::string glb = glbBytes(gltf);
+        writeFile(folder + name + ".glb", glb.data(), glb.size(), problems);
+        return joined(problems);
+    }
+    if (!data.empty()) {
+        gltf.buffers.emplace_back();
+        writeFile(folder + name + ".bin", data.data(), data.size(), problems);
+    }
+    for (const ImageFile& image : builder.files())
+        writeFile(folder + image.fileName, image.png->data(), image.png->size(), problems);
+    const std::string json = gltfJson(gltf, uriOf(name + ".bin"), data.size());
+    writeFile(folder + name + ".gltf", json.data(), json.size(), problems);
+    return joined(problems);
+}
+
+}  // namespace vestrel
