@@ -66,6 +66,8 @@ public:
     std::uint32_t vertexCount() const { return header.vertexCount; }
     std::uint32_t vertexSize() const { return header.vertexSize; }
     std::uint32_t surfaceCount() const { return header.surfaceCount; }
+    // The leading 32 bytes of vertex i; all zero when vertexData does not
+    // hold vertex i.
     TriVertex vertex(std::uint32_t i) const;
 
     // The writers: scale multiplies every position (a 32-bit float product);
