@@ -1,0 +1,117 @@
+#include "export/ExportCommand.h"
+
+#include <array>
+
+#include "export/OutputFile.h"
+#include "util/TextFormat.h"
+
+namespace vestrel {
+
+namespace {
+
+constexpr std::array<ExportFormat, 3> kFormats{{
+    {1, "X files (*.x)", "*.x", ".x", "x", &TriModel::exportX},
+    {2, "Obj files (*.obj)", "*.obj", ".obj", "obj", &TriModel::exportObj},
+    {3, "3ds files (*.3ds)", "*.3ds", ".3ds", "3ds", &TriModel::export3ds},
+}};
+
+// A texture name comes from an archive path, which may hold anything; only a
+// plain file name may be joined to the output folder.
+bool isPlainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of("/\\") == std::string::npos;
+}
+
+// The message for slot i, or empty when it was copied whole (or is not an
+// archive texture).
+std::string saveTextureFile(const ArchiveSet& archives, const TextureSlots& slots, std::size_t i,
+                            const std::string& folder) {
+    if (slots.slotEntries[i] < 0)
+        return {};  // a name only: nothing to copy
+    const std::string& name = slots.slotNames[i];
+    if (!isPlainFileName(name))
+        return "texture \"" + name + "\" is not a plain file name";
+    const std::string path = folder + name;
+    const ArchiveEntry* entry = slots.archiveEntry(i, archives);
+    if (!entry)
+        return "cannot write " + path + ": its archive entry is gone";
+
+    bool complete = false;
+    const std::vector<std::uint8_t> bytes = ArchiveSet::readEntry(*entry, &complete);
+    OutputFile out(path);
+    out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    Status written = out.close();
+    if (!written)
+        return written.message();
+    if (!complete)
+        return "cannot write " + path + " whole: the archive ends inside it";
+    return {};
+}
+
+}  // namespace
+
+std::span<const ExportFormat> exportFormats() {
+    return kFormats;
+}
+
+const ExportFormat* exportFormatForFilter(int filterIndex) {
+    for (const auto& format : kFormats) {
+        if (format.filterIndex == filterIndex)
+            return &format;
+    }
+    return nullptr;
+}
+
+std::string fileTitleOf(const std::string& fullPath) {
+    const auto sep = fullPath.find_last_of("/\\");
+    return sep == std::string::npos ? fullPath : fullPath.substr(sep + 1);
+}
+
+ExportTarget splitExportPath(const std::string& fullPath, const std::string& fileTitle,
+                             const ExportFormat& format) {
+    ExportTarget target;
+    target.folder = fullPath;
+    if (fullPath.ends_with(fileTitle))
+        target.folder.resize(fullPath.size() - fileTitle.size());
+    target.name = fileTitle;
+    if (target.name.ends_with(format.extension)) {
+        target.name.resize(target.name.size() - format.extension.size());
+    }
+    return target;
+}
+
+float modelScale(int position) {
+    return static_cast<float>(position * 0.05 + 0.05);
+}
+
+std::string completionMessage(const ExportFormat& format) {
+    return formatC("Export to %s file complited!", std::string(format.word).c_str());
+}
+
+std::vector<std::string> saveTextureFiles(const ArchiveSet& archives, const TextureSlots& slots,
+                                          const std::string& folder) {
+    std::vector<std::string> failures;
+    const auto listed = static_cast<std::size_t>(slots.listedCount());
+    for (std::size_t i = 0; i < listed; ++i) {
+        std::string failure = saveTextureFile(archives, slots, i, folder);
+        if (!failure.empty())
+            failures.push_back(std::move(failure));
+    }
+    return failures;
+}
+
+std::vector<std::string> runExport(TriModel& model, const ExportFormat& format, float scale,
+                                   const std::string& name, const std::string& folder,
+                                   const TextureSlots& slots, const ArchiveSet& archives) {
+    model.textureNames = slots.slotNames;
+    std::vector<std::string> failures;
+    Status written = (model.*format.writer)(scale, name, folder);
+    if (!written)
+        failures.push_back(written.message());
+    for (auto& failure : saveTextureFiles(archives, slots, folder)) {
+        failures.push_back(std::move(failure));
+    }
+    return failures;
+}
+
+}  // namespace vestrel

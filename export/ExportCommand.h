@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/ArchiveSet.h"
+#include "model/TextureSlots.h"
+#include "model/TriModel.h"
+#include "util/Status.h"
+
+namespace vestrel {
+
+// The shape shared by the three writers of TriModel.
+using ExportWriter = Status (TriModel::*)(float scale, const std::string& name,
+                                          const std::string& folder) const;
+
+// One target of "Export model...", in the order of the save dialog's filters.
+struct ExportFormat {
+    int filterIndex;              // 1-based, as the save dialog reports it
+    std::string_view filterText;  // "X files (*.x)"
+    std::string_view pattern;     // "*.x"
+    std::string_view extension;   // ".x"
+    std::string_view word;        // "x", for the completion message
+    ExportWriter writer;
+};
+
+// The three formats, by filter index 1, 2 and 3.
+std::span<const ExportFormat> exportFormats();
+// The format of a filter index, or null when the index names none.
+const ExportFormat* exportFormatForFilter(int filterIndex);
+
+struct ExportTarget {
+    std::string folder;  // keeps its trailing separator
+    std::string name;    // the writer adds the extension
+};
+
+// The file-name part of a full path: what follows its last '/' or '\'.
+std::string fileTitleOf(const std::string& fullPath);
+
+// Splits the chosen file into the writer's folder and name. The format's
+// extension is removed from the title only when it matches exactly, letter
+// case included: ship.obj gives ship for OBJ but stays ship.obj for X.
+ExportTarget splitExportPath(const std::string& fullPath, const std::string& fileTitle,
+                             const ExportFormat& format);
+
+// The scale of a scale trackbar position (0 to 19): 0.05 to 1.0.
+float modelScale(int position);
+
+// "Export to <word> file complited!"
+std::string completionMessage(const ExportFormat& format);
+
+// Copies every listed archive texture to folder + its name, byte for byte.
+// Returns one message per texture that was not copied whole, naming the file.
+std::vector<std::string> saveTextureFiles(const ArchiveSet& archives, const TextureSlots& slots,
+                                          const std::string& folder);
+
+// The export itself: the slot names become the model's texture names, the
+// format's writer writes the model, then the archive textures are copied.
+// Returns every failure (model files and textures); empty when all was written.
+std::vector<std::string> runExport(TriModel& model, const ExportFormat& format, float scale,
+                                   const std::string& name, const std::string& folder,
+                                   const TextureSlots& slots, const ArchiveSet& archives);
+
+}  // namespace vestrel

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "archive/ArchiveSet.h"
+
+namespace vestrel {
+
+// One texture per surface of the loaded model, in surface order. Slots with a
+// non-empty name come first; the list box shows exactly those names, so list
+// item i is slot i. The three sequences always have the same length.
+class TextureSlots {
+public:
+    std::vector<std::string> slotNames;     // file name without folder, or empty
+    std::vector<std::int32_t> slotEntries;  // archive entry index, or -1 for a name only
+    // The archive path each archive slot came from (empty for a name only), so
+    // the slot can be found again when the archives are rebuilt.
+    std::vector<std::string> slotPaths;
+
+    // count empty slots (name "", entry -1).
+    void resetSlots(std::size_t count);
+
+    std::size_t slotCount() const { return slotNames.size(); }
+    // The list box's item count: the non-empty names.
+    std::int32_t listedCount() const;
+    // What the list box shows, in order.
+    std::vector<std::string> listedNames() const;
+
+    // Puts the texture into the slot after the listed ones. An empty name is
+    // stored but not listed, so the next add reuses that slot. False (nothing
+    // changed) when every slot is taken. archivePath is the entry's path for a
+    // texture from the archives; without it the slot cannot survive a change
+    // of the game folder.
+    bool addTexture(std::string name, std::int32_t entry, std::string archivePath = {});
+
+    // Removes list item sel; the later slots move up and the last listed slot
+    // becomes empty. False (nothing changed) when sel names no list item.
+    bool removeSlot(std::int32_t sel);
+
+    // The up-down control's positions: 0 is its upper arrow, 2 its lower one.
+    static constexpr std::int32_t kMoveUp = 0;
+    static constexpr std::int32_t kMoveDown = 2;
+    // Exchanges list item sel with its neighbour above (kMoveUp) or below
+    // (kMoveDown). Returns the item's new index, or -1 when nothing moved.
+    std::int32_t moveSlot(std::int32_t sel, std::int32_t position);
+
+    // After the archives were rebuilt from another folder: each archive slot
+    // takes the first entry with its path in the new set, or becomes a name
+    // only when that path is gone. No slot keeps an index of the old set.
+    void remapAfterFolderChange(const ArchiveSet& archives);
+
+    // The archive entry of slot i, or null for a name only or an index that
+    // the set does not hold.
+    const ArchiveEntry* archiveEntry(std::size_t i, const ArchiveSet& archives) const;
+
+    // The texture name of an archive path: what follows its last '/'.
+    static std::string fileNameOf(const std::string& archivePath);
+
+private:
+    void setSlot(std::size_t i, std::string name, std::int32_t entry, std::string path);
+    void swapSlots(std::size_t a, std::size_t b);
+};
+
+}  // namespace vestrel

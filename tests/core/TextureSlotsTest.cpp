@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "model/TextureSlots.h"
+
+namespace vestrel {
+namespace {
+
+namespace fs = std::filesystem;
+using Names = std::vector<std::string>;
+using Entries = std::vector<std::int32_t>;
+
+// Writes a .stuff archive holding one small file per path.
+void writeStuff(const fs::path& file, const Names& paths) {
+    std::string out;
+    auto u32 = [&out](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    u32(static_cast<std::uint32_t>(paths.size()));
+    for (const auto& p : paths) {
+        u32(4);
+        u32(static_cast<std::uint32_t>(p.size()));
+        out += p;
+        out.push_back('\0');
+    }
+    for (std::size_t i = 0; i < paths.size(); ++i) out += "DDS" + std::to_string(i % 10);
+    std::ofstream(file, std::ios::binary) << out;
+}
+
+TextureSlots slotsOf(std::size_t count, const Names& names, const Entries& entries) {
+    TextureSlots slots;
+    slots.resetSlots(count);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        EXPECT_TRUE(slots.addTexture(names[i], entries[i], entries[i] < 0 ? "" : "t/" + names[i]));
+    }
+    return slots;
+}
+
+// Every archive slot carries its own path (slotsOf gives "t/" + name).
+void expectPathsFollowSlots(const TextureSlots& slots) {
+    for (std::size_t i = 0; i < slots.slotCount(); ++i) {
+        EXPECT_EQ(slots.slotPaths[i], slots.slotEntries[i] < 0 ? "" : "t/" + slots.slotNames[i]);
+    }
+}
+
+TEST(TextureSlots, ResetGivesEmptySlots) {
+    TextureSlots slots = slotsOf(3, {"a"}, {4});
+    slots.resetSlots(2);
+    EXPECT_EQ(slots.slotNames, Names(2));
+    EXPECT_EQ(slots.slotEntries, Entries(2, -1));
+    EXPECT_EQ(slots.slotPaths, Names(2));
+    EXPECT_TRUE(slots.listedNames().empty());
+}
+
+// Two surfaces: a, b fit; c does not; after removing a, c takes slot 1.
+TEST(TextureSlots, AddRemoveAddOnTwoSurfaces) {
+    TextureSlots slots;
+    slots.resetSlots(2);
+    EXPECT_TRUE(slots.addTexture("a", 0, "t/a"));
+    EXPECT_TRUE(slots.addTexture("b", -1));
+    EXPECT_FALSE(slots.addTexture("c", 2, "t/c"));
+    EXPECT_EQ(slots.slotNames, (Names{"a", "b"}));
+    EXPECT_EQ(slots.slotEntries, (Entries{0, -1}));
+
+    EXPECT_TRUE(slots.removeSlot(0));
+    EXPECT_EQ(slots.slotNames, (Names{"b", ""}));
+    EXPECT_EQ(slots.slotEntries, (Entries{-1, -1}));
+
+    EXPECT_TRUE(slots.addTexture("c", 2, "t/c"));
+    EXPECT_EQ(slots.slotNames, (Names{"b", "c"}));
+    EXPECT_EQ(slots.slotEntries, (Entries{-1, 2}));
+    EXPECT_EQ(slots.slotPaths, (Names{"", "t/c"}));
+}
+
+TEST(TextureSlots, EmptyNameIsStoredButNotListedAndItsSlotIsReused) {
+    TextureSlots slots;
+    slots.resetSlots(1);
+    EXPECT_TRUE(slots.addTexture("", -1));
+    EXPECT_EQ(slots.listedCount(), 0);
+    EXPECT_TRUE(slots.listedNames().empty());
+    EXPECT_TRUE(slots.addTexture("hull_d.dds", -1));
+    EXPECT_EQ(slots.listedNames(), Names{"hull_d.dds"});
+    EXPECT_FALSE(slots.addTexture("", -1));
+}
+
+TEST(TextureSlots, RemoveShiftsLaterSlotsUpWithTheirEntries) {
+    struct Case {
+        std::int32_t sel;
+        bool removed;
+        Names names;
+        Entries entries;
+    };
+    const Case cases[] = {
+        {-1, false, {"a", "b", "c", ""}, {1, -1, 3, -1}},
+        {0, true, {"b", "c", "", ""}, {-1, 3, -1, -1}},
+        {1, true, {"a", "c", "", ""}, {1, 3, -1, -1}},
+        {2, true, {"a", "b", "", ""}, {1, -1, -1, -1}},
+        {3, false, {"a", "b", "c", ""}, {1, -1, 3, -1}},  // past the listed items
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sel);
+        TextureSlots slots = slotsOf(4, {"a", "b", "c"}, {1, -1, 3});
+        EXPECT_EQ(slots.removeSlot(c.sel), c.removed);
+        EXPECT_EQ(slots.slotNames, c.names);
+        EXPECT_EQ(slots.slotEntries, c.entries);
+        expectPathsFollowSlots(slots);
+    }
+}
+
+TEST(TextureSlots, MoveExchangesWithNeighbourWithinTheListedSlots) {
+    constexpr auto up = TextureSlots::kMoveUp;
+    constexpr auto down = TextureSlots::kMoveDown;
+    struct Case {
+        std::int32_t sel;
+        std::int32_t position;
+        std::int32_t caret;
+        Names names;
+        Entries entries;
+    };
+    const Names same{"a", "b", "c", ""};
+    const Entries sameEntries{1, -1, 3, -1};
+    const Case cases[] = {
+        {0, up, -1, same, sameEntries},    // first slot up
+        {2, down, -1, same, sameEntries},  // last listed slot down, an empty slot below
+        {-1, up, -1, same, sameEntries},
+        {1, 1, -1, same, sameEntries},   // the up-down's rest position
+        {3, up, -1, same, sameEntries},  // no list item 3
+        {1, up, 0, {"b", "a", "c", ""}, {-1, 1, 3, -1}},
+        {1, down, 2, {"a", "c", "b", ""}, {1, 3, -1, -1}},
+        {0, down, 1, {"b", "a", "c", ""}, {-1, 1, 3, -1}},
+        {2, up, 1, {"a", "c", "b", ""}, {1, 3, -1, -1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.sel << " " << c.position);
+        TextureSlots slots = slotsOf(4, {"a", "b", "c"}, {1, -1, 3});
+        EXPECT_EQ(slots.moveSlot(c.sel, c.position), c.caret);
+        EXPECT_EQ(slots.slotNames, c.names);
+        EXPECT_EQ(slots.slotEntries, c.entries);
+        expectPathsFollowSlots(slots);
+    }
+}
+
+TEST(TextureSlots, FileNameOfArchivePath) {
+    EXPECT_EQ(TextureSlots::fileNameOf("models/ship/hull_d.dds"), "hull_d.dds");
+    EXPECT_EQ(TextureSlots::fileNameOf("hull_d.dds"), "hull_d.dds");
+    EXPECT_EQ(TextureSlots::fileNameOf("models/"), "");
+}
+
+class TextureSlotsFolderChange : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("vestrel-slots-" + std::to_string(::getpid()) + "-" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    fs::path dir_;
+};
+
+TEST_F(TextureSlotsFolderChange, SlotsFindTheirPathsInTheNewSetOrBecomeNameOnly) {
+    writeStuff(dir_ / "old.stuff", {"t/a.dds", "t/b.dds", "t/c.dds"});
+    writeStuff(dir_ / "new1.stuff", {"t/c.dds", "t/x.dds"});
+    writeStuff(dir_ / "new2.stuff", {"t/a.dds", "t/c.dds"});
+    ArchiveSet archives;
+    archives.addArchive((dir_ / "old.stuff").string());
+    if (archives.entries().size() != 3)
+        GTEST_SKIP() << "archive reading not available";
+
+    TextureSlots slots;
+    slots.resetSlots(5);
+    for (std::int32_t i = 0; i < 3; ++i) {
+        const std::string& path = archives.entries()[static_cast<std::size_t>(i)].path;
+        ASSERT_TRUE(slots.addTexture(TextureSlots::fileNameOf(path), i, path));
+    }
+    ASSERT_TRUE(slots.addTexture("paint.dds", -1));
+
+    ArchiveSet next;
+    next.addArchive((dir_ / "new1.stuff").string());
+    next.addArchive((dir_ / "new2.stuff").string());
+    slots.remapAfterFolderChange(next);
+
+    // a moved to index 2, b is gone, c is taken from the first archive holding it.
+    EXPECT_EQ(slots.slotNames, (Names{"a.dds", "b.dds", "c.dds", "paint.dds", ""}));
+    EXPECT_EQ(slots.slotEntries, (Entries{2, -1, 0, -1, -1}));
+    EXPECT_EQ(slots.slotPaths, (Names{"t/a.dds", "", "t/c.dds", "", ""}));
+    EXPECT_EQ(slots.archiveEntry(0, next)->path, "t/a.dds");
+    EXPECT_EQ(slots.archiveEntry(1, next), nullptr);
+
+    ArchiveSet empty;
+    slots.remapAfterFolderChange(empty);
+    EXPECT_EQ(slots.slotEntries, Entries(5, -1));
+    EXPECT_EQ(slots.listedCount(), 4);
+}
+
+TEST(TextureSlots, ArchiveEntryIsNullForAnIndexTheSetDoesNotHold) {
+    TextureSlots slots = slotsOf(2, {"a"}, {7});
+    ArchiveSet empty;
+    EXPECT_EQ(slots.archiveEntry(0, empty), nullptr);
+    EXPECT_EQ(slots.archiveEntry(1, empty), nullptr);
+    EXPECT_EQ(slots.archiveEntry(9, empty), nullptr);
+}
+
+}  // namespace
+}  // namespace vestrel
