@@ -1,0 +1,204 @@
+// vestrel_bench: times the heavy operations next to plain file I/O of the
+// same number of bytes, so that a slow path shows as a large ratio.
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "archive/ArchiveSet.h"
+#include "demo/StuffWriter.h"
+#include "demo/TriBuilder.h"
+#include "export/ExportCommand.h"
+#include "model/TriModel.h"
+#include "util/TextFormat.h"
+
+namespace vestrel::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+using demo::Bytes;
+
+constexpr int kRepeats = 5;
+
+// The best of kRepeats runs, in milliseconds: the least disturbed one.
+double bestMs(const std::function<void()>& work) {
+    double best = 1e300;
+    for (int i = 0; i < kRepeats; ++i) {
+        auto start = std::chrono::steady_clock::now();
+        work();
+        std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+        best = std::min(best, took.count());
+    }
+    return best;
+}
+
+std::uint64_t fileBytes(const std::vector<std::string>& paths) {
+    std::uint64_t total = 0;
+    for (const auto& p : paths) total += fs::file_size(p);
+    return total;
+}
+
+void plainRead(const std::vector<std::string>& paths) {
+    std::vector<char> buffer;
+    for (const auto& p : paths) {
+        buffer.resize(fs::file_size(p));
+        std::FILE* f = std::fopen(p.c_str(), "rb");
+        if (!f)
+            continue;
+        if (std::fread(buffer.data(), 1, buffer.size(), f) != buffer.size())
+            std::perror("read");
+        std::fclose(f);
+    }
+}
+
+void plainWrite(const std::string& path, std::uint64_t bytes) {
+    static std::vector<char> buffer;
+    buffer.assign(bytes, 'x');
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return;
+    if (std::fwrite(buffer.data(), 1, buffer.size(), f) != buffer.size())
+        std::perror("write");
+    std::fclose(f);
+}
+
+struct Row {
+    std::string what;
+    std::uint64_t bytes;
+    double ms;
+    double plainMs;
+};
+
+void printTable(const std::vector<Row>& rows) {
+    std::printf("%-44s %10s %11s %11s %7s\n", "operation", "size", "time", "plain I/O", "ratio");
+    for (const Row& r : rows) {
+        std::printf("%-44s %10s %8s ms %8s ms %6sx\n", r.what.c_str(),
+                    formatFixed(double(r.bytes) / (1024.0 * 1024.0), 1).append(" MB").c_str(),
+                    formatFixed(r.ms, 1).c_str(), formatFixed(r.plainMs, 1).c_str(),
+                    formatFixed(r.ms / std::max(r.plainMs, 1e-3), 1).c_str());
+    }
+}
+
+// --- inputs -----------------------------------------------------------------
+
+// count entries spread over four archives, with paths like a game's.
+std::vector<std::string> writeArchives(const fs::path& dir, std::uint32_t count) {
+    std::vector<std::string> paths;
+    const std::uint32_t perArchive = count / 4;
+    for (std::uint32_t a = 0; a < 4; ++a) {
+        demo::StuffWriter w;
+        for (std::uint32_t i = 0; i < perArchive; ++i) {
+            std::string name = formatC("Data%u\\Folder%03u\\File%06u.bin", a, i % 500, i);
+            w.add(name, Bytes(16, std::uint8_t(i)));
+        }
+        paths.push_back((dir / formatC("part%u.stuff", a)).string());
+        demo::writeWholeFile(paths.back(), w.bytes());
+    }
+    return paths;
+}
+
+// A grid of columns x rows vertices; triangles list surfaces of at most
+// perSurface triangles, cycling over the grid's quads.
+Bytes gridModel(std::uint32_t columns, std::uint32_t rows, std::uint32_t triangles,
+                std::uint32_t perSurface) {
+    demo::TriBuilder b(1, 4, 32);
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        for (std::uint32_t x = 0; x < columns; ++x) {
+            float u = float(x) / float(columns - 1), v = float(y) / float(rows - 1);
+            b.addVertex({{u * 10 - 5, 0.25f * u * v, v * 10 - 5}, {0, 1, 0}, u, v});
+        }
+    }
+    const std::uint32_t quads = (columns - 1) * (rows - 1);
+    for (std::uint32_t t = 0; t < triangles; ++t) {
+        if (t % perSurface == 0)
+            b.beginListSurface();
+        std::uint32_t q = (t / 2) % quads;
+        auto at = [&](std::uint32_t dx, std::uint32_t dy) {
+            return std::uint16_t((q / (columns - 1) + dy) * columns + q % (columns - 1) + dx);
+        };
+        if (t % 2 == 0) {
+            b.addTriangle(at(0, 0), at(0, 1), at(1, 0));
+        } else {
+            b.addTriangle(at(1, 0), at(0, 1), at(1, 1));
+        }
+    }
+    return b.bytes();
+}
+
+// --- the measurements -------------------------------------------------------
+
+Row openFolderRow(const fs::path& dir) {
+    std::vector<std::string> paths = writeArchives(dir, 200000);
+    ArchiveSet set;
+    double ms = bestMs([&] { set.openFolder(dir.string()); });
+    if (set.entries().size() != 200000)
+        std::fprintf(stderr, "bench: archives not read\n");
+    return {"open a folder of archives, 200,000 entries", fileBytes(paths), ms,
+            bestMs([&] { plainRead(paths); })};
+}
+
+Row loadRow(const std::string& path, TriModel& model) {
+    double ms = bestMs([&] {
+        if (!model.loadFromFile(path))
+            std::fprintf(stderr, "bench: model not loaded\n");
+    });
+    return {formatC("load a model, %u triangles", model.triangleTotal), fs::file_size(path), ms,
+            bestMs([&] { plainRead({path}); })};
+}
+
+Row writeRow(const std::string& what, const TriModel& model, ExportWriter writer,
+             const fs::path& dir, const std::vector<std::string>& outputs) {
+    double ms = bestMs([&] {
+        Status s = (model.*writer)(1.0f, "out", dir.string() + "/");
+        if (!s)
+            std::fprintf(stderr, "bench: %s\n", s.message().c_str());
+    });
+    std::vector<std::string> paths;
+    for (const auto& o : outputs) paths.push_back((dir / o).string());
+    std::uint64_t bytes = fileBytes(paths);
+    std::string plain = (dir / "plain.bin").string();
+    return {what, bytes, ms, bestMs([&] { plainWrite(plain, bytes); })};
+}
+
+}  // namespace
+
+int run() {
+    fs::path dir = fs::temp_directory_path() / ("vestrel-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir / "archives");
+    std::vector<Row> rows;
+    rows.push_back(openFolderRow(dir / "archives"));
+
+    std::string big = (dir / "big.tri").string();
+    demo::writeWholeFile(big, gridModel(256, 256, 1000000, 125000));
+    TriModel model;
+    rows.push_back(loadRow(big, model));
+    rows.push_back(
+        writeRow("write it as OBJ", model, &TriModel::exportObj, dir, {"out.obj", "out.mtl"}));
+    rows.push_back(writeRow("write it as X", model, &TriModel::exportX, dir, {"out.x"}));
+
+    std::string small = (dir / "small.tri").string();
+    demo::writeWholeFile(small, gridModel(255, 257, 65535, 65535));
+    TriModel small3ds;
+    if (!small3ds.loadFromFile(small))
+        std::fprintf(stderr, "bench: model not loaded\n");
+    rows.push_back(writeRow("write a 65,535-triangle model as 3DS", small3ds, &TriModel::export3ds,
+                            dir, {"out.3ds"}));
+
+    printTable(rows);
+    std::printf("(best of %d runs each; plain I/O reads or writes the same bytes in one go)\n",
+                kRepeats);
+    fs::remove_all(dir);
+    return 0;
+}
+
+}  // namespace vestrel::bench
+
+int main() {
+    return vestrel::bench::run();
+}
