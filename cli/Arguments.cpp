@@ -38,6 +38,12 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args,
             const OptionSpec* spec = findOption(allowed, name);
             if (!spec)
                 return "unknown option " + name;
+            if (spec->flag) {
+                if (eq != std::string::npos)
+                    return name + " takes no value";
+                out.options[name].push_back({});
+                continue;
+            }
             if (eq == std::string::npos && i + 1 >= args.size())
                 return name + " needs a value";
             std::string value = eq == std::string::npos ? args[++i] : arg.substr(eq + 1);

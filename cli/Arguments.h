@@ -24,9 +24,10 @@ struct Arguments {
 struct OptionSpec {
     const char* name;  // "--scale"
     bool repeatable;
+    bool flag = false;  // takes no value; given, it holds one empty value
 };
 
-// Parses a command's arguments. Every option takes a value, given as the next
+// Parses a command's arguments. Every option but a flag takes a value, given as the next
 // argument or after '='; "--" ends the options; "--help" and "-h" ask for
 // help. Returns the reason when the command line is wrong.
 std::optional<std::string> parseArguments(const std::vector<std::string>& args,

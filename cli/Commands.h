@@ -10,5 +10,7 @@ int runList(const std::vector<std::string>& args);
 int runInfo(const std::vector<std::string>& args);
 int runExtract(const std::vector<std::string>& args);
 int runExport(const std::vector<std::string>& args);
+int runTexture(const std::vector<std::string>& args);
+int runExportAll(const std::vector<std::string>& args);
 
 }  // namespace vestrel::cli

@@ -4,6 +4,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/ConvertCommands.h"
 #include "cli/GameFolder.h"
 #include "export/ExportCommand.h"
 #include "model/TextureSlots.h"
@@ -18,7 +19,8 @@ constexpr const char* kExportUsage =
     "usage: vestrel-cli export MODEL OUT [--game GAMEDIR] [--scale S] [--texture NAME]...\n"
     "\n"
     "Writes the .tri model MODEL to OUT, in the format of OUT's extension:\n"
-    ".obj (with a .mtl beside it), .x or .3ds.\n"
+    ".obj (with a .mtl beside it), .x, .3ds, .glb (glTF binary) or .gltf (with a\n"
+    ".bin and the PNG textures beside it).\n"
     "  --game GAMEDIR  MODEL is a file's path in the game's archives\n"
     "  --scale S       multiplies every position by the decimal number S (default 1)\n"
     "  --texture NAME  the texture of the next surface, in surface order; with\n"
@@ -51,6 +53,7 @@ struct ExportRequest {
     std::string model;
     ExportTarget target;
     const ExportFormat* format = nullptr;
+    std::optional<bool> gltfBinary;  // set for .glb (true) and .gltf (false)
     float scale = 1.0f;
     std::string gameDir;  // empty: MODEL is a file on disk
     std::vector<std::string> textures;
@@ -64,9 +67,15 @@ std::optional<std::string> readRequest(const Arguments& parsed, ExportRequest& r
     const std::string& out = parsed.positional[1];
     std::string title = lastComponent(out);
     request.format = formatOf(title);
-    if (!request.format)
-        return "OUT must end in .obj, .x or .3ds: " + out;
-    request.target = splitExportPath(out, title, *request.format);
+    request.gltfBinary = gltfBinaryFor(title);
+    if (!request.format && !request.gltfBinary)
+        return "OUT must end in .obj, .x, .3ds, .glb or .gltf: " + out;
+    if (request.format) {
+        request.target = splitExportPath(out, title, *request.format);
+    } else {
+        request.target.folder = out.substr(0, out.size() - title.size());
+        request.target.name = title.substr(0, title.rfind('.'));
+    }
     if (request.target.folder.empty())
         request.target.folder = "./";
     if (parsed.has("--scale") && !parseScale(parsed.value("--scale"), request.scale)) {
@@ -122,6 +131,10 @@ int exportModel(const ExportRequest& request) {
     slots.resetSlots(model.surfaceCount());
     if (!fillSlots(request, archives, slots))
         return kExitFailed;
+    if (request.gltfBinary) {
+        return exportGltfModel(model, request.scale, request.target.name, request.target.folder,
+                               slots, archives, *request.gltfBinary);
+    }
     std::vector<std::string> failures =
         vestrel::runExport(model, *request.format, request.scale, request.target.name,
                            request.target.folder, slots, archives);

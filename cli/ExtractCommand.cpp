@@ -6,6 +6,7 @@
 #include "archive/Extraction.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/ConvertCommands.h"
 #include "cli/GameFolder.h"
 #include "cli/ProgressBar.h"
 #include "util/TextFormat.h"
@@ -22,6 +23,7 @@ constexpr const char* kExtractUsage =
     "into DEST; an ITEM that is a folder (with or without a trailing '/') is\n"
     "written with its structure from that folder down. Without ITEM everything\n"
     "is extracted with its full path. Letter case and separator do not matter.\n"
+    "  --dds-to-png  each extracted .dds file is also written as .png beside it\n"
     "Exits with 1 when any file failed; each failure is named.\n";
 
 struct Totals {
@@ -36,7 +38,16 @@ struct Job {
     std::string destination;
     Totals totals;
     ProgressBar progress;
+    bool ddsToPng = false;
 };
+
+void addPngs(Job& job, const std::vector<std::uint32_t>& entries, const std::string& basePath,
+             const std::vector<ExtractionFailure>& failed) {
+    if (!job.ddsToPng)
+        return;
+    for (auto& failure : writePngsBeside(job.archives, entries, job.destination, basePath, failed))
+        job.totals.failures.push_back(std::move(failure));
+}
 
 void extractOne(Job& job, std::uint32_t index, bool keepFolders) {
     const ArchiveEntry& entry = job.archives.entries()[index];
@@ -48,6 +59,9 @@ void extractOne(Job& job, std::uint32_t index, bool keepFolders) {
     } else {
         job.totals.failures.push_back({entry.path, status.message()});
     }
+    const std::string base = keepFolders ? "" : entry.path.substr(0, entry.path.rfind('/') + 1);
+    addPngs(job, {index}, base, status ? std::vector<ExtractionFailure>{}
+                                       : std::vector<ExtractionFailure>{{entry.path, ""}});
 }
 
 void extractTreeFolder(Job& job, TreeItem folder) {
@@ -58,6 +72,11 @@ void extractTreeFolder(Job& job, TreeItem folder) {
         extractFolder(job.archives, job.tree, folder, job.destination, progress);
     job.totals.files += report.files;
     job.totals.bytes += report.bytes;
+    if (job.ddsToPng) {
+        std::vector<std::uint32_t> entries;
+        gatherEntries(job.tree, job.tree.firstChild(folder), entries);
+        addPngs(job, entries, basePathOf(job.tree, folder), report.failures);
+    }
     for (auto& failure : report.failures) job.totals.failures.push_back(std::move(failure));
 }
 
@@ -121,7 +140,7 @@ int finish(Job& job, bool archivesLost) {
 
 int runExtract(const std::vector<std::string>& args) {
     Arguments parsed;
-    if (auto error = parseArguments(args, {}, parsed))
+    if (auto error = parseArguments(args, {{"--dds-to-png", false, true}}, parsed))
         return usageError(*error, kExtractUsage);
     if (parsed.help) {
         std::fputs(kExtractUsage, stdout);
@@ -141,6 +160,7 @@ int runExtract(const std::vector<std::string>& args) {
     ArchiveTree tree;
     tree.populate(archives);
     Job job{archives, tree, destination, {}, {}};
+    job.ddsToPng = parsed.has("--dds-to-png");
     bool everything = parsed.positional.size() == 2;
     if (everything)
         extractEverything(job);

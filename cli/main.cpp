@@ -19,7 +19,11 @@ constexpr const char* kUsage =
     "  info --game GAMEDIR ENTRYPATH     ... or of one in the game's archives\n"
     "  extract GAMEDIR DEST [ITEM...]    extract files or folders from the archives\n"
     "  export MODEL OUT [--game GAMEDIR] [--scale S] [--texture NAME]...\n"
-    "                                    export a model as .obj, .x or .3ds\n"
+    "                                    export a model as .obj, .x, .3ds, .glb or .gltf\n"
+    "  texture SOURCE OUT.png [--game GAMEDIR]\n"
+    "                                    convert a .dds texture to PNG\n"
+    "  export-all GAMEDIR DEST --format obj|x|3ds|glb [--scale S] [--jobs N]\n"
+    "                                    export every model of the archives\n"
     "\n"
     "Run 'vestrel-cli COMMAND --help' for the details of a command.\n";
 
@@ -33,6 +37,8 @@ constexpr Command kCommands[] = {
     {"info", vestrel::cli::runInfo},
     {"extract", vestrel::cli::runExtract},
     {"export", vestrel::cli::runExport},
+    {"texture", vestrel::cli::runTexture},
+    {"export-all", vestrel::cli::runExportAll},
 };
 
 }  // namespace

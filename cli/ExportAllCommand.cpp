@@ -1,0 +1,121 @@
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "cli/Arguments.h"
+#include "cli/Commands.h"
+#include "cli/GameFolder.h"
+#include "cli/ProgressBar.h"
+#include "export/BatchExport.h"
+#include "util/TextFormat.h"
+
+namespace vestrel::cli {
+
+namespace {
+
+constexpr const char* kExportAllUsage =
+    "usage: vestrel-cli export-all GAMEDIR DEST --format obj|x|3ds|glb [--scale S] [--jobs N]\n"
+    "\n"
+    "Writes every .tri model of the .stuff archives in GAMEDIR under the folder\n"
+    "DEST (created when missing), in the archives' folders.\n"
+    "  --format F  obj (with a .mtl beside each), x, 3ds or glb (glTF binary)\n"
+    "  --scale S   multiplies every position by the decimal number S (default 1)\n"
+    "  --jobs N    models written at the same time (default: one per core)\n"
+    "A model that fails is named with its reason and the others go on; the exit\n"
+    "status is 1 when any failed.\n";
+
+struct Request {
+    std::string gameDir;
+    std::string destination;
+    const BatchFormat* format = nullptr;
+    float scale = 1.0f;
+    unsigned jobs = 1;
+};
+
+bool parseScale(const std::string& text, float& scale) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    scale = static_cast<float>(value);
+    return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(scale);
+}
+
+bool parseJobs(const std::string& text, unsigned& jobs) {
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, jobs);
+    return ec == std::errc() && ptr == end && jobs >= 1;
+}
+
+std::optional<std::string> readRequest(const Arguments& parsed, Request& request) {
+    if (parsed.positional.size() != 2)
+        return "export-all takes GAMEDIR and DEST";
+    request.gameDir = parsed.positional[0];
+    request.destination = parsed.positional[1];
+    request.format = batchFormatNamed(parsed.value("--format"));
+    if (!request.format)
+        return "--format must be obj, x, 3ds or glb";
+    if (parsed.has("--scale") && !parseScale(parsed.value("--scale"), request.scale))
+        return "--scale needs a decimal number, not " + parsed.value("--scale");
+    request.jobs = std::max(1u, std::thread::hardware_concurrency());
+    if (parsed.has("--jobs") && !parseJobs(parsed.value("--jobs"), request.jobs))
+        return "--jobs needs a whole number of 1 or more, not " + parsed.value("--jobs");
+    return std::nullopt;
+}
+
+bool prepareDestination(const std::string& destination) {
+    std::error_code ec;
+    std::filesystem::create_directories(destination, ec);
+    if (std::filesystem::is_directory(destination, ec))
+        return true;
+    report(destination + ": cannot create the destination folder");
+    return false;
+}
+
+int finish(const Request& request, const BatchPlan& plan, const BatchReport& result,
+           std::size_t damaged) {
+    for (const BatchNote& note : plan.notes) report(note.path + ": " + note.message);
+    for (const BatchNote& failure : result.failures) report(failure.path + ": " + failure.message);
+    std::string summary = formatC("exported %zu of %zu models as %s", result.written,
+                                  plan.models.size(), std::string(request.format->word).c_str());
+    if (!result.failures.empty())
+        summary += formatC("; %zu failed", result.failures.size());
+    std::fprintf(stderr, "%s\n", summary.c_str());
+    // A damaged archive lost models that are not even listed.
+    return result.failures.empty() && damaged == 0 ? kExitOk : kExitFailed;
+}
+
+}  // namespace
+
+int runExportAll(const std::vector<std::string>& args) {
+    Arguments parsed;
+    const std::vector<OptionSpec> options = {
+        {"--format", false}, {"--scale", false}, {"--jobs", false}};
+    if (auto error = parseArguments(args, options, parsed))
+        return usageError(*error, kExportAllUsage);
+    if (parsed.help) {
+        std::fputs(kExportAllUsage, stdout);
+        return kExitOk;
+    }
+    Request request;
+    if (auto error = readRequest(parsed, request))
+        return usageError(*error, kExportAllUsage);
+
+    ArchiveSet archives;
+    std::size_t damaged = 0;
+    if (!openGameFolder(request.gameDir, archives, damaged) ||
+        !prepareDestination(request.destination))
+        return kExitFailed;
+    const BatchPlan plan = planBatch(archives, *request.format);
+    ProgressBar bar;
+    auto progress = [&bar](std::size_t done, std::size_t total, const std::string& path) {
+        bar.show(done - 1, total, path);
+    };
+    const BatchReport result = runBatch(archives, plan, *request.format, request.scale,
+                                        request.destination, request.jobs, progress);
+    bar.clear();
+    return finish(request, plan, result, damaged);
+}
+
+}  // namespace vestrel::cli

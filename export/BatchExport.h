@@ -1,0 +1,67 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "archive/ArchiveSet.h"
+#include "model/TriModel.h"
+#include "util/Status.h"
+
+namespace vestrel {
+
+// A target of the batch export: the window's three formats and glTF binary.
+struct BatchFormat {
+    std::string_view word;       // "obj", as named on the command line
+    std::string_view extension;  // ".obj", of the model's main file
+    Status (*write)(const TriModel& model, float scale, const std::string& name,
+                    const std::string& folder);
+};
+
+// obj, x, 3ds and glb, in that order.
+const std::vector<BatchFormat>& batchFormats();
+const BatchFormat* batchFormatNamed(std::string_view word);
+
+struct BatchModel {
+    std::string path;    // the entry's archive path
+    std::string folder;  // relative output folder, "" or ending with '/'
+    std::string name;    // output base name, without extension
+};
+
+struct BatchNote {
+    std::string path;     // the entry's archive path
+    std::string message;  // what happened to it
+};
+
+// The .tri entries of the archives and where each one goes, in entry order.
+// An archive path that would leave the destination (an empty, "." or ".."
+// component) is written under a safe form of itself, with a note; an entry
+// whose output is that of an earlier entry (the same path in two archives)
+// is skipped, with a note, since the game reads the first one.
+struct BatchPlan {
+    std::vector<std::uint32_t> entries;  // indices into the archive set
+    std::vector<BatchModel> models;      // one per entry above
+    std::vector<BatchNote> notes;
+};
+BatchPlan planBatch(const ArchiveSet& archives, const BatchFormat& format);
+
+struct BatchReport {
+    std::size_t written = 0;
+    std::vector<BatchNote> failures;  // in entry order
+};
+
+// Called after each model, from whichever worker finished it, one call at a
+// time: models done so far, models in all, the model's archive path.
+using BatchProgress = std::function<void(std::size_t done, std::size_t total, const std::string&)>;
+
+// Writes every planned model under destination (the models' folders are
+// created) with jobs worker threads that read the
+// archives side by side. A model that fails is reported with its reason and
+// the others go on.
+BatchReport runBatch(const ArchiveSet& archives, const BatchPlan& plan, const BatchFormat& format,
+                     float scale, const std::string& destination, unsigned jobs,
+                     const BatchProgress& progress = {});
+
+}  // namespace vestrel
