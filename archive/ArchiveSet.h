@@ -36,10 +36,10 @@ private:
 };
 
 struct ArchiveEntry {
-    std::uint32_t size = 0;        // dataSize of the directory record
-    std::uint32_t nameLength = 0;  // as stored
-    std::string path;              // lower-case, '/'-separated
-    std::uint32_t dataOffset = 0;  // absolute position of the contents in the archive
+    std::uint32_t size = 0;              // dataSize of the directory record
+    std::uint32_t nameLength = 0;        // as stored
+    std::string path;                    // lower-case, '/'-separated
+    std::uint32_t dataOffset = 0;        // absolute position of the contents in the archive
     const MappedFile* stream = nullptr;  // the archive the entry came from; owned by the set
 };
 
@@ -71,9 +71,12 @@ public:
     ArchiveSet(const ArchiveSet&) = delete;
     ArchiveSet& operator=(const ArchiveSet&) = delete;
 
-    // Replaces everything by the archives of folder: files whose name ends in
-    // ".stuff" in any letter case, in file-name order ignoring letter case.
-    // A folder that does not exist or holds no archive gives an empty set.
+    // Replaces everything by the archives of folder: regular files whose name
+    // ends in ".stuff" in any letter case, in file-name order ignoring letter
+    // case (ASCII letters compared as capitals, the order the game's own file
+    // system lists them in; names equal but for case in byte order). No
+    // recursion into subfolders. A folder that does not exist or holds no
+    // archive gives an empty set.
     void openFolder(const std::string& folder);
 
     // Appends one archive's entries; the archive is kept even when it cannot

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "archive/ArchiveSet.h"
@@ -50,6 +52,8 @@ public:
 
     // Empties the tree and folderItems and builds both from the entries.
     void populate(const ArchiveSet& archives);
+    // The same from a list of entries (item data index into this list).
+    void populate(const std::vector<ArchiveEntry>& entries);
 
     const Node& node(TreeItem item) const { return nodes_[item]; }
     std::size_t size() const { return nodes_.size(); }
@@ -64,9 +68,16 @@ public:
     const std::map<std::string, TreeItem>& folderItems() const { return folderItems_; }
 
 private:
+    TreeItem folderFor(const std::string& path);
+    TreeItem addChild(TreeItem parent, std::string text, TreeImage image, std::uint32_t data);
+    void sortChildren();
+
     std::vector<Node> nodes_;
     std::vector<std::uint32_t> indexInParent_;
     std::map<std::string, TreeItem> folderItems_;
+    // While populating: folderItems_ by a view of the key, so that a lookup
+    // needs no copy of the prefix.
+    std::unordered_map<std::string_view, TreeItem> folderLookup_;
 };
 
 }  // namespace vestrel

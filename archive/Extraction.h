@@ -16,9 +16,11 @@ namespace vestrel {
 // created as needed. A name that would land outside destination (a ".."
 // component, an absolute path) is refused and nothing is written. Data cut
 // short by a damaged archive is still written (zeros in place of what is
-// missing) and reported as a failure.
+// missing) and reported as a failure. bytesWritten (when given) receives the
+// number of bytes that reached the file.
 Status extractEntry(const ArchiveEntry& entry, const std::string& destination,
-                    const std::string& basePath, bool keepFolders);
+                    const std::string& basePath, bool keepFolders,
+                    std::uint64_t* bytesWritten = nullptr);
 
 // Appends the entry indices of every file in the chain of siblings that
 // starts at item, descending into folders: the tree's display order, depth
@@ -35,7 +37,7 @@ struct ExtractionFailure {
 };
 
 struct ExtractionReport {
-    std::size_t files = 0;  // files attempted
+    std::size_t files = 0;    // files attempted
     std::uint64_t bytes = 0;  // bytes written
     std::vector<ExtractionFailure> failures;
 };
@@ -45,8 +47,8 @@ struct ExtractionReport {
 // worker thread and the command line.
 using ExtractionProgress =
     std::function<void(std::size_t index, std::size_t count, const std::string& path)>;
-ExtractionReport extractFolder(const ArchiveSet& archives, const ArchiveTree& tree,
-                               TreeItem folder, const std::string& destination,
+ExtractionReport extractFolder(const ArchiveSet& archives, const ArchiveTree& tree, TreeItem folder,
+                               const std::string& destination,
                                const ExtractionProgress& progress = {});
 
 }  // namespace vestrel

@@ -1,0 +1,225 @@
+#include "archive/ArchiveSet.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace vestrel {
+
+// --- MappedFile -------------------------------------------------------------
+
+MappedFile::~MappedFile() {
+    if (data_ != nullptr)
+        munmap(const_cast<std::uint8_t*>(data_), size_);
+}
+
+bool MappedFile::open(const std::string& path) {
+    if (data_ != nullptr) munmap(const_cast<std::uint8_t*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
+    open_ = false;
+    path_ = path;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && st.st_size > 0) {
+        // mmap cannot map zero bytes, so an empty file stays without a mapping.
+        void* p = mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p == MAP_FAILED) {
+            ok = false;
+        } else {
+            data_ = static_cast<const std::uint8_t*>(p);
+            size_ = std::size_t(st.st_size);
+        }
+    }
+    ::close(fd);  // the mapping outlives the descriptor
+    open_ = ok;
+    return ok;
+}
+
+ByteSpan MappedFile::from(std::uint64_t offset) const {
+    if (offset >= size_)
+        return {};
+    return bytes().subspan(std::size_t(offset));
+}
+
+// --- the directory ----------------------------------------------------------
+
+namespace {
+
+constexpr std::size_t kMinRecordSize = 9;  // dataSize, nameLength, terminator
+
+// One directory record, or false (and nothing consumed that matters) when the
+// record does not fit in what is left.
+bool readRecord(ByteReader& in, ArchiveEntry& entry) {
+    if (!in.u32(entry.size) || !in.u32(entry.nameLength))
+        return false;
+    // nameLength + 1 in 64 bits: a stored 0xFFFFFFFF must not wrap to 0.
+    if (!in.fits(std::uint64_t(entry.nameLength) + 1, 1))
+        return false;
+    ByteSpan name = in.take(entry.nameLength);
+    in.skip(1);  // the terminator, whatever it holds
+    // The name ends at its first zero byte (normally the terminator itself).
+    auto end = std::find(name.begin(), name.end(), std::uint8_t(0));
+    entry.path = normaliseArchivePath(std::string(name.begin(), end));
+    return true;
+}
+
+}  // namespace
+
+ArchiveDirectory parseArchiveDirectory(ByteSpan bytes) {
+    ArchiveDirectory dir;
+    ByteReader in(bytes);
+    if (!in.u32(dir.fileCount)) {
+        dir.truncated = true;
+        return dir;
+    }
+    // fileCount is not trusted: never reserve more records than the bytes hold.
+    dir.entries.reserve(std::min<std::size_t>(dir.fileCount, in.remaining() / kMinRecordSize));
+
+    std::uint32_t runningOffset = 0;  // 32-bit unsigned, wrapping as stored
+    std::size_t directoryEnd = in.position();
+    for (std::uint32_t i = 0; i < dir.fileCount; ++i) {
+        ArchiveEntry entry;
+        if (!readRecord(in, entry)) {
+            // A record that does not fit is dropped with everything after it.
+            dir.truncated = true;
+            break;
+        }
+        entry.dataOffset = runningOffset;
+        runningOffset += entry.size;
+        directoryEnd = in.position();
+        dir.entries.push_back(std::move(entry));
+    }
+
+    // The data area starts right after the last directory record.
+    const std::uint32_t dataStart = std::uint32_t(directoryEnd);
+    for (ArchiveEntry& e : dir.entries) e.dataOffset += dataStart;
+    return dir;
+}
+
+std::string normaliseArchivePath(std::string name) {
+    for (char& c : name) {
+        if (c >= 'A' && c <= 'Z') {
+            c = char(c - 'A' + 'a');
+        } else if (c == '\\') {
+            c = '/';
+        }
+    }
+    return name;
+}
+
+// --- the set ----------------------------------------------------------------
+
+namespace {
+
+bool endsWithStuff(const std::string& name) {
+    static constexpr char kExtension[] = ".stuff";
+    constexpr std::size_t n = sizeof kExtension - 1;
+    if (name.size() < n)
+        return false;
+    for (std::size_t i = 0; i < n; ++i) {
+        char c = name[name.size() - n + i];
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        if (c != kExtension[i])
+            return false;
+    }
+    return true;
+}
+
+unsigned char foldToUpper(char c) {
+    unsigned char u = static_cast<unsigned char>(c);
+    return (u >= 'a' && u <= 'z') ? static_cast<unsigned char>(u - 'a' + 'A') : u;
+}
+
+// Ignoring letter case as the game's file system does (both names in capitals,
+// so '_' sorts after the letters); names equal that way keep byte order, so
+// the order never depends on the order the directory gives.
+bool archiveNameLess(const std::string& a, const std::string& b) {
+    std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        unsigned char x = foldToUpper(a[i]), y = foldToUpper(b[i]);
+        if (x != y)
+            return x < y;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size();
+    return a < b;
+}
+
+std::vector<std::string> archiveNamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return names;
+    while (const dirent* d = readdir(dir)) {
+        std::string name = d->d_name;
+        struct stat st;
+        if (!endsWithStuff(name) || fstatat(dirfd(dir), d->d_name, &st, 0) != 0)
+            continue;
+        if (S_ISREG(st.st_mode))
+            names.push_back(std::move(name));
+    }
+    closedir(dir);
+    std::sort(names.begin(), names.end(), archiveNameLess);
+    return names;
+}
+
+}  // namespace
+
+void ArchiveSet::openFolder(const std::string& folder) {
+    entries_.clear();
+    streams_.clear();  // unmaps every archive
+    std::string prefix = folder;
+    if (prefix.empty() || prefix.back() != '/')
+        prefix += '/';
+    for (const std::string& name : archiveNamesIn(prefix)) addArchive(prefix + name);
+}
+
+void ArchiveSet::addArchive(const std::string& path) {
+    auto file = std::make_unique<MappedFile>();
+    if (file->open(path)) {
+        ArchiveDirectory dir = parseArchiveDirectory(file->bytes());
+        entries_.reserve(entries_.size() + dir.entries.size());
+        for (ArchiveEntry& e : dir.entries) {
+            e.stream = file.get();
+            entries_.push_back(std::move(e));
+        }
+    }
+    streams_.push_back(std::move(file));
+}
+
+ByteSpan ArchiveSet::seekEntry(const ArchiveEntry& entry) {
+    if (entry.stream == nullptr)
+        return {};
+    return entry.stream->from(entry.dataOffset);
+}
+
+std::vector<std::uint8_t> ArchiveSet::readEntry(const ArchiveEntry& entry, bool* complete) {
+    std::vector<std::uint8_t> buffer(entry.size);
+    ByteSpan available = seekEntry(entry);
+    std::size_t n = std::min<std::size_t>(entry.size, available.size());
+    if (n != 0)
+        std::memcpy(buffer.data(), available.data(), n);
+    if (complete != nullptr)
+        *complete = n == entry.size;
+    return buffer;
+}
+
+std::int32_t ArchiveSet::findEntry(const std::string& path) const {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].path == path)
+            return std::int32_t(i);
+    }
+    return -1;
+}
+
+}  // namespace vestrel

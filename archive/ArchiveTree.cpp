@@ -1,0 +1,160 @@
+#include "archive/ArchiveTree.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "util/TextFormat.h"
+
+namespace vestrel {
+
+namespace {
+
+struct ExtensionImage {
+    std::string_view extension;
+    TreeImage image;
+};
+
+// Tested in this order; the first extension the path ends with wins.
+constexpr ExtensionImage kExtensionImages[] = {
+    {".dds", kImageDds},   {".tri", kImageTri},   {".blue", kImageBlue}, {".ogg", kImageSound},
+    {".wav", kImageSound}, {".m3u", kImageSound}, {".mp3", kImageSound}, {".jpg", kImageJpg},
+    {".png", kImagePng},   {".py", kImagePython}, {".txt", kImageText},  {".tga", kImageTga},
+    {".mb", kImageTga},
+};
+
+// The position of the slash that ends the entry's folder part, or npos when
+// the entry lies at the root. A slash at position 0 never separates.
+std::size_t folderEnd(std::string_view path) {
+    std::size_t k = path.rfind('/');
+    return (k == std::string_view::npos || k == 0) ? std::string_view::npos : k;
+}
+
+}  // namespace
+
+TreeImage imageForPath(const std::string& path) {
+    std::string_view p = path;
+    for (const ExtensionImage& e : kExtensionImages) {
+        if (p.ends_with(e.extension))
+            return e.image;
+    }
+    return kImageUnknown;
+}
+
+std::string fileItemText(const std::string& fileName, std::uint32_t size) {
+    std::string text = fileName;
+    text += " - ";
+    appendFixed(text, double(size) / 1024.0, 2);
+    text += "KB";
+    return text;
+}
+
+void ArchiveTree::populate(const ArchiveSet& archives) {
+    populate(archives.entries());
+}
+
+void ArchiveTree::populate(const std::vector<ArchiveEntry>& entries) {
+    nodes_.clear();
+    indexInParent_.clear();
+    folderItems_.clear();
+    folderLookup_.clear();
+    // Room for the files and a usual share of folders, so the items seldom move.
+    nodes_.reserve(entries.size() + entries.size() / 4 + 1);
+    nodes_.push_back(Node{});  // the root pseudo-item
+    folderItems_.emplace(std::string(), kTreeRoot);
+
+    // Entries of one folder usually follow each other: the previous entry's
+    // folder saves the walk when the folder part is the same.
+    std::string lastFolderKey;
+    TreeItem lastFolder = kTreeRoot;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        std::string path = entries[i].path;
+        std::replace(path.begin(), path.end(), '\\', '/');
+        std::size_t end = folderEnd(path);
+        std::string_view folderKey = end == std::string_view::npos
+                                         ? std::string_view()
+                                         : std::string_view(path).substr(0, end);
+        if (folderKey != lastFolderKey) {
+            lastFolder = folderFor(path);
+            lastFolderKey = folderKey;
+        }
+        std::string fileName = path.substr(path.rfind('/') + 1);  // npos + 1 == 0
+        addChild(lastFolder, fileItemText(fileName, entries[i].size), imageForPath(path),
+                 std::uint32_t(i + 1));
+    }
+    folderLookup_.clear();
+    sortChildren();
+}
+
+// Walks the slashes of path from position 1, creating the folder items that
+// are missing, and gives the item of the folder the file lies in.
+TreeItem ArchiveTree::folderFor(const std::string& path) {
+    TreeItem parent = kTreeRoot;
+    std::size_t parentKeyLength = 0;
+    for (std::size_t start = 1; start < path.size();) {
+        std::size_t k = path.find('/', start);
+        if (k == std::string::npos)
+            break;
+        std::string_view prefix(path.data(), k);
+        auto found = folderLookup_.find(prefix);
+        if (found == folderLookup_.end()) {
+            // The folder's text: the prefix less the parent key and its slash.
+            std::string text(parent == kTreeRoot ? prefix : prefix.substr(parentKeyLength + 1));
+            TreeItem item = addChild(parent, std::move(text), kImageFolder, 0);
+            // The lookup views the map's key, which never moves.
+            const std::string& key = folderItems_.emplace(std::string(prefix), item).first->first;
+            found = folderLookup_.emplace(key, item).first;
+        }
+        parent = found->second;
+        parentKeyLength = k;
+        start = k + 1;
+    }
+    return parent;
+}
+
+TreeItem ArchiveTree::addChild(TreeItem parent, std::string text, TreeImage image,
+                               std::uint32_t data) {
+    TreeItem item = TreeItem(nodes_.size());
+    Node node;
+    node.text = std::move(text);
+    node.image = image;
+    node.data = data;
+    node.parent = parent;
+    nodes_.push_back(std::move(node));
+    nodes_[parent].children.push_back(item);
+    return item;
+}
+
+// Children in byte-wise order of their texts, equal texts in insertion order.
+// One stable sort per folder once everything is in: sorted insertion one by one
+// would be quadratic in a large folder.
+void ArchiveTree::sortChildren() {
+    indexInParent_.assign(nodes_.size(), 0);
+    for (Node& node : nodes_) {
+        std::stable_sort(
+            node.children.begin(), node.children.end(),
+            [this](TreeItem a, TreeItem b) { return nodes_[a].text < nodes_[b].text; });
+        for (std::size_t i = 0; i < node.children.size(); ++i) {
+            indexInParent_[node.children[i]] = std::uint32_t(i);
+        }
+    }
+}
+
+TreeItem ArchiveTree::firstChild(TreeItem item) const {
+    if (item < 0 || std::size_t(item) >= nodes_.size())
+        return kNoItem;
+    const std::vector<TreeItem>& children = nodes_[item].children;
+    return children.empty() ? kNoItem : children.front();
+}
+
+TreeItem ArchiveTree::nextSibling(TreeItem item) const {
+    if (item < 0 || std::size_t(item) >= nodes_.size())
+        return kNoItem;
+    TreeItem parent = nodes_[item].parent;
+    if (parent == kNoItem)
+        return kNoItem;
+    const std::vector<TreeItem>& siblings = nodes_[parent].children;
+    std::size_t next = std::size_t(indexInParent_[item]) + 1;
+    return next < siblings.size() ? siblings[next] : kNoItem;
+}
+
+}  // namespace vestrel

@@ -1,0 +1,202 @@
+#include "archive/Extraction.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
+#include <system_error>
+
+namespace vestrel {
+
+namespace {
+
+std::string osReason(int error) {
+    return std::generic_category().message(error);
+}
+
+// The name under the destination, always starting with '/'.
+std::string relativeName(const ArchiveEntry& entry, const std::string& basePath, bool keepFolders) {
+    const std::string& path = entry.path;
+    if (!keepFolders)
+        return "/" + path.substr(path.rfind('/') + 1);  // npos + 1 == 0
+    return "/" + path.substr(std::min(basePath.size(), path.size()));
+}
+
+// Why a relative name must not be written, or empty when it may. With its
+// leading '/' the name stays below the destination unless a component climbs
+// out (".."); empty components ("a//b") only collapse. A name whose last
+// component is empty or "." names the destination or a folder, not a file.
+std::string unsafeReason(std::string_view name) {
+    for (std::size_t start = 1;;) {
+        std::size_t k = name.find('/', start);
+        std::string_view component = name.substr(start, k - start);
+        if (component == "..")
+            return "a \"..\" component would lead out of the destination";
+        if (k == std::string_view::npos) {
+            if (component.empty() || component == ".")
+                return "it names no file";
+            return {};
+        }
+        start = k + 1;
+    }
+}
+
+// Creates the folders of the relative name below destination. Existing ones
+// are fine; the first other failure is kept to explain a failed open.
+std::string createFolders(const std::string& destination, const std::string& name) {
+    std::string firstFailure;
+    for (std::size_t k = name.find('/', 2); k != std::string::npos; k = name.find('/', k + 1)) {
+        std::string folder = destination + name.substr(0, k);
+        if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST)
+            continue;
+        if (firstFailure.empty())
+            firstFailure = "cannot create folder " + folder + ": " + osReason(errno);
+    }
+    return firstFailure;
+}
+
+bool writeAll(int fd, const std::uint8_t* data, std::size_t n) {
+    while (n > 0) {
+        ssize_t done = ::write(fd, data, n);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        data += done;
+        n -= std::size_t(done);
+    }
+    return true;
+}
+
+// Writes the bytes there are, then zeros up to size. The bytes come straight
+// from the archive's mapping, so a damaged size never allocates memory.
+Status writeEntryFile(const std::string& target, ByteSpan available, std::uint32_t size,
+                      std::uint64_t& written) {
+    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return Status::failure("cannot create " + target + ": " + osReason(errno));
+    static const std::uint8_t kZeros[64 * 1024] = {};
+    std::size_t present = std::min<std::size_t>(size, available.size());
+    bool ok = writeAll(fd, available.data(), present);
+    if (ok)
+        written += present;
+    // Extending the file gives the zeros without writing them (a damaged size
+    // can claim 4 GiB); where that is not possible they are written.
+    if (ok && present < size && ftruncate(fd, off_t(size)) == 0) {
+        written = size;
+        present = size;
+    }
+    for (std::uint64_t left = size - present; ok && left > 0;) {
+        std::size_t n = std::size_t(std::min<std::uint64_t>(left, sizeof kZeros));
+        ok = writeAll(fd, kZeros, n);
+        if (ok)
+            written += n;
+        left -= n;
+    }
+    int writeError = ok ? 0 : errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        writeError = errno;
+    }
+    if (!ok)
+        return Status::failure("cannot write " + target + ": " + osReason(writeError));
+    return {};
+}
+
+}  // namespace
+
+Status extractEntry(const ArchiveEntry& entry, const std::string& destination,
+                    const std::string& basePath, bool keepFolders, std::uint64_t* bytesWritten) {
+    std::uint64_t written = 0;
+    if (bytesWritten != nullptr)
+        *bytesWritten = 0;
+    if (destination.empty())
+        return Status::failure("no destination folder for " + entry.path);
+    std::string name = relativeName(entry, basePath, keepFolders);
+    std::string unsafe = unsafeReason(name);
+    if (!unsafe.empty()) {
+        return Status::failure("refused to extract \"" + entry.path + "\": " + unsafe);
+    }
+    std::string folderFailure = keepFolders ? createFolders(destination, name) : std::string();
+
+    std::string target = destination + name;
+    ByteSpan available = ArchiveSet::seekEntry(entry);
+    Status status = writeEntryFile(target, available, entry.size, written);
+    if (bytesWritten != nullptr)
+        *bytesWritten = written;
+    if (!status)
+        return folderFailure.empty() ? status : Status::failure(folderFailure);
+    if (available.size() < entry.size) {
+        return Status::failure(target + ": data cut short, the archive holds " +
+                               std::to_string(available.size()) + " of its " +
+                               std::to_string(entry.size) + " bytes; the rest is written as zeros");
+    }
+    return {};
+}
+
+void gatherEntries(const ArchiveTree& tree, TreeItem item, std::vector<std::uint32_t>& out) {
+    // An explicit stack of the siblings still to visit: a hostile archive can
+    // nest folders deeper than the call stack would allow.
+    std::vector<TreeItem> pending;
+    for (;;) {
+        while (item >= 0 && std::size_t(item) < tree.size()) {
+            if (tree.isFolder(item)) {
+                pending.push_back(tree.nextSibling(item));
+                item = tree.firstChild(item);
+            } else {
+                out.push_back(tree.node(item).data - 1);
+                item = tree.nextSibling(item);
+            }
+        }
+        if (pending.empty())
+            return;
+        item = pending.back();
+        pending.pop_back();
+    }
+}
+
+std::string basePathOf(const ArchiveTree& tree, TreeItem item) {
+    std::vector<const std::string*> texts;
+    if (item >= 0 && std::size_t(item) < tree.size()) {
+        for (TreeItem p = tree.parent(item); p != kTreeRoot && p != kNoItem; p = tree.parent(p)) {
+            texts.push_back(&tree.node(p).text);
+        }
+    }
+    std::string base;
+    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
+        base += **it;
+        base += '/';
+    }
+    return base;
+}
+
+ExtractionReport extractFolder(const ArchiveSet& archives, const ArchiveTree& tree, TreeItem folder,
+                               const std::string& destination, const ExtractionProgress& progress) {
+    std::vector<std::uint32_t> indices;
+    gatherEntries(tree, tree.firstChild(folder), indices);
+    const std::string basePath = basePathOf(tree, folder);
+    const std::vector<ArchiveEntry>& entries = archives.entries();
+
+    ExtractionReport report;
+    report.files = indices.size();
+    for (std::size_t i = 0; i < indices.size(); ++i) {
+        if (indices[i] >= entries.size()) {
+            report.failures.push_back({"", "the tree names an entry the archives do not hold"});
+            continue;
+        }
+        const ArchiveEntry& entry = entries[indices[i]];
+        if (progress)
+            progress(i, indices.size(), entry.path);
+        std::uint64_t written = 0;
+        Status status = extractEntry(entry, destination, basePath, true, &written);
+        report.bytes += written;
+        if (!status)
+            report.failures.push_back({entry.path, status.message()});
+    }
+    return report;
+}
+
+}  // namespace vestrel

@@ -1,0 +1,122 @@
+#pragma once
+
+// Builds .stuff archive bytes in memory and scratch folders on disk for tests.
+//
+//   std::vector<std::uint8_t> bytes = stuffBytes({{"a/b.txt", bytesOf("hello")}});
+//   TempDir dir;
+//   writeFile(dir.path() + "/data.stuff", bytes);
+//
+// RawBytes writes any layout, including damaged ones:
+//   RawBytes().u32(4000000000u).u32(5).u32(3).text("abc").byte(0).take()
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vestrel::test {
+
+class RawBytes {
+public:
+    RawBytes& u32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes_.push_back(std::uint8_t(v >> (8 * i)));
+        return *this;
+    }
+    RawBytes& text(std::string_view s) {
+        bytes_.insert(bytes_.end(), s.begin(), s.end());
+        return *this;
+    }
+    RawBytes& byte(std::uint8_t b, std::size_t count = 1) {
+        bytes_.insert(bytes_.end(), count, b);
+        return *this;
+    }
+    RawBytes& append(const std::vector<std::uint8_t>& b) {
+        bytes_.insert(bytes_.end(), b.begin(), b.end());
+        return *this;
+    }
+    std::vector<std::uint8_t> take() const { return bytes_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+inline std::vector<std::uint8_t> bytesOf(std::string_view s) {
+    return {s.begin(), s.end()};
+}
+
+// n bytes that differ from one position to the next and from one seed to another.
+inline std::vector<std::uint8_t> patternBytes(std::size_t n, std::uint8_t seed = 1) {
+    std::vector<std::uint8_t> b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = std::uint8_t(seed * 31 + i * 7 + (i >> 8));
+    return b;
+}
+
+struct StuffRecord {
+    std::string name;  // stored as it stands
+    std::vector<std::uint8_t> data;
+};
+
+// A well-formed archive: fileCount, the records, the data area.
+inline std::vector<std::uint8_t> stuffBytes(const std::vector<StuffRecord>& records) {
+    RawBytes out;
+    out.u32(std::uint32_t(records.size()));
+    for (const StuffRecord& r : records) {
+        out.u32(std::uint32_t(r.data.size())).u32(std::uint32_t(r.name.size()));
+        out.text(r.name).byte(0);
+    }
+    for (const StuffRecord& r : records) out.append(r.data);
+    return out.take();
+}
+
+inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline std::vector<std::uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Every regular file below root, as paths relative to it, sorted.
+inline std::vector<std::string> filesBelow(const std::string& root) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        if (e.is_regular_file()) {
+            files.push_back(std::filesystem::relative(e.path(), root).generic_string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "vestrel-test-XXXXXX").string();
+        if (mkdtemp(pattern.data()) != nullptr)
+            path_ = pattern;
+    }
+    ~TempDir() {
+        std::error_code ignored;
+        if (!path_.empty())
+            std::filesystem::remove_all(path_, ignored);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+}  // namespace vestrel::test

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "archive/ArchiveSet.h"
+#include "tests/core/ArchiveBuilder.h"
+
+namespace vestrel {
+namespace {
+
+using test::bytesOf;
+using test::patternBytes;
+using test::RawBytes;
+using test::stuffBytes;
+using test::TempDir;
+using test::writeFile;
+
+// --- the directory, from bytes ----------------------------------------------
+
+struct Expected {
+    std::string path;
+    std::uint32_t dataOffset;
+};
+
+struct DirectoryCase {
+    const char* name;
+    std::vector<std::uint8_t> bytes;
+    std::vector<Expected> entries;
+    bool truncated;
+};
+
+std::vector<DirectoryCase> directoryCases() {
+    // 'F' fills the bytes after a damaged record: 0xFFFFFFFF as a name length.
+    return {
+        {"worked example: D = 4 + (9 + 7) + (9 + 5)",
+         stuffBytes({{"abcdefg", patternBytes(100)}, {"hijkl", patternBytes(10)}}),
+         {{"abcdefg", 34}, {"hijkl", 134}},
+         false},
+        {"names lower-cased with slashes, high bytes kept",
+         stuffBytes({{"Tex\\Ship\\HULL.DDS", {}}, {"\xC4\xFF/Ab", bytesOf("x")}}),
+         {{"tex/ship/hull.dds", 44}, {"\xC4\xFF/ab", 44}},
+         false},
+        {"no files", RawBytes().u32(0).take(), {}, false},
+        {"empty name", stuffBytes({{"", bytesOf("abc")}}), {{"", 13}}, false},
+        {"name of 300 bytes kept whole",
+         stuffBytes({{std::string(300, 'n'), {}}}),
+         {{std::string(300, 'n'), 313}},
+         false},
+        {"zero inside the name ends it; the record keeps its length",
+         RawBytes()
+             .u32(2)
+             .u32(1)
+             .u32(5)
+             .text({"ab\0cd", 5})
+             .byte(0)
+             .u32(0)
+             .u32(1)
+             .text("e")
+             .byte(0)
+             .take(),
+         {{"ab", 28}, {"e", 29}},
+         false},
+        {"terminator that is not zero is skipped",
+         RawBytes().u32(1).u32(2).u32(3).text("abcXzz").take(),
+         {{"abc", 16}},
+         false},
+        {"offsets wrap at 32 bits",
+         RawBytes()
+             .u32(2)
+             .u32(0xFFFFFFF0u)
+             .u32(1)
+             .text("a")
+             .byte(0)
+             .u32(0x20)
+             .u32(1)
+             .text("b")
+             .byte(0)
+             .take(),
+         {{"a", 24}, {"b", 8}},
+         false},
+        // Damaged ones: the records read whole stay, the rest is dropped.
+        {"empty file", {}, {}, true},
+        {"fileCount cut short", {1, 0}, {}, true},
+        {"lying fileCount of 4e9 in 40 bytes",
+         RawBytes().u32(4000000000u).u32(3).u32(5).text("a.txt").byte(0).byte(0xFF, 22).take(),
+         {{"a.txt", 18}},
+         true},
+        {"name running past the end",
+         RawBytes().u32(2).u32(0).u32(1).text("x").byte(0).u32(0).u32(1000).text("abc").take(),
+         {{"x", 14}},
+         true},
+        {"terminator missing at the end",
+         RawBytes().u32(1).u32(0).u32(3).text("abc").take(),
+         {},
+         true},
+        {"name length 0xFFFFFFFF does not wrap",
+         RawBytes().u32(1).u32(0).u32(0xFFFFFFFFu).text("abc").take(),
+         {},
+         true},
+        {"record header cut short", RawBytes().u32(1).u32(7).byte(0, 3).take(), {}, true},
+    };
+}
+
+TEST(ArchiveDirectory, ParsesGoodAndDamagedDirectories) {
+    for (const DirectoryCase& c : directoryCases()) {
+        SCOPED_TRACE(c.name);
+        ArchiveDirectory dir = parseArchiveDirectory(c.bytes);
+        EXPECT_EQ(dir.truncated, c.truncated);
+        ASSERT_EQ(dir.entries.size(), c.entries.size());
+        for (std::size_t i = 0; i < c.entries.size(); ++i) {
+            EXPECT_EQ(dir.entries[i].path, c.entries[i].path) << "entry " << i;
+            EXPECT_EQ(dir.entries[i].dataOffset, c.entries[i].dataOffset) << "entry " << i;
+            EXPECT_EQ(dir.entries[i].stream, nullptr);
+        }
+        // No more records are ever reserved than the bytes can hold (9 bytes each).
+        EXPECT_LE(dir.entries.capacity(), c.bytes.size() / 9);
+    }
+}
+
+TEST(ArchiveDirectory, KeepsStoredSizesAndNameLengths) {
+    std::vector<std::uint8_t> bytes =
+        RawBytes().u32(1).u32(100).u32(5).text({"ab\0cd", 5}).byte(0).take();
+    ArchiveDirectory dir = parseArchiveDirectory(bytes);
+    EXPECT_EQ(dir.fileCount, 1u);
+    ASSERT_EQ(dir.entries.size(), 1u);
+    EXPECT_EQ(dir.entries[0].size, 100u);
+    EXPECT_EQ(dir.entries[0].nameLength, 5u);
+}
+
+TEST(ArchiveDirectory, NormalisesOnlyCapitalsAndBackslashes) {
+    EXPECT_EQ(normaliseArchivePath("Models\\Ship\\HULL.Tri"), "models/ship/hull.tri");
+    EXPECT_EQ(normaliseArchivePath("@[\\]^_`{|}~ \xC0\xC9\xFF"), "@[/]^_`{|}~ \xC0\xC9\xFF");
+    EXPECT_EQ(normaliseArchivePath(""), "");
+}
+
+// --- reading entries ----------------------------------------------------------
+
+TEST(ArchiveSet, ReadsEntriesThroughTheMappedArchive) {
+    TempDir dir;
+    std::vector<std::uint8_t> first = patternBytes(100), second = patternBytes(10, 2);
+    writeFile(dir / "a.stuff", stuffBytes({{"abcdefg", first}, {"hijkl", second}, {"nil", {}}}));
+    ArchiveSet set;
+    set.addArchive(dir / "a.stuff");
+    ASSERT_EQ(set.entries().size(), 3u);
+    ASSERT_EQ(set.streams().size(), 1u);
+    const auto& e = set.entries();
+    EXPECT_EQ(e[0].stream, set.streams()[0].get());
+
+    bool complete = false;
+    EXPECT_EQ(ArchiveSet::readEntry(e[0], &complete), first);
+    EXPECT_TRUE(complete);
+    EXPECT_EQ(ArchiveSet::readEntry(e[1], &complete), second);
+    EXPECT_TRUE(complete);
+    EXPECT_TRUE(ArchiveSet::readEntry(e[2], &complete).empty());
+    EXPECT_TRUE(complete);
+
+    // seekEntry gives everything from the entry's data to the end of the archive.
+    ByteSpan from = ArchiveSet::seekEntry(e[0]);
+    EXPECT_EQ(from.size(), first.size() + second.size());
+    EXPECT_EQ(from[0], first[0]);
+
+    EXPECT_EQ(set.findEntry("hijkl"), 1);
+    EXPECT_EQ(set.findEntry("HIJKL"), -1);
+}
+
+TEST(ArchiveSet, ReadPastTheEndIsZeroFilledAndReportedShort) {
+    TempDir dir;
+    std::vector<std::uint8_t> big = patternBytes(1000);
+    std::vector<std::uint8_t> bytes =
+        stuffBytes({{"a", bytesOf("abcd")}, {"b", big}, {"c", bytesOf("hello")}});
+    std::size_t dataStart = 4 + 3 * 10;
+    bytes.resize(dataStart + 4 + 10);  // b is cut after 10 bytes, c is gone
+    writeFile(dir / "cut.stuff", bytes);
+    ArchiveSet set;
+    set.addArchive(dir / "cut.stuff");
+    ASSERT_EQ(set.entries().size(), 3u);
+    const auto& e = set.entries();
+
+    bool complete = true;
+    std::vector<std::uint8_t> b = ArchiveSet::readEntry(e[1], &complete);
+    EXPECT_FALSE(complete);
+    ASSERT_EQ(b.size(), 1000u);
+    EXPECT_TRUE(std::equal(b.begin(), b.begin() + 10, big.begin()));
+    EXPECT_TRUE(std::all_of(b.begin() + 10, b.end(), [](std::uint8_t x) { return x == 0; }));
+
+    complete = true;
+    EXPECT_EQ(ArchiveSet::readEntry(e[2], &complete), std::vector<std::uint8_t>(5, 0));
+    EXPECT_FALSE(complete);
+    EXPECT_TRUE(ArchiveSet::seekEntry(e[2]).empty());
+
+    // A failed read spoils nothing: the good entry still reads whole.
+    EXPECT_EQ(ArchiveSet::readEntry(e[0], &complete), bytesOf("abcd"));
+    EXPECT_TRUE(complete);
+
+    ArchiveEntry orphan;  // no archive at all
+    orphan.size = 3;
+    EXPECT_EQ(ArchiveSet::readEntry(orphan, &complete), std::vector<std::uint8_t>(3, 0));
+    EXPECT_FALSE(complete);
+}
+
+// --- folders --------------------------------------------------------------------
+
+std::vector<std::string> streamNames(const ArchiveSet& set) {
+    std::vector<std::string> names;
+    for (const auto& s : set.streams()) names.push_back(s->path().substr(s->path().rfind('/') + 1));
+    return names;
+}
+
+std::vector<std::string> entryPaths(const ArchiveSet& set) {
+    std::vector<std::string> paths;
+    for (const ArchiveEntry& e : set.entries()) paths.push_back(e.path);
+    return paths;
+}
+
+TEST(ArchiveSet, OpenFolderTakesStuffFilesByNameIgnoringCase) {
+    TempDir dir;
+    writeFile(dir / "b.stuff", stuffBytes({{"Same.txt", bytesOf("from b")}, {"b.txt", {}}}));
+    writeFile(dir / "A.STUFF", stuffBytes({{"same.txt", bytesOf("from A")}}));
+    writeFile(dir / "c.Stuff", RawBytes().u32(0).take());  // no files, still kept
+    writeFile(dir / "C.stuff", stuffBytes({{"upper-c.txt", {}}}));
+    writeFile(dir / "empty.stuff", {});
+    writeFile(dir / "_x.stuff", stuffBytes({{"x.txt", {}}}));
+    // Not archives of this folder:
+    writeFile(dir / "notes.txt", stuffBytes({{"notes.txt", {}}}));
+    writeFile(dir / "x.stuffed", stuffBytes({{"stuffed.txt", {}}}));
+    mkdir((dir / "sub.stuff").c_str(), 0777);
+    writeFile(dir / "sub.stuff/inner.stuff", stuffBytes({{"inner.txt", {}}}));
+
+    ArchiveSet set;
+    set.openFolder(dir.path());
+    // Compared in capitals, so '_' sorts after the letters; C and c tie and
+    // keep byte order.
+    EXPECT_EQ(streamNames(set), (std::vector<std::string>{"A.STUFF", "b.stuff", "C.stuff",
+                                                          "c.Stuff", "empty.stuff", "_x.stuff"}));
+    EXPECT_EQ(entryPaths(set),
+              (std::vector<std::string>{"same.txt", "same.txt", "b.txt", "upper-c.txt", "x.txt"}));
+    // The same path twice: two entries, the first archive's first.
+    EXPECT_EQ(set.entries()[0].stream, set.streams()[0].get());
+    EXPECT_EQ(set.entries()[1].stream, set.streams()[1].get());
+    EXPECT_EQ(ArchiveSet::readEntry(set.entries()[0]), bytesOf("from A"));
+    EXPECT_EQ(ArchiveSet::readEntry(set.entries()[1]), bytesOf("from b"));
+    EXPECT_EQ(set.findEntry("same.txt"), 0);
+
+    ArchiveSet again;
+    again.openFolder(dir.path() + "/");
+    EXPECT_EQ(streamNames(again), streamNames(set));
+    EXPECT_EQ(entryPaths(again), entryPaths(set));
+}
+
+TEST(ArchiveSet, OpenFolderReplacesEverything) {
+    TempDir dir, empty;
+    writeFile(dir / "a.stuff", stuffBytes({{"a.txt", bytesOf("a")}}));
+    writeFile(dir / "plain-file", {});
+    for (std::string other : {empty.path(), dir / "missing", dir / "plain-file"}) {
+        SCOPED_TRACE(other);
+        ArchiveSet set;
+        set.openFolder(dir.path());
+        ASSERT_EQ(set.entries().size(), 1u);
+        set.openFolder(other);
+        EXPECT_TRUE(set.entries().empty());
+        EXPECT_TRUE(set.streams().empty());
+    }
+}
+
+TEST(ArchiveSet, KeepsAStreamForEveryArchiveTried) {
+    TempDir dir;
+    writeFile(dir / "empty.stuff", {});
+    mkdir((dir / "folder.stuff").c_str(), 0777);
+    ArchiveSet set;
+    set.addArchive(dir / "missing.stuff");
+    set.addArchive(dir / "empty.stuff");
+    set.addArchive(dir / "folder.stuff");
+    EXPECT_TRUE(set.entries().empty());
+    ASSERT_EQ(set.streams().size(), 3u);
+    EXPECT_FALSE(set.streams()[0]->isOpen());
+    EXPECT_TRUE(set.streams()[1]->isOpen());  // empty: open, no bytes
+    EXPECT_TRUE(set.streams()[1]->bytes().empty());
+    EXPECT_FALSE(set.streams()[2]->isOpen());
+    EXPECT_EQ(set.streams()[0]->path(), dir / "missing.stuff");
+}
+
+}  // namespace
+}  // namespace vestrel

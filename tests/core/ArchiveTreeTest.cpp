@@ -1,0 +1,207 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "archive/ArchiveTree.h"
+
+namespace vestrel {
+namespace {
+
+std::vector<ArchiveEntry> entriesOf(
+    std::initializer_list<std::pair<std::string, std::uint32_t>> pathsAndSizes) {
+    std::vector<ArchiveEntry> entries;
+    for (const auto& [path, size] : pathsAndSizes) {
+        ArchiveEntry e;
+        e.path = path;
+        e.size = size;
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+// The tree as the window shows it, one item per line in display order,
+// indented by depth: text, then [image] and #data for files. Walks with
+// firstChild/nextSibling and checks every parent link on the way.
+void dumpChildren(const ArchiveTree& tree, TreeItem parent, int depth, std::string& out) {
+    for (TreeItem i = tree.firstChild(parent); i != kNoItem; i = tree.nextSibling(i)) {
+        EXPECT_EQ(tree.parent(i), parent) << tree.node(i).text;
+        out += std::string(2 * depth, ' ') + "'" + tree.node(i).text + "'";
+        if (tree.isFolder(i)) {
+            EXPECT_EQ(tree.node(i).image, kImageFolder);
+            EXPECT_NE(tree.firstChild(i), kNoItem) << "a folder item always has children";
+        } else {
+            out += " [" + std::to_string(tree.node(i).image) + "] #" +
+                   std::to_string(tree.node(i).data);
+        }
+        out += "\n";
+        dumpChildren(tree, i, depth + 1, out);
+    }
+}
+
+std::string dump(const ArchiveTree& tree) {
+    std::string out;
+    dumpChildren(tree, kTreeRoot, 0, out);
+    return out;
+}
+
+std::vector<std::string> folderKeys(const ArchiveTree& tree) {
+    std::vector<std::string> keys;
+    for (const auto& [key, item] : tree.folderItems()) keys.push_back(key);
+    return keys;
+}
+
+struct TreeCase {
+    const char* name;
+    std::vector<ArchiveEntry> entries;
+    std::string tree;
+    std::vector<std::string> folderKeys;
+};
+
+std::vector<TreeCase> treeCases() {
+    return {
+        {"two entries of the worked example",
+         entriesOf({{"a/b/c.tri", 2048}, {"a/d.txt", 10}}),
+         "'a'\n"
+         "  'b'\n"
+         "    'c.tri - 2.00KB' [0] #1\n"
+         "  'd.txt - 0.01KB' [8] #2\n",
+         {"", "a", "a/b"}},
+        {"no slash: straight under the root",
+         entriesOf({{"readme.txt", 0}}),
+         "'readme.txt - 0.00KB' [8] #1\n",
+         {""}},
+        {"different first components",
+         entriesOf({{"b/y.tri", 1536}, {"a/x.tri", 1024}}),
+         "'a'\n  'x.tri - 1.00KB' [0] #2\n'b'\n  'y.tri - 1.50KB' [0] #1\n",
+         {"", "a", "b"}},
+        {"leading slash belongs to the first folder",
+         entriesOf({{"/a/b.dds", 0}}),
+         "'/a'\n  'b.dds - 0.00KB' [2] #1\n",
+         {"", "/a"}},
+        {"doubled slash gives a folder with empty text",
+         entriesOf({{"a//b.txt", 0}}),
+         "'a'\n  ''\n    'b.txt - 0.00KB' [8] #1\n",
+         {"", "a", "a/"}},
+        {"trailing slash gives an empty file name",
+         entriesOf({{"a/", 512}}),
+         "'a'\n  ' - 0.50KB' [10] #1\n",
+         {"", "a"}},
+        {"empty path", entriesOf({{"", 0}}), "' - 0.00KB' [10] #1\n", {""}},
+        {"backslash still separates",
+         entriesOf({{"a\\b.ogg", 0}}),
+         "'a'\n  'b.ogg - 0.00KB' [4] #1\n",
+         {"", "a"}},
+        {"sizes of 2 GiB and more are unsigned",
+         entriesOf({{"big.mb", 0x80000000u}, {"bigger.tga", 0xFFFFFFFFu}}),
+         "'big.mb - 2097152.00KB' [9] #1\n'bigger.tga - 4194304.00KB' [9] #2\n",
+         {""}},
+        {"folders and files mixed, byte-wise order of the whole text",
+         entriesOf({{"z.txt", 0},
+                    {"m/x.py", 0},
+                    {"a.b", 0},
+                    {"a-b", 0},
+                    {"x.tri", 10240},
+                    {"x.tri", 2048}}),
+         "'a-b - 0.00KB' [10] #4\n'a.b - 0.00KB' [10] #3\n'm'\n  'x.py - 0.00KB' [7] #2\n"
+         "'x.tri - 10.00KB' [0] #5\n'x.tri - 2.00KB' [0] #6\n'z.txt - 0.00KB' [8] #1\n",
+         {"", "m"}},
+        {"duplicate paths keep their order",
+         entriesOf({{"d/same.txt", 5}, {"d/other.txt", 5}, {"d/same.txt", 5}}),
+         "'d'\n  'other.txt - 0.00KB' [8] #2\n  'same.txt - 0.00KB' [8] #1\n"
+         "  'same.txt - 0.00KB' [8] #3\n",
+         {"", "d"}},
+        {"a file and a folder of one name",
+         entriesOf({{"a", 0}, {"a/b", 0}}),
+         "'a'\n  'b - 0.00KB' [10] #2\n'a - 0.00KB' [10] #1\n",
+         {"", "a"}},
+    };
+}
+
+TEST(ArchiveTree, BuildsTheFolderHierarchy) {
+    ArchiveTree tree;
+    for (const TreeCase& c : treeCases()) {
+        SCOPED_TRACE(c.name);
+        tree.populate(c.entries);  // each populate starts from nothing
+        EXPECT_EQ(dump(tree), c.tree);
+        EXPECT_EQ(folderKeys(tree), c.folderKeys);
+        for (const auto& [key, item] : tree.folderItems()) {
+            EXPECT_TRUE(tree.isFolder(item)) << key;
+        }
+    }
+}
+
+TEST(ArchiveTree, FolderItemsMapPathsToTheirItems) {
+    ArchiveTree tree;
+    tree.populate(entriesOf({{"a/b/c.tri", 1}, {"a/d.txt", 1}}));
+    EXPECT_EQ(tree.folderItems().at(""), kTreeRoot);
+    TreeItem a = tree.folderItems().at("a"), b = tree.folderItems().at("a/b");
+    EXPECT_EQ(tree.node(a).text, "a");
+    EXPECT_EQ(tree.node(b).text, "b");
+    EXPECT_EQ(tree.parent(b), a);
+    EXPECT_EQ(tree.parent(a), kTreeRoot);
+    EXPECT_EQ(tree.parent(kTreeRoot), kNoItem);
+    EXPECT_EQ(tree.nextSibling(kTreeRoot), kNoItem);
+    EXPECT_EQ(tree.firstChild(kNoItem), kNoItem);
+
+    tree.populate(std::vector<ArchiveEntry>{});
+    EXPECT_EQ(tree.size(), 1u);
+    EXPECT_EQ(tree.firstChild(kTreeRoot), kNoItem);
+    EXPECT_EQ(folderKeys(tree), std::vector<std::string>{""});
+}
+
+TEST(ArchiveTree, ImageByTheLastCharactersOfThePath) {
+    const std::pair<const char*, TreeImage> cases[] = {
+        {"a.tri", kImageTri},     {"a.dds", kImageDds},         {"a.blue", kImageBlue},
+        {"a.ogg", kImageSound},   {"a.wav", kImageSound},       {"a.m3u", kImageSound},
+        {"a.mp3", kImageSound},   {"a.jpg", kImageJpg},         {"a.png", kImagePng},
+        {"a.py", kImagePython},   {"a.txt", kImageText},        {"a.tga", kImageTga},
+        {"a.mb", kImageTga},      {".tri", kImageTri},          {"tri", kImageUnknown},
+        {"a.TRI", kImageUnknown}, {"a.pyc", kImageUnknown},     {"a.tri/", kImageUnknown},
+        {"", kImageUnknown},      {"a.tri.bak", kImageUnknown},
+    };
+    for (const auto& [path, image] : cases) EXPECT_EQ(imageForPath(path), image) << path;
+}
+
+TEST(ArchiveTree, FileTextUsesThePointAndTwoDecimals) {
+    EXPECT_EQ(fileItemText("a", 1536), "a - 1.50KB");
+    EXPECT_EQ(fileItemText("a", 0), "a - 0.00KB");
+    EXPECT_EQ(fileItemText("a", 5), "a - 0.00KB");  // 0.0048...
+    EXPECT_EQ(fileItemText("a", 6), "a - 0.01KB");  // 0.0058...
+    EXPECT_EQ(fileItemText("", 1048576), " - 1024.00KB");
+}
+
+// Many entries in random order: every file once, siblings sorted, equal texts
+// in index order.
+TEST(ArchiveTree, LargeShuffledSetIsSortedAndStable) {
+    std::vector<ArchiveEntry> entries;
+    for (int i = 0; i < 20000; ++i) {
+        ArchiveEntry e;
+        // i and i + 3000 share a path: equal texts in one folder.
+        e.path = "d" + std::to_string(i % 3) + "/f" + std::to_string(i % 3000) + ".tri";
+        e.size = 1024;
+        entries.push_back(e);
+    }
+    std::shuffle(entries.begin(), entries.end(), std::mt19937(42));
+    ArchiveTree tree;
+    tree.populate(entries);
+
+    std::vector<bool> seen(entries.size());
+    for (TreeItem d = tree.firstChild(kTreeRoot); d != kNoItem; d = tree.nextSibling(d)) {
+        TreeItem previous = kNoItem;
+        for (TreeItem f = tree.firstChild(d); f != kNoItem; f = tree.nextSibling(f)) {
+            std::uint32_t data = tree.node(f).data;
+            ASSERT_FALSE(seen[data - 1]);
+            seen[data - 1] = true;
+            if (previous != kNoItem) {
+                const ArchiveTree::Node &p = tree.node(previous), &n = tree.node(f);
+                ASSERT_TRUE(p.text < n.text || (p.text == n.text && p.data < n.data));
+            }
+            previous = f;
+        }
+    }
+    EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](bool s) { return s; }));
+}
+
+}  // namespace
+}  // namespace vestrel
