@@ -19,7 +19,8 @@ MappedFile::~MappedFile() {
 }
 
 bool MappedFile::open(const std::string& path) {
-    if (data_ != nullptr) munmap(const_cast<std::uint8_t*>(data_), size_);
+    if (data_ != nullptr)
+        munmap(const_cast<std::uint8_t*>(data_), size_);
     data_ = nullptr;
     size_ = 0;
     open_ = false;
