@@ -75,10 +75,10 @@ Expected expectedCounts(const TriModel& model, bool dropsDegenerate) {
 class AssimpCheck : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(AssimpCheck, OpensEveryDemoModelWithTheRightCounts) {
-    const char* cli = std::getenv("VESTREL_CLI");
+    const char* envCli = std::getenv("VESTREL_CLI");
+    const std::string cli = envCli ? envCli : VESTREL_CLI_PATH;
     const char* demo = std::getenv("VESTREL_DEMO_DIR");
-    if (!cli || !demo)
-        GTEST_SKIP() << "VESTREL_CLI and VESTREL_DEMO_DIR are set by ctest";
+    ASSERT_TRUE(demo) << "VESTREL_DEMO_DIR (set by ctest) names the demo game folder";
     if (capture("command -v assimp").first != 0) {
         GTEST_SKIP() << "assimp is not on PATH (Debian package assimp-utils, installed by "
                         "scripts/install-deps); the cross-check with an outside reader is skipped";
@@ -99,8 +99,8 @@ TEST_P(AssimpCheck, OpensEveryDemoModelWithTheRightCounts) {
         // One texture name per surface keeps the materials apart: assimp
         // merges materials that are alike.
         std::string out = (scratch / ("model." + ext)).string();
-        std::string command = std::string("'") + cli + "' export '" + entry.path + "' '" + out +
-                              "' --game '" + demo + "'";
+        std::string command =
+            "'" + cli + "' export '" + entry.path + "' '" + out + "' --game '" + demo + "'";
         for (std::uint32_t j = 0; j < model.surfaceCount(); ++j) {
             command += " --texture t" + std::to_string(j) + ".dds";
         }

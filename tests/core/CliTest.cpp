@@ -73,14 +73,18 @@ Bytes stuffArchive(const std::vector<std::pair<std::string, Bytes>>& files) {
     return out;
 }
 
+// The program under test: VESTREL_CLI when set, else the one this build made.
+std::string cliPath() {
+    const char* cli = std::getenv("VESTREL_CLI");
+    return cli ? cli : VESTREL_CLI_PATH;
+}
+
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* cli = std::getenv("VESTREL_CLI");
         const char* demo = std::getenv("VESTREL_DEMO_DIR");
-        if (!cli || !demo)
-            GTEST_SKIP() << "VESTREL_CLI and VESTREL_DEMO_DIR are set by ctest";
-        cli_ = cli;
+        ASSERT_TRUE(demo) << "VESTREL_DEMO_DIR (set by ctest) names the demo game folder";
+        cli_ = cliPath();
         demoDir_ = demo;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         scratch_ = fs::temp_directory_path() /
