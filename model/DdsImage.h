@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "preview/GraphicsDevice.h"
 #include "util/ByteReader.h"
 
 namespace vestrel {
@@ -20,6 +21,9 @@ struct DdsImage {
     // one byte per pixel.
     std::vector<std::uint8_t> level0;
 };
+
+// The device format that holds the image's level 0.
+TextureFormat deviceTextureFormat(DdsImage::Format format);
 
 // Reads a .dds file's level 0. Gives nothing for a pixel format the preview
 // does not show and for a file shorter than its header says.

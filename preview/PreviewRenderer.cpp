@@ -1,18 +1,281 @@
 #include "preview/PreviewRenderer.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
+#include "model/DdsImage.h"
+
 namespace vestrel {
 
-// Placeholder until the preview is built: keeps the state the window reads.
-bool PreviewRenderer::attach(GraphicsDevice* device, int, int) {
+namespace {
+
+constexpr std::uint32_t kBackground = 0xFF6464FF;
+constexpr std::uint32_t kAmbient = 0x00202020;
+constexpr float kArcballRadiusFactor = 0.9f;
+constexpr float kZoomStep = 0.05f;
+
+std::uint32_t systemMilliseconds() {
+    using namespace std::chrono;
+    return std::uint32_t(
+        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// The leading 32 bytes of every vertex; a vertex the data do not hold is zero.
+std::vector<TriVertex> previewVertices(const TriModel& model) {
+    std::vector<TriVertex> out(model.vertexCount(), TriVertex{});
+    const std::uint64_t stride = model.vertexSize();
+    const std::vector<std::uint8_t>& data = model.vertexData;
+    for (std::size_t j = 0; j < out.size(); ++j) {
+        std::uint64_t at = j * stride;
+        if (at + sizeof(TriVertex) <= data.size())
+            std::memcpy(&out[j], data.data() + at, sizeof(TriVertex));
+    }
+    return out;
+}
+
+// The surface's triangles whose corners all name uploaded vertices.
+std::vector<TriTriangle> drawableTriangles(const TriModel& model, std::size_t surface,
+                                           std::uint32_t vertexCount) {
+    const std::vector<TriTriangle>& all = model.surfaceTriangles[surface];
+    std::size_t count = all.size();
+    if (surface < model.surfaces.size())
+        count = std::min<std::size_t>(count, model.surfaces[surface].primitiveCount);
+    std::vector<TriTriangle> out;
+    out.reserve(count);
+    for (std::size_t t = 0; t < count; ++t) {
+        const TriTriangle& tri = all[t];
+        if (tri.index[0] < vertexCount && tri.index[1] < vertexCount && tri.index[2] < vertexCount)
+            out.push_back(tri);
+    }
+    return out;
+}
+
+Light previewLight() {
+    Light light;
+    light.type = LightType::Directional;
+    light.diffuse = {0.9f, 0.9f, 0.7f, 0.0f};
+    light.range = 1000.0f;
+    return light;
+}
+
+}  // namespace
+
+std::unique_ptr<Texture> createTextureFromDds(GraphicsDevice& device, ByteSpan bytes) {
+    std::optional<DdsImage> image = parseDds(bytes);
+    if (!image)
+        return nullptr;
+    std::unique_ptr<Texture> texture = device.createTexture(
+        image->width, image->height, image->mipmapCount, deviceTextureFormat(image->format));
+    if (!texture)
+        return nullptr;
+    std::span<std::uint8_t> level0 = texture->lockRect();
+    bool fits = image->level0.size() <= level0.size();
+    if (fits)
+        std::copy(image->level0.begin(), image->level0.end(), level0.begin());
+    if (!level0.empty())
+        texture->unlockRect();
+    if (!fits)
+        return nullptr;
+    return texture;
+}
+
+PreviewRenderer::~PreviewRenderer() {
+    release();
+}
+
+bool PreviewRenderer::attach(GraphicsDevice* device, int width, int height) {
     device_ = device;
+    if (!clock_)
+        clock_ = systemMilliseconds;
+    light_ = previewLight();
+    arcball_.setWindow(width, height, kArcballRadiusFactor);
+    if (device_)
+        setUpDevice(width, height);
+    drawFrame();
     return true;
 }
-void PreviewRenderer::drawFrame() {}
-void PreviewRenderer::setLightAngle(float radians) { lightAngle_ = radians; }
-void PreviewRenderer::toggleWireframe() { wireframe_ = !wireframe_; }
-void PreviewRenderer::uploadMesh(const TriModel&) {}
-void PreviewRenderer::applyTextures(const ArchiveSet&, const std::vector<std::int32_t>&) {}
-void PreviewRenderer::swapTextures(std::size_t, std::size_t) {}
-void PreviewRenderer::release() { device_ = nullptr; }
+
+void PreviewRenderer::setUpDevice(int, int) {
+    device_->setRenderState(RenderState::CullMode, kCullNone);
+    device_->setRenderState(RenderState::ZEnable, 1);
+    device_->lightEnable(0, true);
+    device_->setRenderState(RenderState::Lighting, 1);
+    device_->setRenderState(RenderState::Ambient, kAmbient);
+    // The fill mode outlives devices and models: a device made later starts
+    // in the mode the switch is in.
+    device_->setRenderState(RenderState::FillMode, wireframe_ ? kFillWireframe : kFillSolid);
+    Material material;
+    material.diffuse = {1, 1, 1, 1};
+    material.ambient = {1, 1, 1, 1};
+    material.power = 2.0f;
+    device_->setMaterial(material);
+}
+
+CameraTransforms PreviewRenderer::cameraTransforms() const {
+    if (autoRotate_) {
+        std::uint32_t now = clock_ ? clock_() : systemMilliseconds();
+        return turntableTransforms(centring_, now, zoom_, radius_);
+    }
+    return trackballTransforms(centring_, arcball_.rotation(), zoom_, radius_);
+}
+
+void PreviewRenderer::drawFrame() {
+    if (!device_)
+        return;
+    device_->clear(kBackground, 1.0f);
+    if (device_->beginScene()) {
+        CameraTransforms camera = cameraTransforms();
+        device_->setTransform(TransformType::World, camera.world);
+        device_->setTransform(TransformType::View, camera.view);
+        device_->setTransform(TransformType::Projection, previewProjection(radius_));
+        light_.direction = lightDirection(lightAngle_);
+        device_->setLight(0, light_);
+        device_->setStreamSource(vertices_.get(), kPreviewVertexSize);
+        device_->setFvf(kPreviewFvf);
+        drawSurfaces();
+        device_->endScene();
+    }
+    device_->present();
+}
+
+void PreviewRenderer::drawSurfaces() {
+    for (Surface& surface : surfaces_) {
+        device_->setTexture(0, surface.texture.get());
+        device_->setIndices(surface.indices.get());
+        if (modelReady_ && vertices_ && surface.indices && surface.triangleCount > 0)
+            device_->drawIndexedPrimitive(0, 0, vertexCount_, 0, surface.triangleCount);
+    }
+}
+
+void PreviewRenderer::setLightAngle(float radians) {
+    lightAngle_ = radians;
+}
+
+void PreviewRenderer::toggleWireframe() {
+    wireframe_ = !wireframe_;
+    if (device_)
+        device_->setRenderState(RenderState::FillMode, wireframe_ ? kFillWireframe : kFillSolid);
+}
+
+void PreviewRenderer::uploadMesh(const TriModel& model) {
+    zoom_ = 1.0f;
+    vertices_.reset();
+    for (Surface& surface : surfaces_) {
+        surface.indices.reset();
+        surface.triangleCount = 0;
+    }
+    autoRotate_ = true;
+    if (!device_ || !uploadVertices(model))
+        return;
+
+    Viewport viewport = device_->getViewport();
+    viewport.minZ = viewportMinZ(radius_);
+    device_->setViewport(viewport);
+    centring_ = translation(centre_ * -1.0f);
+    uploadSurfaces(model);
+    modelReady_ = true;
+}
+
+bool PreviewRenderer::uploadVertices(const TriModel& model) {
+    std::uint64_t bytes = std::uint64_t(model.vertexCount()) * kPreviewVertexSize;
+    vertices_ = device_->createVertexBuffer(std::size_t(bytes));
+    if (!vertices_)
+        return false;
+    std::span<std::uint8_t> memory = vertices_->lock();
+    if (memory.size() < bytes || bytes == 0) {
+        vertices_.reset();
+        return false;
+    }
+    std::vector<TriVertex> vertices = previewVertices(model);
+    vertexCount_ = model.vertexCount();
+    std::memcpy(memory.data(), vertices.data(), bytes);
+    BoundingSphere sphere = boundingSphere(vertices);
+    centre_ = sphere.centre;
+    radius_ = sphere.radius;
+    vertices_->unlock();
+    return true;
+}
+
+// Each surface's buffer holds only its own triangles, and only those whose
+// corners are all uploaded vertices.
+void PreviewRenderer::uploadSurfaces(const TriModel& model) {
+    surfaces_.clear();
+    surfaces_.resize(model.surfaceTriangles.size());
+    for (std::size_t i = 0; i < surfaces_.size(); ++i) {
+        std::vector<TriTriangle> triangles = drawableTriangles(model, i, vertexCount_);
+        std::size_t bytes = triangles.size() * sizeof(TriTriangle);
+        std::unique_ptr<IndexBuffer> buffer = device_->createIndexBuffer(bytes);
+        if (!buffer)
+            continue;
+        std::span<std::uint16_t> memory = buffer->lock();
+        if (memory.size_bytes() < bytes || bytes == 0)
+            continue;
+        std::memcpy(memory.data(), triangles.data(), bytes);
+        buffer->unlock();
+        surfaces_[i].indices = std::move(buffer);
+        surfaces_[i].triangleCount = std::uint32_t(triangles.size());
+    }
+}
+
+void PreviewRenderer::applyTextures(const ArchiveSet& archives,
+                                    const std::vector<std::int32_t>& slotEntries) {
+    for (Surface& surface : surfaces_) surface.texture.reset();
+    if (!device_)
+        return;
+    const std::vector<ArchiveEntry>& entries = archives.entries();
+    for (std::size_t i = 0; i < surfaces_.size() && i < slotEntries.size(); ++i) {
+        std::int32_t entry = slotEntries[i];
+        if (entry < 0 || std::size_t(entry) >= entries.size())
+            continue;
+        std::vector<std::uint8_t> bytes = ArchiveSet::readEntry(entries[std::size_t(entry)]);
+        surfaces_[i].texture = createTextureFromDds(*device_, bytes);
+    }
+}
+
+void PreviewRenderer::swapTextures(std::size_t a, std::size_t b) {
+    if (a >= surfaces_.size() || b >= surfaces_.size())
+        return;
+    std::swap(surfaces_[a].texture, surfaces_[b].texture);
+}
+
+bool PreviewRenderer::hasTexture(std::size_t surface) const {
+    return surface < surfaces_.size() && surfaces_[surface].texture != nullptr;
+}
+
+void PreviewRenderer::release() {
+    surfaces_.clear();
+    vertices_.reset();
+    zoom_ = 1.0f;
+    if (device_)
+        device_->detachRenderer();
+    device_ = nullptr;
+}
+
+void PreviewRenderer::mouseMove(int x, int y) {
+    mouseX_ = x;
+    mouseY_ = y;
+    arcball_.drag(x, y);
+}
+
+// The drag starts where the mouse was last seen, not where the press was.
+void PreviewRenderer::leftButtonDown() {
+    arcball_.begin(mouseX_, mouseY_);
+}
+
+void PreviewRenderer::leftButtonUp() {
+    arcball_.end();
+}
+
+void PreviewRenderer::doubleClick() {
+    autoRotate_ = !autoRotate_;
+    arcball_.reset();
+}
+
+void PreviewRenderer::wheel(int delta) {
+    zoom_ += delta > 0 ? kZoomStep : -kZoomStep;
+    if (zoom_ < 0)
+        zoom_ = 0;
+}
 
 }  // namespace vestrel

@@ -1,0 +1,242 @@
+#include "model/DdsImage.h"
+
+#include <algorithm>
+#include <array>
+
+namespace vestrel {
+
+namespace {
+
+constexpr std::size_t kDataStart = 128;
+constexpr std::size_t kPaletteBytes = 256 * 4;
+constexpr std::uint32_t kFlagFourCC = 0x4;
+constexpr std::uint32_t kFlagPaletteIndexed8 = 0x20;
+constexpr std::uint32_t kFlagLuminance = 0x20000;
+
+constexpr std::uint32_t fourCC(const char (&s)[5]) {
+    return std::uint32_t(std::uint8_t(s[0])) | std::uint32_t(std::uint8_t(s[1])) << 8 |
+           std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
+}
+
+std::optional<DdsImage::Format> compressedFormat(std::uint32_t code) {
+    // The premultiplied variants share their blocks with DXT3 and DXT5.
+    switch (code) {
+        case fourCC("DXT1"):
+            return DdsImage::Format::Dxt1;
+        case fourCC("DXT2"):
+        case fourCC("DXT3"):
+            return DdsImage::Format::Dxt3;
+        case fourCC("DXT4"):
+        case fourCC("DXT5"):
+            return DdsImage::Format::Dxt5;
+        default:
+            return std::nullopt;
+    }
+}
+
+// The pitch-or-linear-size bytes after the header, copied as level 0. They
+// must lie inside the file and fit the texture's level 0.
+bool takeLevel0(ByteSpan bytes, std::uint32_t size, DdsImage& image) {
+    if (size > textureLevelSize(deviceTextureFormat(image.format), image.width, image.height))
+        return false;
+    if (size > bytes.size() - kDataStart)
+        return false;
+    image.level0.assign(bytes.begin() + kDataStart, bytes.begin() + kDataStart + size);
+    return true;
+}
+
+// n pixels looked up in the 256-entry palette, each entry's four bytes
+// copied unchanged. More pixels than the texture holds are cut to it.
+bool expandPalette(ByteSpan bytes, std::uint32_t n, DdsImage& image) {
+    std::size_t pixels =
+        std::min<std::size_t>(n, textureLevelSize(TextureFormat::L8, image.width, image.height));
+    if (bytes.size() < kDataStart + kPaletteBytes)
+        return false;
+    if (pixels > bytes.size() - kDataStart - kPaletteBytes)
+        return false;
+    const std::uint8_t* palette = bytes.data() + kDataStart;
+    const std::uint8_t* indices = palette + kPaletteBytes;
+    image.level0.resize(pixels * 4);
+    for (std::size_t k = 0; k < pixels; ++k)
+        std::copy_n(palette + std::size_t(indices[k]) * 4, 4, image.level0.begin() + k * 4);
+    return true;
+}
+
+}  // namespace
+
+TextureFormat deviceTextureFormat(DdsImage::Format format) {
+    switch (format) {
+        case DdsImage::Format::Dxt1:
+            return TextureFormat::Dxt1;
+        case DdsImage::Format::Dxt3:
+            return TextureFormat::Dxt3;
+        case DdsImage::Format::Dxt5:
+            return TextureFormat::Dxt5;
+        case DdsImage::Format::Argb8:
+            return TextureFormat::A8R8G8B8;
+        case DdsImage::Format::Luminance8:
+            return TextureFormat::L8;
+    }
+    return TextureFormat::L8;
+}
+
+std::optional<DdsImage> parseDds(ByteSpan bytes) {
+    if (bytes.size() < kDataStart)
+        return std::nullopt;
+    const std::uint8_t* p = bytes.data();
+    DdsImage image;
+    image.height = loadU32(p + 12);
+    image.width = loadU32(p + 16);
+    std::uint32_t pitchOrLinearSize = loadU32(p + 20);
+    image.mipmapCount = loadU32(p + 28);
+    std::uint32_t flags = loadU32(p + 80);
+    if (image.width == 0 || image.height == 0)
+        return std::nullopt;
+
+    bool ok = false;
+    if (flags & kFlagFourCC) {
+        auto format = compressedFormat(loadU32(p + 84));
+        if (!format)
+            return std::nullopt;
+        image.format = *format;
+        ok = takeLevel0(bytes, pitchOrLinearSize, image);
+    } else if (flags & kFlagPaletteIndexed8) {
+        image.format = DdsImage::Format::Argb8;
+        ok = expandPalette(bytes, pitchOrLinearSize, image);
+    } else if (flags & kFlagLuminance) {
+        image.format = DdsImage::Format::Luminance8;
+        ok = takeLevel0(bytes, pitchOrLinearSize, image);
+    }
+    if (!ok)
+        return std::nullopt;
+    return image;
+}
+
+namespace {
+
+using Rgba = std::array<std::uint8_t, 4>;
+
+Rgba expand565(std::uint16_t c) {
+    std::uint8_t r = (c >> 11) & 31, g = (c >> 5) & 63, b = c & 31;
+    return {std::uint8_t(r << 3 | r >> 2), std::uint8_t(g << 2 | g >> 4),
+            std::uint8_t(b << 3 | b >> 2), 255};
+}
+
+Rgba mix(const Rgba& a, const Rgba& b, int wa, int wb) {
+    Rgba r;
+    for (int i = 0; i < 3; ++i) r[i] = std::uint8_t((a[i] * wa + b[i] * wb) / (wa + wb));
+    r[3] = 255;
+    return r;
+}
+
+// The colour half of a block. Only DXT1 has the three-colour mode whose
+// fourth entry is transparent black.
+void decodeColours(const std::uint8_t* block, bool allowTransparent, Rgba out[16]) {
+    std::uint16_t c0 = std::uint16_t(block[0] | block[1] << 8);
+    std::uint16_t c1 = std::uint16_t(block[2] | block[3] << 8);
+    Rgba table[4] = {expand565(c0), expand565(c1)};
+    if (c0 > c1 || !allowTransparent) {
+        table[2] = mix(table[0], table[1], 2, 1);
+        table[3] = mix(table[0], table[1], 1, 2);
+    } else {
+        table[2] = mix(table[0], table[1], 1, 1);
+        table[3] = {0, 0, 0, 0};
+    }
+    std::uint32_t bits = loadU32(block + 4);
+    for (int i = 0; i < 16; ++i) out[i] = table[(bits >> (2 * i)) & 3];
+}
+
+void decodeExplicitAlpha(const std::uint8_t* block, Rgba out[16]) {
+    for (int i = 0; i < 16; ++i) {
+        int nibble = (block[i / 2] >> (4 * (i % 2))) & 15;
+        out[i][3] = std::uint8_t(nibble * 17);
+    }
+}
+
+void decodeInterpolatedAlpha(const std::uint8_t* block, Rgba out[16]) {
+    int a0 = block[0], a1 = block[1];
+    int table[8] = {a0, a1};
+    if (a0 > a1) {
+        for (int i = 1; i < 7; ++i) table[i + 1] = ((7 - i) * a0 + i * a1) / 7;
+    } else {
+        for (int i = 1; i < 5; ++i) table[i + 1] = ((5 - i) * a0 + i * a1) / 5;
+        table[6] = 0;
+        table[7] = 255;
+    }
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 6; ++i) bits |= std::uint64_t(block[2 + i]) << (8 * i);
+    for (int i = 0; i < 16; ++i) out[i][3] = std::uint8_t(table[(bits >> (3 * i)) & 7]);
+}
+
+void decodeBlock(DdsImage::Format format, const std::uint8_t* block, Rgba out[16]) {
+    switch (format) {
+        case DdsImage::Format::Dxt1:
+            decodeColours(block, true, out);
+            break;
+        case DdsImage::Format::Dxt3:
+            decodeColours(block + 8, false, out);
+            decodeExplicitAlpha(block, out);
+            break;
+        default:
+            decodeColours(block + 8, false, out);
+            decodeInterpolatedAlpha(block, out);
+            break;
+    }
+}
+
+std::vector<std::uint8_t> decodeBlocks(const DdsImage& image) {
+    const std::size_t blockBytes = image.format == DdsImage::Format::Dxt1 ? 8 : 16;
+    const std::size_t blocksWide = (std::size_t(image.width) + 3) / 4;
+    const std::size_t blocksHigh = (std::size_t(image.height) + 3) / 4;
+    std::vector<std::uint8_t> rgba(std::size_t(image.width) * image.height * 4);
+    for (std::size_t by = 0; by < blocksHigh; ++by) {
+        for (std::size_t bx = 0; bx < blocksWide; ++bx) {
+            Rgba texels[16];
+            decodeBlock(image.format, image.level0.data() + (by * blocksWide + bx) * blockBytes,
+                        texels);
+            // Blocks on the right and bottom edges may stick out of the image.
+            for (std::size_t i = 0; i < 16; ++i) {
+                std::size_t x = bx * 4 + i % 4, y = by * 4 + i / 4;
+                if (x >= image.width || y >= image.height)
+                    continue;
+                std::copy_n(texels[i].begin(), 4, rgba.begin() + (y * image.width + x) * 4);
+            }
+        }
+    }
+    return rgba;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> decodeToRgba(const DdsImage& image) {
+    std::size_t need =
+        textureLevelSize(deviceTextureFormat(image.format), image.width, image.height);
+    if (image.width == 0 || image.height == 0 || image.level0.size() < need)
+        return std::nullopt;
+    const std::size_t pixels = std::size_t(image.width) * image.height;
+    switch (image.format) {
+        case DdsImage::Format::Argb8: {
+            std::vector<std::uint8_t> rgba(pixels * 4);
+            for (std::size_t k = 0; k < pixels; ++k) {
+                const std::uint8_t* bgra = image.level0.data() + k * 4;
+                rgba[k * 4 + 0] = bgra[2];
+                rgba[k * 4 + 1] = bgra[1];
+                rgba[k * 4 + 2] = bgra[0];
+                rgba[k * 4 + 3] = bgra[3];
+            }
+            return rgba;
+        }
+        case DdsImage::Format::Luminance8: {
+            std::vector<std::uint8_t> rgba(pixels * 4);
+            for (std::size_t k = 0; k < pixels; ++k) {
+                std::fill_n(rgba.begin() + k * 4, 3, image.level0[k]);
+                rgba[k * 4 + 3] = 255;
+            }
+            return rgba;
+        }
+        default:
+            return decodeBlocks(image);
+    }
+}
+
+}  // namespace vestrel

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "model/DdsImage.h"
+
+using namespace vestrel;
+
+namespace {
+
+constexpr std::uint32_t kFourCC = 0x4, kPalette = 0x20, kLuminance = 0x20000;
+
+void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+}
+
+// A .dds file: the 128-byte header with the fields the preview reads, then
+// the data.
+std::vector<std::uint8_t> dds(std::uint32_t width, std::uint32_t height, std::uint32_t flags,
+                              const char* fourCC, std::uint32_t pitch,
+                              const std::vector<std::uint8_t>& data) {
+    std::vector<std::uint8_t> b(128 + data.size(), 0);
+    std::memcpy(b.data(), "DDS ", 4);
+    putU32(b, 12, height);
+    putU32(b, 16, width);
+    putU32(b, 20, pitch);
+    putU32(b, 28, 1);
+    putU32(b, 80, flags);
+    if (fourCC)
+        std::memcpy(b.data() + 84, fourCC, 4);
+    std::copy(data.begin(), data.end(), b.begin() + 128);
+    return b;
+}
+
+// One DXT colour block: colours c0 and c1 (RGB 565) and 2-bit indices.
+std::vector<std::uint8_t> colourBlock(std::uint16_t c0, std::uint16_t c1, std::uint32_t bits) {
+    std::vector<std::uint8_t> b{std::uint8_t(c0),
+                                std::uint8_t(c0 >> 8),
+                                std::uint8_t(c1),
+                                std::uint8_t(c1 >> 8),
+                                0,
+                                0,
+                                0,
+                                0};
+    putU32(b, 4, bits);
+    return b;
+}
+
+std::vector<std::uint8_t> pixel(const std::vector<std::uint8_t>& rgba, std::size_t k) {
+    return {rgba.begin() + k * 4, rgba.begin() + k * 4 + 4};
+}
+
+using Px = std::vector<std::uint8_t>;
+const Px kRed{255, 0, 0, 255}, kBlue{0, 0, 255, 255};
+
+// 256 palette entries: entry i = (B, G, R, A) = (i, 2i, 3i, 255 - i).
+std::vector<std::uint8_t> palette() {
+    std::vector<std::uint8_t> p;
+    for (int i = 0; i < 256; ++i)
+        p.insert(p.end(), {std::uint8_t(i), std::uint8_t(2 * i), std::uint8_t(3 * i),
+                           std::uint8_t(255 - i)});
+    return p;
+}
+
+}  // namespace
+
+TEST(DdsImage, Dxt1ColoursAndItsTransparentEntry) {
+    // Indices: pixel 0 takes c0, pixel 1 c1, the rest c0.
+    auto opaque = parseDds(dds(4, 4, kFourCC, "DXT1", 8, colourBlock(0xF800, 0x001F, 0x4)));
+    ASSERT_TRUE(opaque);
+    EXPECT_EQ(opaque->format, DdsImage::Format::Dxt1);
+    EXPECT_EQ(opaque->level0.size(), 8u);
+    auto rgba = decodeToRgba(*opaque);
+    ASSERT_TRUE(rgba);
+    EXPECT_EQ(pixel(*rgba, 0), kRed);
+    EXPECT_EQ(pixel(*rgba, 1), kBlue);
+    EXPECT_EQ(pixel(*rgba, 15), kRed);
+
+    // c0 <= c1: three colours, index 2 the mean, index 3 transparent black.
+    auto three = parseDds(dds(4, 4, kFourCC, "DXT1", 8, colourBlock(0x001F, 0xF800, 0xE)));
+    rgba = decodeToRgba(*three);
+    EXPECT_EQ(pixel(*rgba, 0), (Px{127, 0, 127, 255}));
+    EXPECT_EQ(pixel(*rgba, 1), (Px{0, 0, 0, 0}));
+}
+
+TEST(DdsImage, Dxt3AndDxt5Alpha) {
+    std::vector<std::uint8_t> explicitAlpha{0x0F, 0xF0, 0, 0, 0, 0, 0, 0};  // 255, 0, 0, 255
+    auto block = explicitAlpha;
+    auto colours = colourBlock(0xF800, 0xF800, 0);
+    block.insert(block.end(), colours.begin(), colours.end());
+    for (const char* code : {"DXT3", "DXT2"}) {
+        auto image = parseDds(dds(4, 4, kFourCC, code, 16, block));
+        ASSERT_TRUE(image) << code;
+        EXPECT_EQ(image->format, DdsImage::Format::Dxt3);
+        auto rgba = decodeToRgba(*image);
+        EXPECT_EQ((*rgba)[3], 255);
+        EXPECT_EQ((*rgba)[7], 0);
+        EXPECT_EQ((*rgba)[15], 255);
+    }
+
+    // a0 = 200 > a1 = 100: index 0 -> 200, 1 -> 100, 2 -> (6*200+100)/7.
+    std::vector<std::uint8_t> interpolated{200, 100, 0b10'001'000, 0, 0, 0, 0, 0};
+    interpolated.insert(interpolated.end(), colours.begin(), colours.end());
+    for (const char* code : {"DXT5", "DXT4"}) {
+        auto image = parseDds(dds(4, 4, kFourCC, code, 16, interpolated));
+        ASSERT_TRUE(image) << code;
+        EXPECT_EQ(image->format, DdsImage::Format::Dxt5);
+        auto rgba = decodeToRgba(*image);
+        EXPECT_EQ((*rgba)[3], 200);
+        EXPECT_EQ((*rgba)[7], 100);
+        EXPECT_EQ((*rgba)[11], 185);
+    }
+}
+
+TEST(DdsImage, BlocksCutAtTheImageEdge) {
+    // 5 x 3 takes 2 x 1 blocks; the second block's first column is pixel 4.
+    auto data = colourBlock(0xF800, 0xF800, 0);
+    auto blue = colourBlock(0x001F, 0x001F, 0);
+    data.insert(data.end(), blue.begin(), blue.end());
+    auto image = parseDds(dds(5, 3, kFourCC, "DXT1", 16, data));
+    ASSERT_TRUE(image);
+    auto rgba = decodeToRgba(*image);
+    ASSERT_EQ(rgba->size(), 5u * 3 * 4);
+    EXPECT_EQ(pixel(*rgba, 3), kRed);
+    EXPECT_EQ(pixel(*rgba, 4), kBlue);
+    EXPECT_EQ(pixel(*rgba, 14), kBlue);
+}
+
+TEST(DdsImage, PaletteEntriesCopiedUnchanged) {
+    auto data = palette();
+    data.insert(data.end(), {1, 2, 255, 0});
+    auto image = parseDds(dds(2, 2, kPalette, nullptr, 4, data));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->format, DdsImage::Format::Argb8);
+    // Memory order blue, green, red, alpha: the palette bytes as they are.
+    EXPECT_EQ(image->level0, (std::vector<std::uint8_t>{1, 2, 3, 254, 2, 4, 6, 253, 255, 254, 253,
+                                                        0, 0, 0, 0, 255}));
+    auto rgba = decodeToRgba(*image);
+    EXPECT_EQ(pixel(*rgba, 0), (Px{3, 2, 1, 254}));
+}
+
+TEST(DdsImage, LuminanceAsGrey) {
+    auto image = parseDds(dds(3, 1, kLuminance, nullptr, 3, {0, 128, 255}));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->format, DdsImage::Format::Luminance8);
+    auto rgba = decodeToRgba(*image);
+    EXPECT_EQ(pixel(*rgba, 1), (Px{128, 128, 128, 255}));
+    EXPECT_EQ(pixel(*rgba, 2), (Px{255, 255, 255, 255}));
+}
+
+TEST(DdsImage, FormatTakenFromTheFirstFlagThatIsSet) {
+    // FourCC wins over palette, palette over luminance.
+    auto both =
+        parseDds(dds(4, 4, kFourCC | kPalette | kLuminance, "DXT1", 8, colourBlock(0, 0, 0)));
+    ASSERT_TRUE(both);
+    EXPECT_EQ(both->format, DdsImage::Format::Dxt1);
+    auto data = palette();
+    data.resize(data.size() + 16, 7);
+    auto paletteFirst = parseDds(dds(4, 4, kPalette | kLuminance, nullptr, 16, data));
+    ASSERT_TRUE(paletteFirst);
+    EXPECT_EQ(paletteFirst->format, DdsImage::Format::Argb8);
+}
+
+// Every size in the header is checked against the file: what does not add up
+// gives no image, and what is given is never read past.
+TEST(DdsImage, SizesCheckedAgainstTheBytes) {
+    auto pal = palette();
+    auto withIndices = [&](std::size_t n) {
+        auto d = pal;
+        d.resize(d.size() + n, 1);
+        return d;
+    };
+    struct Case {
+        std::string name;
+        std::vector<std::uint8_t> file;
+        bool parses;
+        std::size_t level0Bytes;
+    } cases[] = {
+        {"short header", std::vector<std::uint8_t>(127, 0), false, 0},
+        {"no known flag", dds(4, 4, 0x40, nullptr, 16, std::vector<std::uint8_t>(64)), false, 0},
+        {"unknown FourCC", dds(4, 4, kFourCC, "ATI2", 16, std::vector<std::uint8_t>(16)), false, 0},
+        {"zero width", dds(0, 4, kLuminance, nullptr, 0, {}), false, 0},
+        {"DXT1 data shorter than its size", dds(4, 4, kFourCC, "DXT1", 8, {1, 2, 3}), false, 0},
+        {"DXT1 size past level 0", dds(4, 4, kFourCC, "DXT1", 16, std::vector<std::uint8_t>(16)),
+         false, 0},
+        {"DXT1 size below level 0", dds(8, 8, kFourCC, "DXT1", 8, std::vector<std::uint8_t>(8)),
+         true, 8},
+        {"lying luminance pitch", dds(4, 4, kLuminance, nullptr, 0xFFFFFFF0u, {1, 2}), false, 0},
+        {"luminance pitch past level 0", dds(2, 2, kLuminance, nullptr, 5, {1, 2, 3, 4, 5}), false,
+         0},
+        {"palette cut short", dds(2, 2, kPalette, nullptr, 0, std::vector<std::uint8_t>(1000)),
+         false, 0},
+        {"palette indices missing", dds(2, 2, kPalette, nullptr, 4, withIndices(3)), false, 0},
+        {"palette n below w x h", dds(4, 4, kPalette, nullptr, 3, withIndices(3)), true, 12},
+        {"palette n above w x h", dds(2, 2, kPalette, nullptr, 1000, withIndices(4)), true, 16},
+        {"huge sizes", dds(0xFFFFFFFFu, 0xFFFFFFFFu, kFourCC, "DXT5", 0xFFFFFFFFu, {}), false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = parseDds(c.file);
+        ASSERT_EQ(image.has_value(), c.parses);
+        if (image) {
+            EXPECT_EQ(image->level0.size(), c.level0Bytes);
+        }
+    }
+}
+
+TEST(DdsImage, DecodeNeedsTheWholeLevel) {
+    // A palette image converted only in part cannot become a whole picture.
+    auto data = palette();
+    data.resize(data.size() + 3, 1);
+    auto part = parseDds(dds(4, 4, kPalette, nullptr, 3, data));
+    ASSERT_TRUE(part);
+    EXPECT_FALSE(decodeToRgba(*part));
+    DdsImage dxt{DdsImage::Format::Dxt5, 8, 8, 1, std::vector<std::uint8_t>(63)};
+    EXPECT_FALSE(decodeToRgba(dxt));
+}
