@@ -344,12 +344,6 @@ private:
     std::vector<std::string> problems_;
 };
 
-GltfTexture textureOfSurface(const TriModel& model, const GltfTextures& textures, std::size_t j) {
-    if (j < textures.size())
-        return textures[j];
-    return {model.textureNames[j], std::nullopt};
-}
-
 // Material "shape" + j for every surface j, so material numbers are surface
 // numbers as in the other formats. The game's materials are plain lit
 // colour, hence no metal.
@@ -359,8 +353,10 @@ void addMaterials(const TriModel& model, const GltfTextures& textures, TextureBu
         tinygltf::Material material;
         material.name = "shape" + surfaceText(j);
         material.pbrMetallicRoughness.metallicFactor = 0.0;
+        // Past the end of textures, the model's own name, as a name only.
+        const GltfTexture nameOnly{model.textureNames[j], std::nullopt};
         material.pbrMetallicRoughness.baseColorTexture.index =
-            builder.add(textureOfSurface(model, textures, j), j);
+            builder.add(j < textures.size() ? textures[j] : nameOnly, j);
         gltf.materials.push_back(material);
     }
 }
