@@ -240,6 +240,28 @@ TEST(RenderLifetime, ControlAndRendererMayGoInEitherOrder) {
     SUCCEED();
 }
 
+// Run with an OpenGL older than 3.3 (the "render-no-gl" test): the preview is a
+// plain panel, says so once, and the renderer does nothing with it.
+TEST(RenderWithoutOpenGl, PlainControlAndInertRenderer) {
+    if (!std::getenv("VESTREL_RENDER_EXPECT_NO_GL"))
+        GTEST_SKIP() << "OpenGL is there";
+    ::testing::internal::CaptureStderr();
+    std::unique_ptr<QWidget> control(createPreviewControl(nullptr));
+    std::unique_ptr<QWidget> second(createPreviewControl(nullptr));
+    std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "vestrel: the 3D preview is off: no OpenGL 3.3 context\n");
+    EXPECT_EQ(dynamic_cast<PreviewWidget*>(control.get()), nullptr);
+
+    control->show();
+    PreviewRenderer renderer;
+    EXPECT_TRUE(attachPreview(control.get(), renderer));
+    renderer.uploadMesh(cube());
+    renderer.drawFrame();
+    renderer.toggleWireframe();
+    EXPECT_FALSE(renderer.modelReady());
+    EXPECT_TRUE(renderer.wireframe());
+}
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
