@@ -222,6 +222,26 @@ TEST_F(Render, DoubleClickAndWheelReachTheRenderer) {
     EXPECT_FALSE(scene.renderer().autoRotate());
 }
 
+// The window attaches and may load a model before it is first shown, when the
+// control has no OpenGL context yet.
+TEST(RenderLifetime, ModelGivenBeforeTheControlIsShown) {
+    std::unique_ptr<QWidget> control(createPreviewControl(nullptr));
+    auto* widget = dynamic_cast<PreviewWidget*>(control.get());
+    if (!widget)
+        GTEST_SKIP() << "no OpenGL 3.3 on this display";
+    control->resize(128, 128);
+    PreviewRenderer renderer;
+    renderer.setClock([] { return 0u; });
+    renderer.setLightAngle(100 * kDegree);
+    attachPreview(control.get(), renderer);
+    renderer.uploadMesh(cube());
+    control->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(control.get()));
+    widget->device().setPacing(false);
+    renderer.drawFrame();
+    expectColour(centre(widget->grabFramebuffer()), lit(frontFacing(100)));
+}
+
 TEST(RenderLifetime, ControlAndRendererMayGoInEitherOrder) {
     {
         PreviewScene scene;
