@@ -17,12 +17,14 @@ struct MessageLoop::Hook : QObject {
         qApp->installEventFilter(this);
     }
     bool eventFilter(QObject* target, QEvent* event) override {
+        ++delivered;
         return loop.preTranslateMessage({target, event});
     }
 
     MessageLoop& loop;
     QElapsedTimer clock;
     QTimer pace;
+    unsigned long long delivered = 0;  // events seen so far
 };
 
 MessageLoop::MessageLoop() : hook_(std::make_unique<Hook>(*this)) {}
@@ -94,7 +96,10 @@ int MessageLoop::run() {
     int idleCount = 0;
     auto* dispatcher = QAbstractEventDispatcher::instance();
     while (!quit_) {
-        if (dispatcher->processEvents(QEventLoop::AllEvents)) {
+        // The queue counts as empty when handling it delivered no event.
+        unsigned long long seen = hook_->delivered;
+        dispatcher->processEvents(QEventLoop::AllEvents);
+        if (hook_->delivered != seen) {
             // Objects whose deletion was deferred go now, while no handler runs.
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
             idling = true;

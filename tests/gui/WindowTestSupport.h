@@ -1,0 +1,91 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QSettings>
+#include <QTemporaryDir>
+#include <cstdint>
+#include <deque>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/Prompts.h"
+
+namespace vestrel::testing {
+
+// Answers the program's prompts from a script and records the message boxes.
+// A prompt without a scripted answer fails the test and is cancelled.
+class ScriptedPrompts : public PromptHandler {
+public:
+    std::deque<std::optional<std::string>> folders;
+    std::deque<std::optional<FileDialogResult>> files;
+    std::vector<std::string> folderPrompts;
+    std::vector<MessageBoxRequest> shown;
+
+    int messageBox(Dialog*, const MessageBoxRequest& request) override {
+        shown.push_back(request);
+        return 1;
+    }
+    std::optional<FileDialogResult> fileDialog(Dialog*, const FileDialogRequest&) override {
+        return next(files);
+    }
+    std::optional<std::string> browseForFolder(Dialog*, const std::string& prompt) override {
+        folderPrompts.push_back(prompt);
+        return next(folders);
+    }
+
+private:
+    template <class T>
+    std::optional<T> next(std::deque<std::optional<T>>& answers) {
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected prompt";
+            return std::nullopt;
+        }
+        auto answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+};
+
+using ArchiveFiles = std::vector<std::pair<std::string, std::string>>;  // name, contents
+
+inline void putU32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
+}
+
+// A .stuff archive: file count, then per file its size, name length, name and
+// a zero byte, then the contents back to back. cutData bytes are left off
+// the end, as in a damaged archive.
+inline void writeArchive(const std::string& path, const ArchiveFiles& files,
+                         std::size_t cutData = 0) {
+    std::string bytes, data;
+    putU32(bytes, std::uint32_t(files.size()));
+    for (const auto& [name, contents] : files) {
+        putU32(bytes, std::uint32_t(contents.size()));
+        putU32(bytes, std::uint32_t(name.size()));
+        bytes += name;
+        bytes += '\0';
+        data += contents;
+    }
+    bytes += data.substr(0, data.size() - std::min(cutData, data.size()));
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline std::optional<std::string> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+inline void forgetStoredFolder() {
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vestrel", "Vestrel").remove("KOR");
+}
+
+}  // namespace vestrel::testing
