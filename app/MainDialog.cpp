@@ -26,6 +26,11 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Command, kCmdUnstuff, NotifyCode::None, &MainDialog::onUnstuff},
     {MessageKind::Command, kCmdWireframe, NotifyCode::None, &MainDialog::onWireframe},
     {MessageKind::Command, kCmdExit, NotifyCode::None, &MainDialog::onClose},
+    {MessageKind::Command, kCmdOpenModel, NotifyCode::None, &MainDialog::openModelFile},
+    {MessageKind::Command, kCmdExportModel, NotifyCode::None, &MainDialog::onExportModel},
+    {MessageKind::Command, kAddButton, NotifyCode::None, &MainDialog::onAddTexture},
+    {MessageKind::Command, kRemoveButton, NotifyCode::None, &MainDialog::onRemoveTexture},
+    {MessageKind::Command, kBrowseButton, NotifyCode::None, &MainDialog::onBrowseTexture},
     {MessageKind::Scroll, kScaleTrackbar, NotifyCode::None, &MainDialog::onScroll},
     {MessageKind::Scroll, kLightTrackbar, NotifyCode::None, &MainDialog::onScroll},
     {MessageKind::Scroll, kTextureSpin, NotifyCode::None, &MainDialog::onScroll},
@@ -143,10 +148,7 @@ void MainDialog::openGameFolder(const std::string& folder) {
     setTreeSource(kTree, nullptr);  // the view lets go before the tree changes
     archives.openFolder(folder);
     populateTree();
-    // Texture slots keep entry indices; none may point past the new set.
-    for (std::int32_t& entry : slotEntries)
-        if (entry >= std::int32_t(archives.entries().size()))
-            entry = -1;
+    remapTextureSlots();
 }
 
 void MainDialog::populateTree() {
@@ -160,6 +162,8 @@ std::intptr_t MainDialog::onScroll(const Message& message) {
         setText(kScaleEdit, formatC("%1.2f", pos(kScaleTrackbar) * 0.05 + 0.05));
     } else if (message.id == kLightTrackbar) {
         renderer.setLightAngle(float(pos(kLightTrackbar)) * kRadiansPerDegree);
+    } else if (message.id == kTextureSpin) {
+        moveTexture();
     }
     return 1;
 }
@@ -179,7 +183,5 @@ std::intptr_t MainDialog::onTreeKeyDown(const Message& message) {
         activateTreeEntry();
     return 0;
 }
-
-void MainDialog::activateTreeEntry() {}
 
 }  // namespace vestrel

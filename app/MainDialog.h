@@ -10,6 +10,7 @@
 #include "archive/ArchiveSet.h"
 #include "archive/ArchiveTree.h"
 #include "archive/Extraction.h"
+#include "model/TextureSlots.h"
 #include "model/TriModel.h"
 #include "preview/FrameRateCounter.h"
 #include "preview/PreviewRenderer.h"
@@ -36,6 +37,20 @@ public:
     // Opens the selected tree item; models and textures are opened here.
     void activateTreeEntry();
 
+    // Loading a model into model, and on success into the panel, the
+    // caption, the preview and fresh texture slots. False (with a message,
+    // and nothing changed) when the model cannot be loaded.
+    bool loadModelFromPath(const std::string& path);
+    bool loadModelFromEntry(std::int32_t index);
+
+    // Texture slots. addTexture refuses (with a message) when every slot is
+    // taken; it leaves the preview to applyTextures.
+    void addTexture(const std::string& name, std::int32_t entry,
+                    const std::string& archivePath = {});
+    void applyTextures();
+    // Moves the selected slot as the up-down control's arrow asks.
+    void moveTexture();
+
     // Handlers of the message map.
     std::intptr_t onInitDialog(const Message& message);
     std::intptr_t onClose(const Message& message);
@@ -46,14 +61,19 @@ public:
     std::intptr_t onWireframe(const Message& message);
     std::intptr_t onTreeDoubleClick(const Message& message);
     std::intptr_t onTreeKeyDown(const Message& message);
+    std::intptr_t openModelFile(const Message& message);
+    std::intptr_t onAddTexture(const Message& message);
+    std::intptr_t onBrowseTexture(const Message& message);
+    std::intptr_t onRemoveTexture(const Message& message);
+    std::intptr_t onExportModel(const Message& message);
 
     PreviewRenderer renderer;
     TriModel model;
     ArchiveSet archives;
     std::shared_ptr<ImageList> treeImages;
     ArchiveTree archiveTree;  // the tree's items and its folder index (folderItems)
-    std::vector<std::string> slotNames;
-    std::vector<std::int32_t> slotEntries;
+    // slotNames and slotEntries, one per surface.
+    TextureSlots textureSlots;
     bool modelLoaded = false;
 
 protected:
@@ -62,6 +82,11 @@ protected:
 private:
     void openGameFolder(const std::string& folder);
     ExtractionReport unstuffItem(TreeItem item, const std::string& destination);
+    bool finishModelLoad(bool loaded, const std::string& source);
+    void showModelFigures(std::uint32_t firstSurfaceType);
+    void refillTextureList();
+    // After the archives were rebuilt: slots follow their textures' paths.
+    void remapTextureSlots();
 
     FrameRateCounter frameRate_;
 };

@@ -1,0 +1,99 @@
+// Opening models: from disk, from the archive tree, and the load sequence
+// that shows a loaded model in the window.
+#include <cstdint>
+#include <string>
+
+#include "app/MainDialog.h"
+#include "app/Prompts.h"
+#include "resources/ResourceIds.h"
+#include "util/TextFormat.h"
+
+namespace vestrel {
+
+using namespace res;
+
+namespace {
+
+std::string boxText(const float (&corner)[3]) {
+    return formatC("{%1.2f; %1.2f; %1.2f}", double(corner[0]), double(corner[1]),
+                   double(corner[2]));
+}
+
+}  // namespace
+
+std::intptr_t MainDialog::openModelFile(const Message&) {
+    FileDialogRequest request;
+    request.filters = {{"All files (*.tri)", "*.tri"}};
+    if (auto chosen = runFileDialog(this, request))
+        loadModelFromPath(chosen->path);
+    return 0;
+}
+
+bool MainDialog::loadModelFromPath(const std::string& path) {
+    return finishModelLoad(model.loadFromFile(path), path);
+}
+
+bool MainDialog::loadModelFromEntry(std::int32_t index) {
+    if (index < 0 || std::size_t(index) >= archives.entries().size())
+        return finishModelLoad(false, {});
+    const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
+    return finishModelLoad(model.loadFromEntry(entry), entry.path);
+}
+
+// The model replaces itself only when it loaded, so on failure the window
+// keeps showing (and exporting) the previous one.
+bool MainDialog::finishModelLoad(bool loaded, const std::string& source) {
+    if (!loaded) {
+        messageBox(this, "Model not loaded", "Error", MessageIcon::Error);
+        return false;
+    }
+    // A model without surfaces has no type to show; the panel shows 0.
+    const std::uint32_t firstType = model.surfaces.empty() ? 0 : model.surfaces[0].primitiveType;
+    resetModelPanel(true);
+    setCaption("Vestrel - " + source);
+    renderer.uploadMesh(model);
+    textureSlots.resetSlots(model.surfaceCount());
+    showModelFigures(firstType);
+    modelLoaded = true;
+    return true;
+}
+
+void MainDialog::showModelFigures(std::uint32_t firstSurfaceType) {
+    const TriHeader& h = model.header;
+    setText(kVertexSizeLabel, formatC("%i", std::int32_t(h.vertexSize)));
+    setText(kVersionLabel, formatC("%i.%i", int(h.versionMajor), int(h.versionMinor)));
+    setText(kVertexCountLabel, formatC("%i", std::int32_t(h.vertexCount)));
+    setText(kBoxMaxLabel, boxText(h.boundsMax));
+    setText(kBoxMinLabel, boxText(h.boundsMin));
+    setText(kSurfaceTypeLabel, formatC("%i", std::int32_t(firstSurfaceType)));
+    setText(kSurfaceCountLabel, formatC("%i", std::int32_t(h.surfaceCount)));
+}
+
+void MainDialog::activateTreeEntry() {
+    const TreeItem item = treeSelection(kTree);
+    if (item == kNoItem) {
+        if (!modelLoaded)
+            resetModelPanel(false);
+        return;
+    }
+    if (item < 0 || std::size_t(item) >= archiveTree.size())
+        return;
+    // File items carry their entry index + 1; folders carry 0.
+    const std::uint32_t data = archiveTree.node(item).data;
+    if (data == 0 || data > archives.entries().size())
+        return;
+    const auto index = std::int32_t(data - 1);
+    const std::string& path = archives.entries()[std::size_t(index)].path;
+    if (path.ends_with(".tri")) {
+        loadModelFromEntry(index);
+    } else if (path.ends_with(".dds")) {
+        if (!modelLoaded)
+            return;
+        addTexture(TextureSlots::fileNameOf(path), index, path);
+        applyTextures();
+    } else {
+        messageBox(this, "WTF?", "Error", MessageIcon::Error);
+    }
+}
+
+}  // namespace vestrel

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+#include "ModelWindowFixture.h"
+
+namespace vestrel {
+namespace {
+
+using namespace res;
+using namespace vestrel::testing;
+namespace fs = std::filesystem;
+
+using Strings = std::vector<std::string>;
+
+// The crate model with an archive texture in slot 0 and a name from disk in
+// slot 1.
+class ExportWindowTest : public ModelWindowFixture {
+protected:
+    void SetUp() override {
+        ModelWindowFixture::SetUp();
+        activate("models/crate.tri");
+        activate("models/ship/hull_d.dds");
+        addFromEdit("disk.dds");
+        prompts.shown.clear();
+    }
+    // Answers the save dialog with a typed name and a filter, and exports.
+    void exportAs(const std::string& folder, const std::string& title, int filterIndex) {
+        prompts.files.push_back(FileDialogResult{folder + "/" + title, title, filterIndex});
+        dialog.sendCommand(kCmdExportModel);
+    }
+    static Strings filesIn(const std::string& folder) {
+        Strings names;
+        for (const auto& e : fs::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    const MessageBoxRequest& lastBox() { return prompts.shown.back(); }
+};
+
+TEST_F(ExportWindowTest, SaveDialogOffersTheFormatsInOrderWithTheFirstChosen) {
+    prompts.files.push_back(std::nullopt);
+    dialog.sendCommand(kCmdExportModel);
+
+    ASSERT_EQ(prompts.fileRequests.size(), 1u);
+    const FileDialogRequest& asked = prompts.fileRequests[0];
+    EXPECT_TRUE(asked.save);
+    EXPECT_TRUE(asked.overwritePrompt);
+    EXPECT_EQ(asked.filterIndex, 1);
+    Strings descriptions, patterns;
+    for (const FileFilter& f : asked.filters) {
+        descriptions.push_back(f.description);
+        patterns.push_back(f.pattern);
+    }
+    EXPECT_EQ(descriptions, (Strings{"X files (*.x)", "Obj files (*.obj)", "3ds files (*.3ds)",
+                                     "glTF binary (*.glb)"}));
+    EXPECT_EQ(patterns, (Strings{"*.x", "*.obj", "*.3ds", "*.glb"}));
+    EXPECT_TRUE(prompts.shown.empty());  // cancelled: nothing said, nothing written
+}
+
+TEST_F(ExportWindowTest, FilterChoosesTheWriterAndTheTypedNameIsSplit) {
+    struct Case {
+        const char* title;
+        int filter;
+        Strings written;  // besides the copied archive texture
+        const char* word;
+    };
+    const Case cases[] = {
+        {"ship", 1, {"ship.x"}, "x"},
+        {"ship", 2, {"ship.mtl", "ship.obj"}, "obj"},
+        {"ship.obj", 2, {"ship.mtl", "ship.obj"}, "obj"},
+        {"ship.obj", 1, {"ship.obj.x"}, "x"},
+        {"ship.OBJ", 2, {"ship.OBJ.mtl", "ship.OBJ.obj"}, "obj"},
+        {"ship.3ds", 3, {"ship.3ds"}, "3ds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.title) + " with filter " + std::to_string(c.filter));
+        QTemporaryDir out;
+        prompts.shown.clear();
+        exportAs(out.path().toStdString(), c.title, c.filter);
+
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(lastBox().text, std::string("Export to ") + c.word + " file complited!");
+        EXPECT_EQ(lastBox().caption, "Information");
+        EXPECT_EQ(lastBox().icon, MessageIcon::Information);
+
+        Strings expected = c.written;
+        expected.push_back("hull_d.dds");  // the texture from disk is not copied
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(filesIn(out.path().toStdString()), expected);
+        EXPECT_EQ(readFile(out.filePath("hull_d.dds").toStdString()), luminanceDds());
+    }
+}
+
+TEST_F(ExportWindowTest, MaterialsNameTheSlotTextures) {
+    QTemporaryDir out;
+    exportAs(out.path().toStdString(), "ship", 2);
+    const std::string mtl = readFile(out.filePath("ship.mtl").toStdString()).value_or("");
+    EXPECT_NE(mtl.find("hull_d.dds"), std::string::npos);
+    EXPECT_NE(mtl.find("disk.dds"), std::string::npos);
+    EXPECT_EQ(dialog.model.textureNames, (Strings{"hull_d.dds", "disk.dds"}));
+}
+
+TEST_F(ExportWindowTest, BinaryGltfHoldsItsTexturesItself) {
+    QTemporaryDir out;
+    exportAs(out.path().toStdString(), "ship.glb", 4);
+    EXPECT_EQ(filesIn(out.path().toStdString()), Strings{"ship.glb"});
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(lastBox().text, "Export to glb file complited!");
+    EXPECT_EQ(lastBox().caption, "Information");
+}
+
+TEST_F(ExportWindowTest, BinaryGltfReportsATextureItCannotRead) {
+    dialog.setListCaret(kTextureList, 1);
+    dialog.sendCommand(kRemoveButton);
+    activate("models/ship/deck_d.dds");  // no picture inside
+    QTemporaryDir out;
+    exportAs(out.path().toStdString(), "ship.glb", 4);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(lastBox().caption, "Error");
+    EXPECT_NE(lastBox().text.find("deck_d.dds"), std::string::npos);
+}
+
+// The largest x of the "v" lines of an .obj file.
+float largestX(const std::string& obj) {
+    std::istringstream lines(obj);
+    float largest = -1e9f;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("v ", 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(2));
+        float x = 0;
+        fields >> x;
+        largest = std::max(largest, x);
+    }
+    return largest;
+}
+
+TEST_F(ExportWindowTest, ScaleComesFromTheTrackbar) {
+    struct Case {
+        int position;
+        float x;
+    };
+    for (Case c : {Case{9, 0.5f}, {19, 1.0f}, {0, 0.05f}}) {
+        QTemporaryDir out;
+        dialog.setPos(kScaleTrackbar, c.position);
+        dialog.sendMessage({MessageKind::Scroll, kScaleTrackbar});
+        exportAs(out.path().toStdString(), "crate", 2);
+        EXPECT_FLOAT_EQ(largestX(readFile(out.filePath("crate.obj").toStdString()).value_or("")),
+                        c.x)
+            << c.position;
+    }
+}
+
+TEST_F(ExportWindowTest, FolderThatCannotBeWrittenShowsTheFailedFiles) {
+    QTemporaryDir out;
+    const std::string missing = out.filePath("no/such/folder").toStdString();
+    exportAs(missing, "ship", 2);
+
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(lastBox().caption, "Error");
+    EXPECT_EQ(lastBox().icon, MessageIcon::Error);
+    for (const char* file : {"ship.obj", "ship.mtl", "hull_d.dds"})
+        EXPECT_NE(lastBox().text.find(missing + "/" + file), std::string::npos) << file;
+    EXPECT_EQ(lastBox().text.find("complited"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vestrel
