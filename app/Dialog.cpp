@@ -350,12 +350,30 @@ void Dialog::show() {
         d->host->show();
 }
 
+namespace {
+
+// A modal dialog's own loop gives its keyboard messages to the dialog first,
+// as the main loop does for the main window.
+class ModalKeyboard : public QObject {
+public:
+    explicit ModalKeyboard(Dialog& dialog) : dialog_(dialog) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* target, QEvent* event) override {
+        return dialog_.isDialogMessage({target, event});
+    }
+
+private:
+    Dialog& dialog_;
+};
+
+}  // namespace
+
 int Dialog::runModal(int templateId, Dialog* owner) {
     destroyWindowNow();
     if (!d->build(templateId, owner, true))
         return -1;
     d->host->setWindowModality(Qt::ApplicationModal);
     if (!d->ended) {
+        ModalKeyboard keyboard(*this);
         d->host->show();
         QEventLoop loop;
         d->modalLoop = &loop;

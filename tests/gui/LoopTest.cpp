@@ -96,7 +96,7 @@ TEST_F(LoopTest, NoIdlePassWhileAModalDialogIsOpen) {
     CountingIdle idle([&](int pass) {
         if (pass != 1)
             return;
-        // Inside the About box's own loop: two turns of it, then its close box.
+        // Inside the About box's own loop: two turns of it, then Escape.
         QTimer::singleShot(0, [&] {
             atOpen = idle.passes;
             QTimer::singleShot(0, [&] {
@@ -104,7 +104,7 @@ TEST_F(LoopTest, NoIdlePassWhileAModalDialogIsOpen) {
                 QWidget* about = QApplication::activeModalWidget();
                 ASSERT_NE(about, nullptr);
                 EXPECT_TRUE(dialog.isBlocked());
-                QCoreApplication::postEvent(about, new QCloseEvent);  // its close box
+                pressKey(about->findChild<QPushButton*>(), Qt::Key_Escape);
             });
         });
         dialog.sendCommand(kCmdAbout);
