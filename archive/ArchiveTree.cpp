@@ -55,12 +55,10 @@ void ArchiveTree::populate(const ArchiveSet& archives) {
 void ArchiveTree::populate(const std::vector<ArchiveEntry>& entries) {
     nodes_.clear();
     indexInParent_.clear();
-    folderItems_.clear();
-    folderLookup_.clear();
+    folderIndex_.clear();
     // Room for the files and a usual share of folders, so the items seldom move.
     nodes_.reserve(entries.size() + entries.size() / 4 + 1);
     nodes_.push_back(Node{});  // the root pseudo-item
-    folderItems_.emplace(std::string(), kTreeRoot);
 
     // Entries of one folder usually follow each other: the previous entry's
     // folder saves the walk when the folder part is the same.
@@ -81,7 +79,6 @@ void ArchiveTree::populate(const std::vector<ArchiveEntry>& entries) {
         addChild(lastFolder, fileItemText(fileName, entries[i].size), imageForPath(path),
                  std::uint32_t(i + 1));
     }
-    folderLookup_.clear();
     sortChildren();
 }
 
@@ -89,26 +86,70 @@ void ArchiveTree::populate(const std::vector<ArchiveEntry>& entries) {
 // are missing, and gives the item of the folder the file lies in.
 TreeItem ArchiveTree::folderFor(const std::string& path) {
     TreeItem parent = kTreeRoot;
-    std::size_t parentKeyLength = 0;
+    std::size_t begin = 0;  // where the current component starts
     for (std::size_t start = 1; start < path.size();) {
         std::size_t k = path.find('/', start);
         if (k == std::string::npos)
             break;
-        std::string_view prefix(path.data(), k);
-        auto found = folderLookup_.find(prefix);
-        if (found == folderLookup_.end()) {
-            // The folder's text: the prefix less the parent key and its slash.
-            std::string text(parent == kTreeRoot ? prefix : prefix.substr(parentKeyLength + 1));
-            TreeItem item = addChild(parent, std::move(text), kImageFolder, 0);
-            // The lookup views the map's key, which never moves.
-            const std::string& key = folderItems_.emplace(std::string(prefix), item).first->first;
-            found = folderLookup_.emplace(key, item).first;
+        std::string_view component(path.data() + begin, k - begin);
+        auto found = folderIndex_.find(folderKey(parent, component));
+        if (found == folderIndex_.end()) {
+            TreeItem item = addChild(parent, std::string(component), kImageFolder, 0);
+            found = folderIndex_.emplace(keyBuffer_, item).first;
         }
         parent = found->second;
-        parentKeyLength = k;
+        begin = k + 1;
         start = k + 1;
     }
     return parent;
+}
+
+const std::string& ArchiveTree::folderKey(TreeItem parent, std::string_view component) const {
+    keyBuffer_.assign(reinterpret_cast<const char*>(&parent), sizeof parent);
+    keyBuffer_.append(component);
+    return keyBuffer_;
+}
+
+TreeItem ArchiveTree::folderItem(std::string_view path) const {
+    if (nodes_.empty())
+        return kNoItem;
+    if (path.empty())
+        return kTreeRoot;
+    // The same walk as populate's, over the path with a closing slash, so the
+    // last component found is the folder itself.
+    std::string walk(path);
+    walk += '/';
+    TreeItem item = kTreeRoot;
+    std::size_t begin = 0;
+    for (std::size_t start = 1; start < walk.size();) {
+        std::size_t k = walk.find('/', start);
+        if (k == std::string::npos)
+            break;
+        auto found = folderIndex_.find(
+            folderKey(item, std::string_view(walk.data() + begin, k - begin)));
+        if (found == folderIndex_.end())
+            return kNoItem;
+        item = found->second;
+        begin = k + 1;
+        start = k + 1;
+    }
+    return begin == walk.size() ? item : kNoItem;
+}
+
+std::map<std::string, TreeItem> ArchiveTree::folderItems() const {
+    std::map<std::string, TreeItem> items;
+    if (nodes_.empty())
+        return items;
+    items.emplace(std::string(), kTreeRoot);
+    for (std::size_t i = 1; i < nodes_.size(); ++i) {
+        if (nodes_[i].data != 0)
+            continue;
+        std::string path = nodes_[i].text;
+        for (TreeItem up = nodes_[i].parent; up != kTreeRoot; up = nodes_[up].parent)
+            path = nodes_[up].text + '/' + path;
+        items.emplace(std::move(path), TreeItem(i));
+    }
+    return items;
 }
 
 TreeItem ArchiveTree::addChild(TreeItem parent, std::string text, TreeImage image,

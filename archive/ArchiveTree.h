@@ -63,21 +63,27 @@ public:
     TreeItem firstChild(TreeItem item) const;
     TreeItem nextSibling(TreeItem item) const;
 
-    // Folder path (as the tree shows it, no trailing slash) to its item; the
-    // empty path is the root.
-    const std::map<std::string, TreeItem>& folderItems() const { return folderItems_; }
+    // The item of a folder path as the tree shows it (no trailing slash), the
+    // empty path being the root; kNoItem when there is no such folder.
+    TreeItem folderItem(std::string_view path) const;
+    // Every folder path with its item, made on demand (its keys grow with the
+    // square of a path's depth, so it is for small trees and tests).
+    std::map<std::string, TreeItem> folderItems() const;
 
 private:
     TreeItem folderFor(const std::string& path);
+    const std::string& folderKey(TreeItem parent, std::string_view component) const;
     TreeItem addChild(TreeItem parent, std::string text, TreeImage image, std::uint32_t data);
     void sortChildren();
 
     std::vector<Node> nodes_;
     std::vector<std::uint32_t> indexInParent_;
-    std::map<std::string, TreeItem> folderItems_;
-    // While populating: folderItems_ by a view of the key, so that a lookup
-    // needs no copy of the prefix.
-    std::unordered_map<std::string_view, TreeItem> folderLookup_;
+    // The folder index: a folder is found by its parent's item and its own
+    // path component, so the index grows with the length of the paths, not
+    // with the square of their depth as full-path keys would. Keys are the
+    // parent item's four bytes followed by the component.
+    std::unordered_map<std::string, TreeItem> folderIndex_;
+    mutable std::string keyBuffer_;
 };
 
 }  // namespace vestrel

@@ -102,10 +102,9 @@ void extractItem(Job& job, const std::string& item) {
     std::int32_t index = folderOnly ? -1 : job.archives.findEntry(path);
     if (index >= 0)
         return extractOne(job, std::uint32_t(index), false);
-    auto folder = job.tree.folderItems().find(path);
-    if (!path.empty() && folder != job.tree.folderItems().end()) {
-        return extractTreeFolder(job, folder->second);
-    }
+    TreeItem folder = job.tree.folderItem(path);
+    if (!path.empty() && folder != kNoItem)
+        return extractTreeFolder(job, folder);
     job.totals.failures.push_back({item, "no such file or folder in the archives"});
 }
 

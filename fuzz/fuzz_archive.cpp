@@ -24,20 +24,6 @@ std::uint32_t touchEntryData(vestrel::ByteSpan archive, const vestrel::ArchiveEn
     return sum;
 }
 
-constexpr std::uint64_t kTreeBudget = 64u << 20;
-
-// An upper bound of the bytes of all folder keys the tree would hold.
-std::uint64_t folderKeyBytes(const std::vector<vestrel::ArchiveEntry>& entries) {
-    std::uint64_t total = 0;
-    for (const vestrel::ArchiveEntry& e : entries) {
-        for (std::size_t k = e.path.find('/', 1); k != std::string::npos;
-             k = e.path.find('/', k + 1)) {
-            total += k;
-        }
-    }
-    return total;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -49,26 +35,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     volatile std::uint32_t sink = 0;
     for (const vestrel::ArchiveEntry& e : dir.entries) sink = sink + touchEntryData(bytes, e);
 
-    // A folder level costs its whole prefix as a key, so a long name full of
-    // slashes grows the tree with the square of its length: only inputs whose
-    // tree stays within the fuzzer's memory go on.
-    if (folderKeyBytes(dir.entries) > kTreeBudget)
-        return 0;
     vestrel::ArchiveTree tree;
     tree.populate(dir.entries);
     std::vector<std::uint32_t> gathered;
     vestrel::gatherEntries(tree, tree.firstChild(vestrel::kTreeRoot), gathered);
     if (gathered.size() != dir.entries.size())
         std::abort();  // every entry exactly once
-    // A folder's key is the path the tree shows for it: its ancestors' texts
-    // and its own. Checked for a few folders (each check walks to the root).
+    // Each folder is found again by the path the tree shows for it (checked
+    // for a few folders: each check walks to the root).
     int checked = 0;
-    for (const auto& [key, item] : tree.folderItems()) {
+    for (std::size_t i = 1; i < tree.size() && checked < 64; ++i) {
+        vestrel::TreeItem item = vestrel::TreeItem(i);
         if (!tree.isFolder(item))
-            std::abort();
-        if (item == vestrel::kTreeRoot || ++checked > 64)
             continue;
-        if (vestrel::basePathOf(tree, item) + tree.node(item).text != key)
+        ++checked;
+        if (tree.folderItem(vestrel::basePathOf(tree, item) + tree.node(item).text) != item)
             std::abort();
     }
     return 0;

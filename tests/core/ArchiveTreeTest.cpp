@@ -4,6 +4,7 @@
 #include <random>
 
 #include "archive/ArchiveTree.h"
+#include "archive/Extraction.h"
 
 namespace vestrel {
 namespace {
@@ -127,6 +128,7 @@ TEST(ArchiveTree, BuildsTheFolderHierarchy) {
         EXPECT_EQ(folderKeys(tree), c.folderKeys);
         for (const auto& [key, item] : tree.folderItems()) {
             EXPECT_TRUE(tree.isFolder(item)) << key;
+            EXPECT_EQ(tree.folderItem(key), item) << key;
         }
     }
 }
@@ -144,10 +146,29 @@ TEST(ArchiveTree, FolderItemsMapPathsToTheirItems) {
     EXPECT_EQ(tree.nextSibling(kTreeRoot), kNoItem);
     EXPECT_EQ(tree.firstChild(kNoItem), kNoItem);
 
+    EXPECT_EQ(tree.folderItem("a/b/c.tri"), kNoItem);  // a file, not a folder
+    EXPECT_EQ(tree.folderItem("a/x"), kNoItem);
+    EXPECT_EQ(tree.folderItem("b"), kNoItem);
+
     tree.populate(std::vector<ArchiveEntry>{});
     EXPECT_EQ(tree.size(), 1u);
     EXPECT_EQ(tree.firstChild(kTreeRoot), kNoItem);
     EXPECT_EQ(folderKeys(tree), std::vector<std::string>{""});
+}
+
+// A hostile name of 64,000 one-letter folders: folder paths as whole keys
+// would hold about a gigabyte; the index holds each component once.
+TEST(ArchiveTree, DeepHostilePathStaysLinear) {
+    std::string path;
+    for (int i = 0; i < 64000; ++i) path += "a/";
+    path += "f.tri";
+    ArchiveTree tree;
+    tree.populate(entriesOf({{path, 1}}));
+    EXPECT_EQ(tree.size(), 64000u + 2u);
+    EXPECT_EQ(tree.folderItem(path.substr(0, 3)), TreeItem(2));  // "a/a"
+    std::vector<std::uint32_t> gathered;
+    gatherEntries(tree, tree.firstChild(kTreeRoot), gathered);
+    EXPECT_EQ(gathered, std::vector<std::uint32_t>{0});
 }
 
 TEST(ArchiveTree, ImageByTheLastCharactersOfThePath) {
