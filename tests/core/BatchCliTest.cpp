@@ -1,6 +1,8 @@
 // vestrel-cli's texture, extract --dds-to-png and export-all, run as a user
 // runs them, on the demo game folder and on small broken ones.
 #include <gtest/gtest.h>
+
+#include "TestPaths.h"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -24,10 +26,8 @@ struct CliRun {
 };
 
 CliRun runCli(const std::string& arguments) {
-    const char* cli = std::getenv("VESTREL_CLI");
     CliRun run{-1, {}};
-    FILE* pipe =
-        popen((std::string(cli ? cli : "vestrel-cli") + " " + arguments + " 2>&1").c_str(), "r");
+    FILE* pipe = popen((test::cliProgram() + " " + arguments + " 2>&1").c_str(), "r");
     if (!pipe)
         return run;
     char buffer[4096];
@@ -38,10 +38,7 @@ CliRun runCli(const std::string& arguments) {
     return run;
 }
 
-std::string demo() {
-    const char* dir = std::getenv("VESTREL_DEMO_DIR");
-    return dir ? dir : "";
-}
+std::string demo() { return test::demoGameDir(); }
 
 // A PNG file's width and height, from its header; 0 x 0 when it is none.
 std::pair<std::uint32_t, std::uint32_t> pngSize(const std::string& path) {
@@ -58,8 +55,6 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const std::string& path) {
 class BatchCli : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (demo().empty() || !std::getenv("VESTREL_CLI"))
-            GTEST_SKIP() << "VESTREL_DEMO_DIR and VESTREL_CLI are not set";
     }
     TempDir out;
 };

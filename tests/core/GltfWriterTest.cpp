@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+
+#include "TestPaths.h"
 #include <png.h>
 
 #include <cmath>
@@ -377,10 +379,7 @@ TEST(PngEncoder, DdsFilesItDoesNotReadAreToldApart) {
 
 // --- readers no one here wrote ----------------------------------------------
 
-std::string demoDir() {
-    const char* dir = std::getenv("VESTREL_DEMO_DIR");
-    return dir ? dir : "";
-}
+std::string demoDir() { return test::demoGameDir(); }
 
 // The command's exit status, its standard output in out.
 int runCommand(const std::string& command, std::string& out) {
@@ -441,9 +440,8 @@ std::vector<std::string> writeDemoModels(const std::string& folder) {
 }
 
 TEST(GltfReaders, KhronosValidatorFindsNoErrorInTheDemoModels) {
-    const char* cli = std::getenv("VESTREL_CLI");
     const fs::path prefix =
-        fs::path(cli ? cli : "").parent_path() / "build-tools" / "gltf-validator";
+        fs::path(test::cliProgram()).parent_path() / "build-tools" / "gltf-validator";
     const fs::path script = fs::path(__FILE__).parent_path().parent_path().parent_path() /
                             "scripts" / "validate-gltf.cjs";
     if (!fs::exists(prefix / "node_modules" / "gltf-validator" / "package.json") ||

@@ -101,7 +101,7 @@ private:
     std::filesystem::path dir_;
 };
 
-inline std::string readFile(const std::string& path) {
+inline std::string readText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }

@@ -26,7 +26,7 @@ std::string exportToString(const TriModel& model, float scale) {
     test::ScratchFolder folder;
     Status status = model.exportX(scale, "model", folder.path());
     EXPECT_TRUE(status.ok()) << status.message();
-    return test::readFile(folder.path() + "model.x");
+    return test::readText(folder.path() + "model.x");
 }
 
 // The file from just after the template header ("Mesh {" and its line break).
