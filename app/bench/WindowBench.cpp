@@ -1,0 +1,118 @@
+// Times the window's heavy paths: opening a game folder of 200,000 entries
+// until the tree is shown, and unstuffing 20,000 files beside `cp -r` of the
+// same files. Run on a display (scripts/run-headless gives a virtual one).
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "app/AppModule.h"
+#include "app/GameFolder.h"
+#include "app/MainDialog.h"
+#include "app/Prompts.h"
+#include "resources/ResourceIds.h"
+
+namespace {
+
+using namespace vestrel;
+
+void putU32(std::string& out, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
+}
+
+// count files of size bytes each, spread over 100 folders of 10 subfolders.
+void writeArchive(const std::string& path, int count, std::size_t size) {
+    std::string bytes;
+    putU32(bytes, std::uint32_t(count));
+    for (int i = 0; i < count; ++i) {
+        std::string name = "dir" + std::to_string(i % 100) + "/sub" + std::to_string(i % 10) +
+                           "/file" + std::to_string(i) + ".tri";
+        putU32(bytes, std::uint32_t(size));
+        putU32(bytes, std::uint32_t(name.size()));
+        bytes += name;
+        bytes += '\0';
+    }
+    bytes.append(std::size_t(count) * size, 'x');
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+struct Answers : PromptHandler {
+    std::string folder;
+    int messageBox(Dialog*, const MessageBoxRequest&) override { return 1; }
+    std::optional<FileDialogResult> fileDialog(Dialog*, const FileDialogRequest&) override {
+        return std::nullopt;
+    }
+    std::optional<std::string> browseForFolder(Dialog*, const std::string&) override {
+        return folder;
+    }
+};
+
+double openFolderMs(const std::string& game) {
+    storeGameFolder(game);
+    QElapsedTimer clock;
+    clock.start();
+    MainDialog dialog;
+    dialog.create(res::kMainDialog);
+    dialog.show();
+    QApplication::processEvents();  // the first paint of the window and its tree
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
+void unstuffBench(const std::string& game, const std::string& out, Answers& answers) {
+    storeGameFolder(game);
+    MainDialog dialog;
+    dialog.create(res::kMainDialog);
+    dialog.show();
+    dialog.selectTreeItem(res::kTree, dialog.archiveTree.node(kTreeRoot).children.at(0));
+    answers.folder = out + "/window";
+    std::system(("mkdir -p '" + answers.folder + "'").c_str());
+    QElapsedTimer clock;
+    clock.start();
+    dialog.sendCommand(res::kCmdUnstuff);
+    double window = double(clock.nsecsElapsed()) / 1e6;
+
+    clock.restart();
+    std::system(("cp -r '" + answers.folder + "' '" + out + "/copy'").c_str());
+    double copy = double(clock.nsecsElapsed()) / 1e6;
+    std::printf(
+        "unstuff 20000 files (one folder of the tree, 4 KiB each): %.0f ms; cp -r: %.0f ms\n",
+        window, copy);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QTemporaryDir config, big, small, out;
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    appModule().init();
+    Answers answers;
+    setPromptHandler(&answers);
+
+    writeArchive(big.filePath("big.stuff").toStdString(), 200000, 16);
+    openFolderMs(big.path().toStdString());  // warm-up: files cached, fonts loaded
+    std::printf("open folder of 200000 entries until the tree is shown: %.0f ms\n",
+                openFolderMs(big.path().toStdString()));
+
+    // 20,000 files under one root folder.
+    {
+        std::string archive;
+        putU32(archive, 20000);
+        for (int i = 0; i < 20000; ++i) {
+            std::string name = "all/dir" + std::to_string(i % 50) + "/file" + std::to_string(i);
+            putU32(archive, 4096);
+            putU32(archive, std::uint32_t(name.size()));
+            archive += name;
+            archive += '\0';
+        }
+        archive.append(std::size_t(20000) * 4096, 'y');
+        std::ofstream(small.filePath("small.stuff").toStdString(), std::ios::binary) << archive;
+    }
+    unstuffBench(small.path().toStdString(), out.path().toStdString(), answers);
+    setPromptHandler(nullptr);
+    appModule().term();
+    return 0;
+}
