@@ -21,8 +21,8 @@ test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
-	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVESTREL_BUILD_TESTS=OFF -DVESTREL_BUILD_GUI=OFF >/dev/null
-	@cmake --build $(BUILD)-bench -j $(JOBS)
+	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target vestrel_bench vestrel_render_bench demo-game -- --no-print-directory
 	@scripts/run-bench $(BUILD)-bench
 
 fuzz: deps

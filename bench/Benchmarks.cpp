@@ -199,6 +199,12 @@ int run() {
 
 }  // namespace vestrel::bench
 
+namespace vestrel::bench {
+int runExportAllBench();
+}
+
 int main() {
-    return vestrel::bench::run();
+    int status = vestrel::bench::run();
+    std::printf("\n");
+    return vestrel::bench::runExportAllBench() | status;
 }
