@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QTimer>
 #include <QTreeView>
 
 #include "ModelWindowFixture.h"
@@ -320,6 +323,37 @@ TEST_F(ModelWindowTest, LightTrackbarTurnsTheLightAndWireToggles) {
     EXPECT_NE(dialog.renderer.wireframe(), before);
     dialog.sendCommand(kCmdWireframe);
     EXPECT_EQ(dialog.renderer.wireframe(), before);
+}
+
+TEST_F(ModelWindowTest, AboutBoxIsCentredAndClosesEveryWay) {
+    enum class Closer { Ok, Enter, Escape, CloseBox };
+    dialog.show();
+    for (Closer closer : {Closer::Ok, Closer::Enter, Closer::Escape, Closer::CloseBox}) {
+        SCOPED_TRACE(int(closer));
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* about = QApplication::activeModalWidget();
+            ASSERT_NE(about, nullptr);
+            seen = true;
+            EXPECT_EQ(about->windowTitle(), "About");
+            const QPoint offset =
+                about->frameGeometry().center() - dialog.window()->frameGeometry().center();
+            EXPECT_LE(offset.manhattanLength(), 2);
+            auto* ok = about->findChild<QPushButton*>();
+            if (closer == Closer::Ok) {
+                ok->click();
+            } else if (closer == Closer::CloseBox) {
+                QCoreApplication::postEvent(about, new QCloseEvent);
+            } else {
+                const int key = closer == Closer::Enter ? Qt::Key_Return : Qt::Key_Escape;
+                QCoreApplication::postEvent(ok,
+                                            new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier));
+            }
+        });
+        EXPECT_EQ(dialog.sendCommand(kCmdAbout), 0);  // returns once the box is closed
+        EXPECT_TRUE(seen);
+        EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+    }
 }
 
 }  // namespace
