@@ -36,7 +36,9 @@ public:
                                                const FileDialogRequest& request) override {
         QFileDialog dialog(ownerWindow(owner));
         dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+        // Open dialogs take any name too: a file that is not there fails
+        // where it is opened, with that command's own message.
+        dialog.setFileMode(QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
         QStringList filters;
         for (const FileFilter& f : request.filters) filters << filterText(f);
