@@ -64,15 +64,6 @@ std::optional<std::string> readRequest(const Arguments& parsed, Request& request
     return std::nullopt;
 }
 
-bool prepareDestination(const std::string& destination) {
-    std::error_code ec;
-    std::filesystem::create_directories(destination, ec);
-    if (std::filesystem::is_directory(destination, ec))
-        return true;
-    report(destination + ": cannot create the destination folder");
-    return false;
-}
-
 int finish(const Request& request, const BatchPlan& plan, const BatchReport& result,
            std::size_t damaged) {
     for (const BatchNote& note : plan.notes) report(note.path + ": " + note.message);

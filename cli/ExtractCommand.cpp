@@ -108,16 +108,6 @@ void extractItem(Job& job, const std::string& item) {
     job.totals.failures.push_back({item, "no such file or folder in the archives"});
 }
 
-bool prepareDestination(std::string& destination) {
-    while (destination.size() > 1 && destination.back() == '/') destination.pop_back();
-    std::error_code ec;
-    std::filesystem::create_directories(destination, ec);
-    if (std::filesystem::is_directory(destination, ec))
-        return true;
-    report(destination + ": cannot create the destination folder");
-    return false;
-}
-
 // A damaged archive fails the command only when everything was asked for:
 // then the files it lost are missing from the result.
 int finish(Job& job, bool archivesLost) {

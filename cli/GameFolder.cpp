@@ -50,4 +50,14 @@ std::string lastComponent(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+bool prepareDestination(std::string& destination) {
+    while (destination.size() > 1 && destination.back() == '/') destination.pop_back();
+    std::error_code ec;
+    std::filesystem::create_directories(destination, ec);
+    if (std::filesystem::is_directory(destination, ec))
+        return true;
+    report(destination + ": cannot create the destination folder");
+    return false;
+}
+
 }  // namespace vestrel::cli

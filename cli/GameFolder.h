@@ -16,6 +16,10 @@ bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_
 // either separator; -1 when there is none.
 std::int32_t findEntryPath(const ArchiveSet& archives, const std::string& path);
 
+// Creates the destination folder with its parents (trailing '/' dropped);
+// false, said on stderr, when it is not a folder afterwards.
+bool prepareDestination(std::string& destination);
+
 // The part of an archive path after its last '/'.
 std::string lastComponent(const std::string& path);
 
