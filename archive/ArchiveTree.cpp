@@ -125,8 +125,8 @@ TreeItem ArchiveTree::folderItem(std::string_view path) const {
         std::size_t k = walk.find('/', start);
         if (k == std::string::npos)
             break;
-        auto found = folderIndex_.find(
-            folderKey(item, std::string_view(walk.data() + begin, k - begin)));
+        auto found =
+            folderIndex_.find(folderKey(item, std::string_view(walk.data() + begin, k - begin)));
         if (found == folderIndex_.end())
             return kNoItem;
         item = found->second;

@@ -60,8 +60,9 @@ void extractOne(Job& job, std::uint32_t index, bool keepFolders) {
         job.totals.failures.push_back({entry.path, status.message()});
     }
     const std::string base = keepFolders ? "" : entry.path.substr(0, entry.path.rfind('/') + 1);
-    addPngs(job, {index}, base, status ? std::vector<ExtractionFailure>{}
-                                       : std::vector<ExtractionFailure>{{entry.path, ""}});
+    addPngs(job, {index}, base,
+            status ? std::vector<ExtractionFailure>{}
+                   : std::vector<ExtractionFailure>{{entry.path, ""}});
 }
 
 void extractTreeFolder(Job& job, TreeItem folder) {

@@ -33,12 +33,9 @@ struct Command {
 };
 
 constexpr Command kCommands[] = {
-    {"list", vestrel::cli::runList},
-    {"info", vestrel::cli::runInfo},
-    {"extract", vestrel::cli::runExtract},
-    {"export", vestrel::cli::runExport},
-    {"texture", vestrel::cli::runTexture},
-    {"export-all", vestrel::cli::runExportAll},
+    {"list", vestrel::cli::runList},       {"info", vestrel::cli::runInfo},
+    {"extract", vestrel::cli::runExtract}, {"export", vestrel::cli::runExport},
+    {"texture", vestrel::cli::runTexture}, {"export-all", vestrel::cli::runExportAll},
 };
 
 }  // namespace

@@ -7,11 +7,14 @@ namespace vestrel {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     file_ = std::fopen(path_.c_str(), "wb");
-    if (!file_) error_ = errno;
+    if (!file_)
+        error_ = errno;
     buffer_.reserve(kFlushSize + 4096);
 }
 
-OutputFile::~OutputFile() { (void)close(); }
+OutputFile::~OutputFile() {
+    (void)close();
+}
 
 void OutputFile::write(const char* data, std::size_t n) {
     buffer_.append(data, n);
@@ -30,7 +33,8 @@ void OutputFile::flush() {
 Status OutputFile::close() {
     if (file_) {
         flush();
-        if (std::fclose(file_) != 0 && error_ == 0) error_ = errno ? errno : EIO;
+        if (std::fclose(file_) != 0 && error_ == 0)
+            error_ = errno ? errno : EIO;
         file_ = nullptr;
     } else {
         buffer_.clear();

@@ -21,7 +21,8 @@ public:
     std::string& buffer() { return buffer_; }
     void write(const char* data, std::size_t n);
     void flushIfLarge() {
-        if (buffer_.size() >= kFlushSize) flush();
+        if (buffer_.size() >= kFlushSize)
+            flush();
     }
 
     // Writes what is buffered and closes the file.

@@ -23,8 +23,10 @@ public:
 
     // True when count records of recordSize bytes still fit, without overflow.
     bool fits(std::uint64_t count, std::uint64_t recordSize) const {
-        if (failed_) return false;
-        if (recordSize != 0 && count > remaining() / recordSize) return false;
+        if (failed_)
+            return false;
+        if (recordSize != 0 && count > remaining() / recordSize)
+            return false;
         return count * recordSize <= remaining();
     }
 
@@ -33,7 +35,8 @@ public:
             failed_ = true;
             return false;
         }
-        if (n != 0) std::memcpy(out, bytes_.data() + pos_, n);
+        if (n != 0)
+            std::memcpy(out, bytes_.data() + pos_, n);
         pos_ += n;
         return true;
     }
@@ -60,7 +63,8 @@ public:
 
     bool u32(std::uint32_t& v) {
         std::uint8_t b[4];
-        if (!read(b, 4)) return false;
+        if (!read(b, 4))
+            return false;
         v = std::uint32_t(b[0]) | std::uint32_t(b[1]) << 8 | std::uint32_t(b[2]) << 16 |
             std::uint32_t(b[3]) << 24;
         return true;
@@ -68,7 +72,8 @@ public:
 
     bool u16(std::uint16_t& v) {
         std::uint8_t b[2];
-        if (!read(b, 2)) return false;
+        if (!read(b, 2))
+            return false;
         v = std::uint16_t(b[0] | b[1] << 8);
         return true;
     }

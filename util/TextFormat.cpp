@@ -1,10 +1,11 @@
 #include "util/TextFormat.h"
 
+#include <locale.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
-#include <locale.h>
 
 namespace vestrel {
 

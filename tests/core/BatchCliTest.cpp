@@ -1,8 +1,6 @@
 // vestrel-cli's texture, extract --dds-to-png and export-all, run as a user
 // runs them, on the demo game folder and on small broken ones.
 #include <gtest/gtest.h>
-
-#include "TestPaths.h"
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -11,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestPaths.h"
 #include "core/ArchiveBuilder.h"
 #include "core/TriBuilder.h"
 
@@ -38,7 +37,9 @@ CliRun runCli(const std::string& arguments) {
     return run;
 }
 
-std::string demo() { return test::demoGameDir(); }
+std::string demo() {
+    return test::demoGameDir();
+}
 
 // A PNG file's width and height, from its header; 0 x 0 when it is none.
 std::pair<std::uint32_t, std::uint32_t> pngSize(const std::string& path) {
@@ -54,8 +55,7 @@ std::pair<std::uint32_t, std::uint32_t> pngSize(const std::string& path) {
 
 class BatchCli : public ::testing::Test {
 protected:
-    void SetUp() override {
-    }
+    void SetUp() override {}
     TempDir out;
 };
 

@@ -1,6 +1,4 @@
 #include <gtest/gtest.h>
-
-#include "TestPaths.h"
 #include <png.h>
 
 #include <cmath>
@@ -11,6 +9,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "TestPaths.h"
 #include "core/ModelFixtures.h"
 #include "export/GltfWriter.h"
 #include "export/TinyGltf.h"
@@ -379,7 +378,9 @@ TEST(PngEncoder, DdsFilesItDoesNotReadAreToldApart) {
 
 // --- readers no one here wrote ----------------------------------------------
 
-std::string demoDir() { return test::demoGameDir(); }
+std::string demoDir() {
+    return test::demoGameDir();
+}
 
 // The command's exit status, its standard output in out.
 int runCommand(const std::string& command, std::string& out) {
