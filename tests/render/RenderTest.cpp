@@ -131,6 +131,35 @@ TEST_F(Render, LitModelCoversTheCentre) {
     }
 }
 
+// The demo game's ship, from its archives, untextured and then with its hull
+// texture on the first surface.
+TEST_F(Render, DemoShipIsLitAndTakesItsTexture) {
+    ArchiveSet archives;
+    archives.openFolder(VESTREL_DEMO_DIR_PATH);
+    std::int32_t ship = archives.findEntry("models/ship/hull.tri");
+    std::int32_t texture = archives.findEntry("models/ship/hull_d.dds");
+    ASSERT_GE(ship, 0) << "no demo game in " << VESTREL_DEMO_DIR_PATH;
+    ASSERT_GE(texture, 0);
+    TriModel model;
+    ASSERT_TRUE(model.loadFromEntry(archives.entries()[ship]));
+
+    // A quarter turn of the turntable: the ship shows its textured side.
+    scene.renderer().setClock([] { return 2356u; });
+    scene.renderer().uploadMesh(model);
+    QImage plain = scene.frame();
+    keep(plain, "demo-ship");
+    EXPECT_NE(centre(plain), kBackground);
+    EXPECT_GT(countNotBackground(plain), plain.width() * plain.height() / 20);
+
+    std::vector<std::int32_t> slotEntries(model.surfaces.size(), -1);
+    slotEntries[0] = texture;
+    scene.renderer().applyTextures(archives, slotEntries);
+    QImage textured = scene.frame();
+    keep(textured, "demo-ship-textured");
+    EXPECT_EQ(countNotBackground(textured), countNotBackground(plain));  // same shape
+    EXPECT_NE(textured, plain);                                          // other colours
+}
+
 TEST_F(Render, NearerSurfaceWinsWhateverTheOrder) {
     // A lit square in front, an unlit one (facing away from the light) behind.
     TriModel front = facingSquare(1), back = facingSquare(2);
