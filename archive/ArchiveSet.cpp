@@ -204,14 +204,19 @@ ByteSpan ArchiveSet::seekEntry(const ArchiveEntry& entry) {
     return entry.stream->from(entry.dataOffset);
 }
 
-std::vector<std::uint8_t> ArchiveSet::readEntry(const ArchiveEntry& entry, bool* complete) {
-    std::vector<std::uint8_t> buffer(entry.size);
+ByteSpan ArchiveSet::entryBytes(const ArchiveEntry& entry, bool* complete) {
     ByteSpan available = seekEntry(entry);
     std::size_t n = std::min<std::size_t>(entry.size, available.size());
-    if (n != 0)
-        std::memcpy(buffer.data(), available.data(), n);
     if (complete != nullptr)
         *complete = n == entry.size;
+    return available.first(n);
+}
+
+std::vector<std::uint8_t> ArchiveSet::readEntry(const ArchiveEntry& entry, bool* complete) {
+    std::vector<std::uint8_t> buffer(entry.size);
+    ByteSpan available = entryBytes(entry, complete);
+    if (!available.empty())
+        std::memcpy(buffer.data(), available.data(), available.size());
     return buffer;
 }
 

@@ -94,6 +94,10 @@ public:
     // zero. complete (when given) tells whether every byte was there.
     static std::vector<std::uint8_t> readEntry(const ArchiveEntry& entry, bool* complete = nullptr);
 
+    // The entry's bytes that the archive holds, at most entry.size, without a
+    // copy: a damaged archive's lying size costs no allocation.
+    static ByteSpan entryBytes(const ArchiveEntry& entry, bool* complete = nullptr);
+
     // The index of the first entry with this path, or -1.
     std::int32_t findEntry(const std::string& path) const;
 

@@ -49,11 +49,12 @@ bool readSource(const std::string& source, const std::string& gameDir,
         return false;
     }
     bool complete = false;
-    bytes = ArchiveSet::readEntry(archives.entries()[index], &complete);
+    ByteSpan held = ArchiveSet::entryBytes(archives.entries()[index], &complete);
     if (!complete) {
         report(source + ": the archive ends inside the file");
         return false;
     }
+    bytes.assign(held.begin(), held.end());
     return true;
 }
 
@@ -102,7 +103,7 @@ std::vector<ExtractionFailure> writePngsBeside(const ArchiveSet& archives,
             continue;
         const std::string png = pngPathFor(archives, entry.path, destination + "/" + relative);
         std::vector<std::uint8_t> bytes;
-        Status s = convertDdsToPng(ArchiveSet::readEntry(entry), bytes);
+        Status s = convertDdsToPng(ArchiveSet::entryBytes(entry), bytes);
         if (s)
             s = writeBytes(png, bytes);
         if (!s)

@@ -1,6 +1,7 @@
 #include "export/ExportCommand.h"
 
 #include <array>
+#include <filesystem>
 
 #include "export/OutputFile.h"
 #include "util/TextFormat.h"
@@ -37,14 +38,19 @@ std::string saveTextureFile(const ArchiveSet& archives, const TextureSlots& slot
         return "cannot write " + path + ": its archive entry is gone";
 
     bool complete = false;
-    const std::vector<std::uint8_t> bytes = ArchiveSet::readEntry(*entry, &complete);
+    const ByteSpan bytes = ArchiveSet::entryBytes(*entry, &complete);
     OutputFile out(path);
     out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
     Status written = out.close();
     if (!written)
         return written.message();
-    if (!complete)
+    if (!complete) {
+        // The file still gets the entry's size, zeros where the archive ends,
+        // without holding those zeros in memory.
+        std::error_code ec;
+        std::filesystem::resize_file(path, entry->size, ec);
         return "cannot write " + path + " whole: the archive ends inside it";
+    }
     return {};
 }
 

@@ -446,8 +446,10 @@ GltfTextures gltfTexturesFromSlots(const TextureSlots& slots, const ArchiveSet& 
     GltfTextures textures(slots.slotCount());
     for (std::size_t i = 0; i < slots.slotCount(); ++i) {
         textures[i].name = slots.slotNames[i];
-        if (const ArchiveEntry* entry = slots.archiveEntry(i, archives))
-            textures[i].ddsBytes = ArchiveSet::readEntry(*entry);
+        if (const ArchiveEntry* entry = slots.archiveEntry(i, archives)) {
+            ByteSpan bytes = ArchiveSet::entryBytes(*entry);
+            textures[i].ddsBytes.emplace(bytes.begin(), bytes.end());
+        }
     }
     return textures;
 }

@@ -228,8 +228,10 @@ void PreviewRenderer::applyTextures(const ArchiveSet& archives,
         std::int32_t entry = slotEntries[i];
         if (entry < 0 || std::size_t(entry) >= entries.size())
             continue;
-        std::vector<std::uint8_t> bytes = ArchiveSet::readEntry(entries[std::size_t(entry)]);
-        surfaces_[i].texture = createTextureFromDds(*device_, bytes);
+        // Straight from the archive: an entry cut short by a damaged archive
+        // reads as a short file, which gives no texture.
+        surfaces_[i].texture =
+            createTextureFromDds(*device_, ArchiveSet::entryBytes(entries[std::size_t(entry)]));
     }
 }
 

@@ -182,6 +182,13 @@ TEST(ArchiveSet, ReadPastTheEndIsZeroFilledAndReportedShort) {
     EXPECT_TRUE(std::equal(b.begin(), b.begin() + 10, big.begin()));
     EXPECT_TRUE(std::all_of(b.begin() + 10, b.end(), [](std::uint8_t x) { return x == 0; }));
 
+    // What the archive holds of it, without the zeros.
+    complete = true;
+    ByteSpan held = ArchiveSet::entryBytes(e[1], &complete);
+    EXPECT_FALSE(complete);
+    EXPECT_TRUE(std::equal(held.begin(), held.end(), big.begin(), big.begin() + 10));
+    EXPECT_EQ(held.size(), 10u);
+
     complete = true;
     EXPECT_EQ(ArchiveSet::readEntry(e[2], &complete), std::vector<std::uint8_t>(5, 0));
     EXPECT_FALSE(complete);

@@ -266,6 +266,17 @@ TEST(PreviewRenderer, TexturesFromArchiveEntriesAndSwapped) {
     a.renderer.applyTextures(archives, {-1, 99, 0});  // out of range entry: untextured
     EXPECT_FALSE(a.renderer.hasTexture(1));
     EXPECT_TRUE(a.renderer.hasTexture(2));
+
+    // The same texture cut short by a damaged archive: no texture (never one
+    // padded with zeros the archive does not hold).
+    std::vector<std::uint8_t> cut = test::stuffBytes({{"grey.dds", lumDds(128)}});
+    cut.resize(cut.size() - 2);
+    test::writeFile(dir / "u.stuff", cut);
+    archives.addArchive(dir / "u.stuff");
+    ASSERT_EQ(archives.entries().size(), 3u);
+    a.renderer.applyTextures(archives, {2});
+    EXPECT_FALSE(a.renderer.hasTexture(0));
+
     a.renderer.uploadMesh(boxModel());  // a new model starts untextured
     EXPECT_FALSE(a.renderer.hasTexture(0));
 }
