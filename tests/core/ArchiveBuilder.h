@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "demo/StuffWriter.h"
+
 namespace vestrel::test {
 
 class RawBytes {
@@ -63,14 +65,9 @@ struct StuffRecord {
 
 // A well-formed archive: fileCount, the records, the data area.
 inline std::vector<std::uint8_t> stuffBytes(const std::vector<StuffRecord>& records) {
-    RawBytes out;
-    out.u32(std::uint32_t(records.size()));
-    for (const StuffRecord& r : records) {
-        out.u32(std::uint32_t(r.data.size())).u32(std::uint32_t(r.name.size()));
-        out.text(r.name).byte(0);
-    }
-    for (const StuffRecord& r : records) out.append(r.data);
-    return out.take();
+    demo::StuffWriter archive;
+    for (const StuffRecord& r : records) archive.add(r.name, r.data);
+    return archive.bytes();
 }
 
 inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
