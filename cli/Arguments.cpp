@@ -55,6 +55,18 @@ std::optional<std::string> parseArguments(const std::vector<std::string>& args,
     return std::nullopt;
 }
 
+std::optional<int> parseCommand(const std::vector<std::string>& args,
+                                const std::vector<OptionSpec>& allowed, const char* usage,
+                                Arguments& out) {
+    if (auto error = parseArguments(args, allowed, out))
+        return usageError(*error, usage);
+    if (out.help) {
+        std::fputs(usage, stdout);
+        return kExitOk;
+    }
+    return std::nullopt;
+}
+
 int usageError(const std::string& reason, const char* usage) {
     std::fprintf(stderr, "vestrel-cli: %s\n\n%s", reason.c_str(), usage);
     return kExitUsage;

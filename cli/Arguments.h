@@ -33,6 +33,13 @@ struct OptionSpec {
 std::optional<std::string> parseArguments(const std::vector<std::string>& args,
                                           const std::vector<OptionSpec>& allowed, Arguments& out);
 
+// parseArguments for a command with its usage text: gives the exit status
+// when the command ends here (a usage error, or the help it printed), nothing
+// when it goes on with out.
+std::optional<int> parseCommand(const std::vector<std::string>& args,
+                                const std::vector<OptionSpec>& allowed, const char* usage,
+                                Arguments& out);
+
 // Writes "vestrel-cli: reason", then the usage text, to stderr; gives the
 // usage exit status.
 int usageError(const std::string& reason, const char* usage);

@@ -83,12 +83,8 @@ int runExportAll(const std::vector<std::string>& args) {
     Arguments parsed;
     const std::vector<OptionSpec> options = {
         {"--format", false}, {"--scale", false}, {"--jobs", false}};
-    if (auto error = parseArguments(args, options, parsed))
-        return usageError(*error, kExportAllUsage);
-    if (parsed.help) {
-        std::fputs(kExportAllUsage, stdout);
-        return kExitOk;
-    }
+    if (auto status = parseCommand(args, options, kExportAllUsage, parsed))
+        return *status;
     Request request;
     if (auto error = readRequest(parsed, request))
         return usageError(*error, kExportAllUsage);

@@ -150,12 +150,8 @@ int exportModel(const ExportRequest& request) {
 int runExport(const std::vector<std::string>& args) {
     Arguments parsed;
     std::vector<OptionSpec> options = {{"--game", false}, {"--scale", false}, {"--texture", true}};
-    if (auto error = parseArguments(args, options, parsed))
-        return usageError(*error, kExportUsage);
-    if (parsed.help) {
-        std::fputs(kExportUsage, stdout);
-        return kExitOk;
-    }
+    if (auto status = parseCommand(args, options, kExportUsage, parsed))
+        return *status;
     ExportRequest request;
     if (auto error = readRequest(parsed, request))
         return usageError(*error, kExportUsage);

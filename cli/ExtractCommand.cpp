@@ -130,12 +130,8 @@ int finish(Job& job, bool archivesLost) {
 
 int runExtract(const std::vector<std::string>& args) {
     Arguments parsed;
-    if (auto error = parseArguments(args, {{"--dds-to-png", false, true}}, parsed))
-        return usageError(*error, kExtractUsage);
-    if (parsed.help) {
-        std::fputs(kExtractUsage, stdout);
-        return kExitOk;
-    }
+    if (auto status = parseCommand(args, {{"--dds-to-png", false, true}}, kExtractUsage, parsed))
+        return *status;
     if (parsed.positional.size() < 2) {
         return usageError("extract needs GAMEDIR and DEST", kExtractUsage);
     }

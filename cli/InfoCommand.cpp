@@ -59,13 +59,8 @@ bool loadModel(const Arguments& parsed, TriModel& model) {
 
 int runInfo(const std::vector<std::string>& args) {
     Arguments parsed;
-    if (auto error = parseArguments(args, {{"--game", false}}, parsed)) {
-        return usageError(*error, kInfoUsage);
-    }
-    if (parsed.help) {
-        std::fputs(kInfoUsage, stdout);
-        return kExitOk;
-    }
+    if (auto status = parseCommand(args, {{"--game", false}}, kInfoUsage, parsed))
+        return *status;
     if (parsed.positional.size() != 1) {
         return usageError(
             parsed.has("--game") ? "info takes one ENTRYPATH" : "info takes one MODEL", kInfoUsage);

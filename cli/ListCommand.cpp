@@ -19,12 +19,8 @@ constexpr const char* kListUsage =
 
 int runList(const std::vector<std::string>& args) {
     Arguments parsed;
-    if (auto error = parseArguments(args, {}, parsed))
-        return usageError(*error, kListUsage);
-    if (parsed.help) {
-        std::fputs(kListUsage, stdout);
-        return kExitOk;
-    }
+    if (auto status = parseCommand(args, {}, kListUsage, parsed))
+        return *status;
     if (parsed.positional.size() != 1)
         return usageError("list takes one GAMEDIR", kListUsage);
 

@@ -114,12 +114,8 @@ std::vector<ExtractionFailure> writePngsBeside(const ArchiveSet& archives,
 
 int runTexture(const std::vector<std::string>& args) {
     Arguments parsed;
-    if (auto error = parseArguments(args, {{"--game", false}}, parsed))
-        return usageError(*error, kTextureUsage);
-    if (parsed.help) {
-        std::fputs(kTextureUsage, stdout);
-        return kExitOk;
-    }
+    if (auto status = parseCommand(args, {{"--game", false}}, kTextureUsage, parsed))
+        return *status;
     if (parsed.positional.size() != 2)
         return usageError("texture takes SOURCE and OUT.png", kTextureUsage);
     if (parsed.has("--game") && parsed.value("--game").empty())
