@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <charconv>
 #include <string>
 
 #include "export/OutputFile.h"
@@ -14,12 +13,6 @@ namespace {
 constexpr const char* kEol = "\r\n";
 constexpr const char* kMaterialBody =
     "\r\nKa 0.5 0.5 0.5\r\nKd 1 1 1\r\nKs 1 1 1\r\nillum 7\r\nNs 256\r\nmap_Kd ";
-
-void appendWhole(std::string& out, std::uint32_t value) {
-    char buf[16];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, r.ptr);
-}
 
 void appendLine(std::string& out, const char* keyword, const float* values, int count) {
     out += keyword;
@@ -54,11 +47,11 @@ void writeVertices(const TriModel& model, float scale, OutputFile& obj) {
 void appendCorner(std::string& out, std::uint16_t index) {
     std::uint32_t n = std::uint32_t(index) + 1;
     out += ' ';
-    appendWhole(out, n);
+    appendUnsigned(out, n);
     out += '/';
-    appendWhole(out, n);
+    appendUnsigned(out, n);
     out += '/';
-    appendWhole(out, n);
+    appendUnsigned(out, n);
 }
 
 // Degenerate triangles are dropped here only; the other writers keep them.
@@ -80,7 +73,7 @@ void writeFaces(const TriModel& model, std::size_t j, OutputFile& obj) {
 void writeMaterial(const TriModel& model, std::size_t j, OutputFile& mtl) {
     std::string& out = mtl.buffer();
     out += "newmtl shape";
-    appendWhole(out, static_cast<std::uint32_t>(j));
+    appendUnsigned(out, static_cast<std::uint32_t>(j));
     out += kMaterialBody;
     if (j < model.textureNames.size())
         out += model.textureNames[j];
@@ -114,7 +107,7 @@ Status TriModel::exportObj(float scale, const std::string& name, const std::stri
     std::size_t surfaceTotal = std::min(surfaces.size(), surfaceTriangles.size());
     for (std::size_t j = 0; j < surfaceTotal; ++j) {
         out += "usemtl shape";
-        appendWhole(out, static_cast<std::uint32_t>(j));
+        appendUnsigned(out, static_cast<std::uint32_t>(j));
         out += kEol;
         writeMaterial(*this, j, mtl);
         writeFaces(*this, j, obj);

@@ -12,7 +12,6 @@
 // others with ";," (","). Vertex i is element i of the position, normal and
 // texture-coordinate lists alike, so faces index all three the same way.
 
-#include <charconv>
 #include <cstdint>
 #include <string>
 
@@ -106,15 +105,9 @@ const std::string& header() {
     return text;
 }
 
-void appendUint(std::string& out, std::uint64_t value) {
-    char buf[24];
-    auto r = std::to_chars(buf, buf + sizeof buf, value);
-    out.append(buf, r.ptr);
-}
-
 void appendCountLine(std::string& out, const char* indent, std::uint32_t count) {
     out += indent;
-    appendUint(out, count);
+    appendUnsigned(out, count);
     out += ';';
     out += kEol;
 }
@@ -177,11 +170,11 @@ void writeFaces(OutputFile& file, const TriModel& model) {
             std::string& out = file.buffer();
             const TriTriangle& tri = triangles[t];
             out += " 3;";
-            appendUint(out, tri.index[0]);
+            appendUnsigned(out, tri.index[0]);
             out += ',';
-            appendUint(out, tri.index[1]);
+            appendUnsigned(out, tri.index[1]);
             out += ',';
-            appendUint(out, tri.index[2]);
+            appendUnsigned(out, tri.index[2]);
             appendListEnd(out, ++written == model.triangleTotal);
             file.flushIfLarge();
         }
@@ -195,7 +188,7 @@ void writeFaceMaterials(OutputFile& file, const TriModel& model) {
     for (std::uint32_t j = 0; j < model.surfaceCount(); ++j) {
         for (std::uint32_t t = 0; t < model.surfaces[j].primitiveCount; ++t) {
             std::string& out = file.buffer();
-            appendUint(out, j);
+            appendUnsigned(out, j);
             out += ++written == model.triangleTotal ? ';' : ',';
             out += kEol;
             file.flushIfLarge();

@@ -31,6 +31,12 @@ void appendGeneral(std::string& out, double value) {
     out.append(buf, r.ptr);
 }
 
+void appendUnsigned(std::string& out, std::uint64_t value) {
+    char buf[24];
+    auto r = std::to_chars(buf, buf + sizeof buf, value);
+    out.append(buf, r.ptr);
+}
+
 void appendFixed(std::string& out, double value, int decimals) {
     if (!std::isfinite(value)) {
         appendNonFinite(out, value);

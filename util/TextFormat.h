@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace vestrel {
@@ -9,6 +10,8 @@ namespace vestrel {
 
 // Like printf "%g" (precision 6) of the value widened to double.
 void appendGeneral(std::string& out, double value);
+// Plain decimal, no sign or padding.
+void appendUnsigned(std::string& out, std::uint64_t value);
 // Like printf "%.<decimals>f".
 void appendFixed(std::string& out, double value, int decimals);
 std::string formatFixed(double value, int decimals);
