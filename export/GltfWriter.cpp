@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <map>
@@ -92,12 +93,58 @@ bool normalsAreUnit(const TriModel& model) {
     return true;
 }
 
+// The length of the well-formed UTF-8 sequence at s[i], or 0 when the byte
+// there does not start one (a stray continuation byte, a cut sequence, an
+// overlong form, a surrogate, a code point past U+10FFFF).
+std::size_t utf8SequenceAt(const std::string& s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80)
+        return 1;
+    const std::size_t n = c >= 0xC2 && c < 0xE0   ? 2
+                          : c >= 0xE0 && c < 0xF0 ? 3
+                          : c >= 0xF0 && c < 0xF5 ? 4
+                                                  : 0;
+    if (n == 0 || i + n > s.size())
+        return 0;
+    std::uint32_t cp = c & (0x7F >> n);
+    for (std::size_t k = 1; k < n; ++k) {
+        const unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80)
+            return 0;
+        cp = cp << 6 | (d & 0x3F);
+    }
+    const bool valid = n == 2 || (n == 3 && cp >= 0x800 && (cp < 0xD800 || cp >= 0xE000)) ||
+                       (n == 4 && cp >= 0x10000 && cp <= 0x10FFFF);
+    return valid ? n : 0;
+}
+
+// Names are bytes from an archive or a command line, and the game's are not
+// UTF-8; JSON strings must be. Well-formed UTF-8 stays as it is; any other
+// byte is read as the Latin-1 character of that value, so "caf\xE9" becomes
+// "café". The bytes 0x80 to 0x9F become U+0080 to U+009F, control characters
+// that pngFileName does not keep in a file name.
+std::string utf8Text(const std::string& name) {
+    std::string text;
+    for (std::size_t i = 0; i < name.size();) {
+        if (const std::size_t n = utf8SequenceAt(name, i); n > 0) {
+            text.append(name, i, n);
+            i += n;
+            continue;
+        }
+        const unsigned char c = static_cast<unsigned char>(name[i++]);
+        text += static_cast<char>(0xC0 | c >> 6);
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return text;
+}
+
 // Percent-encodes everything but the characters a URI path may hold as they
 // are, so a name with blanks or a drive letter stays a relative reference.
+// The name is made UTF-8 first: a URI's escaped bytes are read as UTF-8.
 std::string uriOf(const std::string& name) {
     static const char* kHex = "0123456789ABCDEF";
     std::string uri;
-    for (unsigned char c : name) {
+    for (unsigned char c : utf8Text(name)) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                            (c >= '0' && c <= '9') || (c != 0 && std::strchr("-._~/", c));
         if (plain) {
@@ -117,15 +164,22 @@ std::string uriOf(const std::string& name) {
 // changed tells whether anything but the extension had to change.
 std::string pngFileName(const std::string& name, std::size_t surface, bool& changed) {
     const std::size_t slash = name.find_last_of("/\\");
-    std::string stem = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string base = utf8Text(slash == std::string::npos ? name : name.substr(slash + 1));
     changed = slash != std::string::npos;
-    const std::size_t dot = stem.rfind('.');
+    const std::size_t dot = base.rfind('.');
     if (dot != std::string::npos && dot != 0)
-        stem.resize(dot);
-    for (char& c : stem) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || std::strchr("<>:\"|?*", c)) {
-            c = '_';
+        base.resize(dot);
+    std::string stem;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(base[i]);
+        const bool c1Control =
+            c == 0xC2 && i + 1 < base.size() && static_cast<unsigned char>(base[i + 1]) < 0xA0;
+        if (c < 0x20 || c == 0x7F || c1Control || std::strchr("<>:\"|?*", c)) {
+            stem += '_';
+            i += c1Control;
             changed = true;
+        } else {
+            stem += base[i];
         }
     }
     if (stem.find_first_not_of('.') == std::string::npos) {
@@ -263,7 +317,7 @@ private:
         auto [it, added] = named_.try_emplace(name, static_cast<int>(gltf_.images.size()));
         if (added) {
             tinygltf::Image image;
-            image.name = name;
+            image.name = utf8Text(name);
             image.uri = uriOf(name);
             gltf_.images.push_back(image);
         }
@@ -417,13 +471,45 @@ std::string glbBytes(const tinygltf::Model& gltf) {
     return out.str();
 }
 
-void writeFile(const std::string& path, const void* data, std::size_t n,
+// The files one export has written, removed again unless it is kept: an
+// export that fails with its model file (or by an exception) leaves nothing
+// of itself behind.
+class WrittenFiles {
+public:
+    WrittenFiles() = default;
+    WrittenFiles(const WrittenFiles&) = delete;
+    WrittenFiles& operator=(const WrittenFiles&) = delete;
+    ~WrittenFiles() {
+        if (!kept_)
+            removeAll();
+    }
+
+    // Writes the bytes to path; a failure is added to problems and leaves no
+    // partial file.
+    bool write(const std::string& path, const void* data, std::size_t n,
                std::vector<std::string>& problems) {
-    OutputFile file(path);
-    file.write(static_cast<const char*>(data), n);
-    if (Status s = file.close(); !s)
-        problems.push_back(s.message());
-}
+        OutputFile file(path);
+        const bool created = file.isOpen();
+        file.write(static_cast<const char*>(data), n);
+        if (Status s = file.close(); !s) {
+            problems.push_back(s.message());
+            if (created)
+                std::remove(path.c_str());
+            return false;
+        }
+        paths_.push_back(path);
+        return true;
+    }
+    void removeAll() {
+        for (const std::string& path : paths_) std::remove(path.c_str());
+        paths_.clear();
+    }
+    void keep() { kept_ = true; }
+
+private:
+    std::vector<std::string> paths_;
+    bool kept_ = false;
+};
 
 Status checkModel(const TriModel& model, float scale,
                   const std::vector<std::vector<TriTriangle>>& surfaces) {
@@ -454,8 +540,11 @@ GltfTextures gltfTexturesFromSlots(const TextureSlots& slots, const ArchiveSet& 
     return textures;
 }
 
-Status exportGltf(const TriModel& model, float scale, const std::string& name,
-                  const std::string& folder, const GltfTextures& textures, bool binary) {
+namespace {
+
+Status writeGltf(const TriModel& model, float scale, const std::string& name,
+                 const std::string& folder, const GltfTextures& textures, bool binary,
+                 WrittenFiles& files) {
     if (Status shape = checkModelShape(model); !shape)
         return shape;
     std::vector<std::vector<TriTriangle>> surfaces;
@@ -480,18 +569,38 @@ Status exportGltf(const TriModel& model, float scale, const std::string& name,
             gltf.buffers[0].data = std::move(data);
         }
         const std::string glb = glbBytes(gltf);
-        writeFile(folder + name + ".glb", glb.data(), glb.size(), problems);
+        files.write(folder + name + ".glb", glb.data(), glb.size(), problems);
         return joined(problems);
     }
-    if (!data.empty()) {
+    if (!data.empty())
         gltf.buffers.emplace_back();
-        writeFile(folder + name + ".bin", data.data(), data.size(), problems);
-    }
-    for (const ImageFile& image : builder.files())
-        writeFile(folder + image.fileName, image.png->data(), image.png->size(), problems);
+    // The JSON is made before any file is written, so nothing is written
+    // when it cannot be made.
     const std::string json = gltfJson(gltf, uriOf(name + ".bin"), data.size());
-    writeFile(folder + name + ".gltf", json.data(), json.size(), problems);
+    bool whole = true;
+    if (!data.empty())
+        whole = files.write(folder + name + ".bin", data.data(), data.size(), problems);
+    for (const ImageFile& image : builder.files())
+        files.write(folder + image.fileName, image.png->data(), image.png->size(), problems);
+    whole = files.write(folder + name + ".gltf", json.data(), json.size(), problems) && whole;
+    if (!whole)
+        files.removeAll();  // a .gltf without its .bin, or textures without a .gltf
     return joined(problems);
+}
+
+}  // namespace
+
+Status exportGltf(const TriModel& model, float scale, const std::string& name,
+                  const std::string& folder, const GltfTextures& textures, bool binary) {
+    WrittenFiles files;
+    try {
+        Status s = writeGltf(model, scale, name, folder, textures, binary, files);
+        files.keep();
+        return s;
+    } catch (const std::exception& e) {
+        return Status::failure("cannot write " + folder + name + (binary ? ".glb" : ".gltf") +
+                               ": " + e.what());
+    }
 }
 
 }  // namespace vestrel
