@@ -104,6 +104,42 @@ TEST_F(CliTest, DamagedArchivesAreNamedAndFailTheCommand) {
     EXPECT_EQ(readText(dest / "z.txt"), "z");
 }
 
+// Archive names are Windows-1250 bytes unless --names says otherwise: list
+// prints them as UTF-8, path arguments match the decoded names and files on
+// disk get them too.
+TEST_F(CliTest, ArchiveNamesAreDecodedForOutputMatchingAndDisk) {
+    fs::path game = scratch_ / "game";
+    fs::create_directories(game);
+    writeFile(game / "a.stuff", test::stuffBytes({{"Mapy\\\xa3\xf3\x64\x9f.txt", {'L'}},
+                                                  {"caf\xe9\\menu.txt", {'c'}}}));
+    struct Case {
+        std::vector<std::string> names;
+        std::string listed;
+    } cases[] = {
+        {{}, "0\t1\tmapy/Łódź.txt\n1\t1\tcafé/menu.txt\n"},
+        {{"--names", "cp1252"}, "0\t1\tmapy/£ódŸ.txt\n1\t1\tcafé/menu.txt\n"},
+        {{"--names=utf-8"}, "0\t1\tmapy/\ufffd\ufffdd\ufffd.txt\n1\t1\tcaf\ufffd/menu.txt\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        std::vector<std::string> args = {"list", game.string()};
+        args.insert(args.end(), c.names.begin(), c.names.end());
+        CliRun r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.listed);
+    }
+    fs::path dest = scratch_ / "out";
+    CliRun file = run({"extract", game.string(), dest.string(), "MAPY/Łódź.txt"});
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(readText(dest / "Łódź.txt"), "L");
+    CliRun folder = run({"extract", game.string(), dest.string(), "café"});
+    EXPECT_EQ(folder.status, 0) << folder.err;
+    EXPECT_EQ(readText(dest / "café/menu.txt"), "c");
+    // The bytes as stored match nothing: arguments are text, not archive bytes.
+    CliRun raw = run({"extract", game.string(), dest.string(), "caf\xe9/menu.txt"});
+    EXPECT_EQ(raw.status, 1);
+}
+
 // --- info ---------------------------------------------------------------------
 
 // The demo ship is built to these figures: 108 + 44 + 20 vertices, and
@@ -347,6 +383,8 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndWriteNothing) {
         {"list"},
         {"list", demoDir_, "extra"},
         {"list", "--bogus", demoDir_},
+        {"list", demoDir_, "--names", "klingon"},
+        {"list", demoDir_, "--names"},
         {"info"},
         {"info", "--game"},
         {"extract", demoDir_},

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "core/ModelFixtures.h"
 #include "export/GltfWriter.h"
@@ -173,6 +174,34 @@ TEST(GltfWriter, GlbHoldsOneMeshWithAPrimitivePerSurfaceThatKeepsATriangle) {
     EXPECT_EQ(imageOfMaterial(gltf, 2)->uri, "metal.dds");
 }
 
+// The .glb is streamed from the model; tinygltf writing back what it read
+// from it must give the very same bytes (views, padding, chunk lengths).
+TEST(GltfWriter, GlbIsTheFileTinygltfWritesForTheSameModel) {
+    TempDir dir;
+    TriModel wide = makeModel(std::vector<TriVertex>(65536, makeVertex(0, 0, 0)),
+                              {{{0, 1, 65535}, {5, 5, 6}, {2, 3, 4}}, {{7, 8, 9}}}, 32);
+    wide.vertexData[12 * 32] = 1;  // vertex 12 off the origin: bounds of two values
+    const struct {
+        const char* name;
+        TriModel model;
+        GltfTextures textures;
+    } cases[] = {
+        {"three surfaces, textured", threeSurfaceModel(), threeSurfaceTextures()},
+        {"32-bit indices, a dropped triangle", wide, {}},
+        {"no triangles", makeModel({makeVertex(0, 0, 0)}, {{{0, 0, 0}}}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(exportGltf(c.model, 0.5f, "m", dir.folder(), c.textures, true));
+        const std::vector<unsigned char> written = fileBytes(dir.folder() + "m.glb");
+        const tinygltf::Model gltf = readBack(dir.folder() + "m.glb");
+        std::ostringstream again;
+        tinygltf::TinyGLTF writer;
+        writer.WriteGltfSceneToStream(&gltf, again, false, true);
+        EXPECT_EQ(std::string(written.begin(), written.end()), again.str());
+    }
+}
+
 TEST(GltfWriter, GltfWritesItsBufferAndTexturesBeside) {
     TempDir dir;
     const TriModel model = threeSurfaceModel();
@@ -336,10 +365,12 @@ TEST(GltfWriter, TextureNamesThatAreNotUtf8ReachTheFileAsUtf8) {
                 const tinygltf::Image& image = *imageOfMaterial(gltf, 0);
                 EXPECT_TRUE(isUtf8(image.name)) << image.name;
                 EXPECT_TRUE(isUtf8(image.uri)) << image.uri;
-                for (const std::string& written : test::filesBelow(dir.path()))
+                for (const std::string& written : test::filesBelow(dir.path())) {
                     EXPECT_TRUE(isUtf8(written)) << written;
-                if (archive && binary)
+                }
+                if (archive && binary) {
                     EXPECT_TRUE(s) << s.message();
+                }
             }
         }
     }
