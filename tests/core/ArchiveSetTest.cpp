@@ -269,6 +269,8 @@ TEST(ArchiveSet, OpenFolderTakesStuffFilesByNameIgnoringCase) {
     EXPECT_EQ(entryPaths(set),
               (std::vector<std::string>{"same.txt", "same.txt", "b.txt", "upper-c.txt", "x.txt"}));
     // The same path twice: two entries, the first archive's first.
+    ASSERT_EQ(set.entries().size(), 5u);
+    ASSERT_EQ(set.streams().size(), 6u);
     EXPECT_EQ(set.entries()[0].stream, set.streams()[0].get());
     EXPECT_EQ(set.entries()[1].stream, set.streams()[1].get());
     EXPECT_EQ(ArchiveSet::readEntry(set.entries()[0]), bytesOf("from A"));

@@ -10,6 +10,7 @@
 
 #include "archive/ArchiveSet.h"
 #include "model/TriModel.h"
+#include "support/Required.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -65,10 +66,8 @@ TEST_P(AssimpCheck, OpensEveryDemoModelWithTheRightCounts) {
     const std::string cli = test::cliProgram();
     const char* demo = std::getenv("VESTREL_DEMO_DIR");
     ASSERT_TRUE(demo) << "VESTREL_DEMO_DIR (set by ctest) names the demo game folder";
-    if (test::runCommand("command -v assimp").status != 0) {
-        GTEST_SKIP() << "assimp is not on PATH (Debian package assimp-utils, installed by "
-                        "scripts/install-deps); the cross-check with an outside reader is skipped";
-    }
+    VESTREL_REQUIRE(test::runCommand("command -v assimp").status == 0,
+                    "assimp on PATH (Debian package assimp-utils)");
     const std::string ext = GetParam();
     test::TempDir scratch;
     ArchiveSet archives;

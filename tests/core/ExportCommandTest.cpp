@@ -127,8 +127,7 @@ protected:
                                           {"models/ship/deck.dds", test::bytesOf(deck_)},
                                           {"models/..", test::bytesOf("x")}});
         archives_.addArchive((root_ / "game.stuff").string());
-        if (archives_.entries().size() != 3)
-            GTEST_SKIP() << "archive reading not available";
+        ASSERT_EQ(archives_.entries().size(), 3u);
     }
 
     std::string out() const { return (root_ / "out").string() + "/"; }

@@ -208,6 +208,7 @@ TEST(ExtractionShortRead, CutDataIsWrittenWithZerosAndReported) {
     writeFile(game / "cut.stuff", bytes);
     ArchiveSet archives;
     archives.openFolder(game.path());
+    ASSERT_EQ(archives.entries().size(), 2u);
     ArchiveTree tree;
     tree.populate(archives);
 

@@ -14,6 +14,7 @@
 #include "export/GltfWriter.h"
 #include "export/TinyGltf.h"
 #include "model/PngEncoder.h"
+#include "support/Required.h"
 #include "support/RunProgram.h"
 #include "support/TestPaths.h"
 
@@ -503,11 +504,10 @@ TEST(GltfReaders, KhronosValidatorFindsNoErrorInTheDemoModels) {
     const fs::path prefix =
         fs::path(test::cliProgram()).parent_path() / "build-tools" / "gltf-validator";
     const fs::path script = fs::path(test::sourceRoot()) / "scripts" / "validate-gltf.cjs";
-    if (!fs::exists(prefix / "node_modules" / "gltf-validator" / "package.json") ||
-        test::runCommand("node --version").status != 0) {
-        GTEST_SKIP() << "the Khronos glTF validator is not installed in " << prefix
-                     << " (run scripts/install-validator BUILD_DIR; it needs node and npm)";
-    }
+    VESTREL_REQUIRE(test::runCommand("node --version").status == 0, "node");
+    VESTREL_REQUIRE(
+        fs::exists(prefix / "node_modules" / "gltf-validator" / "package.json"),
+        "the Khronos glTF validator in " << prefix << " (scripts/install-validator BUILD_DIR)");
     ASSERT_FALSE(demoDir().empty()) << "VESTREL_DEMO_DIR is not set";
     TempDir dir;
     std::vector<std::string> files = writeDemoModels(dir.folder());
@@ -533,8 +533,8 @@ TEST(GltfReaders, KhronosValidatorFindsNoErrorInTheDemoModels) {
 }
 
 TEST(GltfReaders, AssimpOpensTheDemoModelsWithTheirFaceCounts) {
-    if (test::runCommand("assimp version").status != 0)
-        GTEST_SKIP() << "assimp (Debian package assimp-utils) is not installed";
+    VESTREL_REQUIRE(test::runCommand("assimp version").status == 0,
+                    "assimp (Debian package assimp-utils)");
     ASSERT_FALSE(demoDir().empty()) << "VESTREL_DEMO_DIR is not set";
     TempDir dir;
     const std::vector<std::string> files = writeDemoModels(dir.folder());

@@ -154,8 +154,7 @@ TEST_F(TextureSlotsFolderChange, SlotsFindTheirPathsInTheNewSetOrBecomeNameOnly)
     writeStuff(dir_ / "new2.stuff", {"t/a.dds", "t/c.dds"});
     ArchiveSet archives;
     archives.addArchive(dir_ / "old.stuff");
-    if (archives.entries().size() != 3)
-        GTEST_SKIP() << "archive reading not available";
+    ASSERT_EQ(archives.entries().size(), 3u);
 
     TextureSlots slots;
     slots.resetSlots(5);
