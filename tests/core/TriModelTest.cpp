@@ -120,6 +120,11 @@ INSTANTIATE_TEST_SUITE_P(
         SurfaceCase{
             "StripDropsDegenerateKeepsPositionParity", {5, 3, {0, 1, 1, 2, 3}}, {{1, 2, 3}}},
         SurfaceCase{"StripOddPositionKeptReversed", {5, 2, {5, 5, 6, 7}}, {{7, 6, 5}}},
+        // One kept, one dropped, then position 2: even by position, odd by
+        // the count of triangles kept before it.
+        SurfaceCase{"StripDropBetweenKeptTrianglesKeepsPositionParity",
+                    {5, 3, {0, 1, 2, 1, 3}},
+                    {{0, 1, 2}, {2, 1, 3}}},
         SurfaceCase{"StripCountZeroConsumesTwoIndices", {5, 0, {6, 7}}, {}},
         SurfaceCase{"ListCountZeroConsumesNothing", {4, 0, {}}, {}},
         SurfaceCase{"ListKeepsRepeatedIndex", {4, 2, {0, 0, 1, 2, 3, 4}}, {{0, 0, 1}, {2, 3, 4}}},
