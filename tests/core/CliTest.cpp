@@ -375,29 +375,56 @@ TEST_F(CliTest, ExportToGltfTakesTextureNamesThatAreNotUtf8) {
 
 // --- usage --------------------------------------------------------------------
 
-TEST_F(CliTest, UsageErrorsExitWithTwoAndWriteNothing) {
+// Every command with argument lists it must refuse as a usage error: exit 2,
+// the usage text, nothing written. A new command adds its row here; --help
+// is checked for every row too.
+struct CommandUsage {
+    std::string command;
+    std::vector<std::vector<std::string>> misuses;  // each after the command's name
+};
+
+std::vector<CommandUsage> commandUsages(const std::string& game) {
     const std::string m = "models/crate.tri";
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"frobnicate"},
-        {"list"},
-        {"list", demoDir_, "extra"},
-        {"list", "--bogus", demoDir_},
-        {"list", demoDir_, "--names", "klingon"},
-        {"list", demoDir_, "--names"},
-        {"info"},
-        {"info", "--game"},
-        {"extract", demoDir_},
-        {"export", m},
-        {"export", m, "out.fbx", "--game", demoDir_},
-        {"export", m, "out.OBJ", "--game", demoDir_},
-        {"export", m, "out", "--game", demoDir_},
-        {"export", m, "out.obj", "--game", demoDir_, "--scale", "abc"},
-        {"export", m, "out.obj", "--game", demoDir_, "--scale", "1,5"},
-        {"export", m, "out.obj", "--game", demoDir_, "--scale", "nan"},
-        {"export", m, "out.obj", "--game", demoDir_, "--scale"},
-        {"export", m, "out.obj", "--game", demoDir_, "--game", demoDir_},
+    return {
+        {"list", {{}, {game, "extra"}, {"--bogus", game}, {game, "--names", "klingon"}}},
+        {"info", {{}, {"--game"}}},
+        {"extract", {{game}}},
+        {"export",
+         {{m},
+          {m, "out.fbx", "--game", game},
+          {m, "out.OBJ", "--game", game},
+          {m, "out", "--game", game},
+          {m, "out.obj", "--game", game, "--scale", "abc"},
+          {m, "out.obj", "--game", game, "--scale", "1,5"},
+          {m, "out.obj", "--game", game, "--scale", "nan"},
+          {m, "out.obj", "--game", game, "--scale"},
+          {m, "out.obj", "--game", game, "--game", game}}},
+        {"texture",
+         {{},
+          {"a.dds"},
+          {"a.dds", "out.png", "extra"},
+          {"a.dds", "out.png", "--bogus"},
+          {"a.dds", "out.png", "--game"}}},
+        {"export-all",
+         {{},
+          {game},
+          {game, "out"},
+          {game, "out", "--format", "fbx"},
+          {game, "out", "--format", "obj", "--jobs", "0"},
+          {game, "out", "--format", "obj", "--jobs", "x"},
+          {game, "out", "--format", "obj", "--scale", "abc"},
+          {game, "out", "--format", "obj", "extra"}}},
     };
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwoAndWriteNothing) {
+    std::vector<std::vector<std::string>> cases = {{}, {"frobnicate"}};
+    for (const CommandUsage& usage : commandUsages(demoDir_)) {
+        for (std::vector<std::string> args : usage.misuses) {
+            args.insert(args.begin(), usage.command);
+            cases.push_back(args);
+        }
+    }
     for (const auto& args : cases) {
         std::string shown;
         for (const auto& a : args) shown += a + " ";
@@ -406,7 +433,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndWriteNothing) {
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("usage: vestrel-cli"), std::string::npos) << r.err;
     }
-    CliRun bad = run({"export", m, "out.fbx", "--game", demoDir_});
+    CliRun bad = run({"export", "models/crate.tri", "out.fbx", "--game", demoDir_});
     for (const char* ext : {".obj", ".x", ".3ds"}) {
         EXPECT_NE(bad.err.find(ext), std::string::npos) << bad.err;
     }
@@ -414,11 +441,13 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndWriteNothing) {
 }
 
 TEST_F(CliTest, HelpOnEveryCommand) {
-    for (const char* command : {"list", "info", "extract", "export"}) {
-        SCOPED_TRACE(command);
-        CliRun r = run({command, "--help"});
+    for (const CommandUsage& usage : commandUsages(demoDir_)) {
+        SCOPED_TRACE(usage.command);
+        CliRun r = run({usage.command, "--help"});
         EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.out.find(std::string("usage: vestrel-cli ") + command), std::string::npos);
+        EXPECT_NE(r.out.find("usage: vestrel-cli " + usage.command), std::string::npos);
+        EXPECT_NE(run({"--help"}).out.find("  " + usage.command + " "), std::string::npos)
+            << "the command list names " << usage.command;
     }
     CliRun r = run({"--help"});
     EXPECT_EQ(r.status, 0);
