@@ -373,6 +373,44 @@ TEST_F(CliTest, ExportToGltfTakesTextureNamesThatAreNotUtf8) {
     }
 }
 
+// The failure paths of every command: a damaged archive, a destination that
+// cannot be written, an entry or folder that is not there. Each exits 1 and
+// names what failed.
+TEST_F(CliTest, FailurePathsOfEveryCommandExitWithOne) {
+    const Bytes dds = entryBytes("models/ship/hull_d.dds");
+    Bytes archive = test::stuffBytes({{"m/hull.tri", entryBytes("models/ship/hull.tri")},
+                                      {"t/ok.dds", dds},
+                                      {"t/cut.dds", dds}});
+    archive.resize(archive.size() - 100);  // t/cut.dds runs past the end
+    fs::create_directories(scratch_ / "game");
+    writeFile(scratch_ / "game" / "a.stuff", archive);
+    writeFile(scratch_ / "plain", {});
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"list", "nowhere"}, "nowhere: no such folder"},
+        {{"info", "--game", "game", "m/none.tri"}, "m/none.tri: no such file"},
+        {{"extract", "nowhere", "out"}, "nowhere: no such folder"},
+        {{"extract", "game", "plain"}, "plain: cannot create the destination folder"},
+        {{"extract", "game", "out", "t/none.dds"}, "t/none.dds: no such file or folder"},
+        {{"export", "m/hull.tri", "nowhere/x.obj", "--game", "game"}, "cannot write nowhere/x.obj"},
+        {{"export", "m/none.tri", "x.obj", "--game", "game"}, "m/none.tri: no such file"},
+        {{"texture", "t/cut.dds", "c.png", "--game", "game"}, "t/cut.dds: the archive ends inside"},
+        {{"texture", "t/none.dds", "c.png", "--game", "game"}, "t/none.dds: no such file"},
+        {{"texture", "t/ok.dds", "nowhere/c.png", "--game", "game"}, "cannot write nowhere/c.png"},
+        {{"export-all", "nowhere", "out", "--format", "obj"}, "nowhere: no such folder"},
+        {{"export-all", "game", "plain", "--format", "obj"}, "plain: cannot create"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.message);
+        CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(scratch_ / "c.png"));
+}
+
 // --- usage --------------------------------------------------------------------
 
 // Every command with argument lists it must refuse as a usage error: exit 2,
