@@ -91,13 +91,13 @@ std::optional<std::string> readRequest(const Arguments& parsed, ExportRequest& r
 
 bool loadModel(const ExportRequest& request, const ArchiveSet& archives, TriModel& model) {
     if (request.gameDir.empty())
-        return model.loadFromFile(request.model);
+        return reportLoad(request.model, model.readFile(request.model));
     std::int32_t index = findEntryPath(archives, request.model);
     if (index < 0) {
         report(request.model + ": no such file in the game's archives");
         return false;
     }
-    return model.loadFromEntry(archives.entries()[index]);
+    return reportLoad(request.model, model.readEntry(archives.entries()[index]));
 }
 
 // The slots as the window would hold them: a name that is an archive entry
