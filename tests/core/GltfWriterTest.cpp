@@ -177,7 +177,7 @@ TEST(GltfWriter, GlbHoldsOneMeshWithAPrimitivePerSurfaceThatKeepsATriangle) {
 // The .glb is streamed from the model; tinygltf writing back what it read
 // from it must give the very same bytes (views, padding, chunk lengths).
 TEST(GltfWriter, GlbIsTheFileTinygltfWritesForTheSameModel) {
-    ScratchFolder dir;
+    TempDir dir;
     TriModel wide = makeModel(std::vector<TriVertex>(65536, makeVertex(0, 0, 0)),
                               {{{0, 1, 65535}, {5, 5, 6}, {2, 3, 4}}, {{7, 8, 9}}}, 32);
     wide.vertexData[12 * 32] = 1;  // vertex 12 off the origin: bounds of two values
@@ -192,9 +192,9 @@ TEST(GltfWriter, GlbIsTheFileTinygltfWritesForTheSameModel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(exportGltf(c.model, 0.5f, "m", dir.path(), c.textures, true));
-        const std::vector<unsigned char> written = fileBytes(dir.path() + "m.glb");
-        const tinygltf::Model gltf = readBack(dir.path() + "m.glb");
+        ASSERT_TRUE(exportGltf(c.model, 0.5f, "m", dir.folder(), c.textures, true));
+        const std::vector<unsigned char> written = fileBytes(dir.folder() + "m.glb");
+        const tinygltf::Model gltf = readBack(dir.folder() + "m.glb");
         std::ostringstream again;
         tinygltf::TinyGLTF writer;
         writer.WriteGltfSceneToStream(&gltf, again, false, true);
