@@ -59,13 +59,14 @@ constexpr std::size_t kMinRecordSize = 9;  // dataSize, nameLength, terminator
 
 // One directory record, or false (and nothing consumed that matters) when the
 // record does not fit in what is left.
-bool readRecord(ByteReader& in, ArchiveEntry& entry) {
+bool readRecord(ByteReader& in, ArchiveEntry& entry, ByteSpan& storedName) {
     if (!in.u32(entry.size) || !in.u32(entry.nameLength))
         return false;
     // nameLength + 1 in 64 bits: a stored 0xFFFFFFFF must not wrap to 0.
     if (!in.fits(std::uint64_t(entry.nameLength) + 1, 1))
         return false;
     ByteSpan name = in.take(entry.nameLength);
+    storedName = name;
     in.skip(1);  // the terminator, whatever it holds
     // The name ends at its first zero byte (normally the terminator itself).
     auto end = std::find(name.begin(), name.end(), std::uint8_t(0));
@@ -75,7 +76,7 @@ bool readRecord(ByteReader& in, ArchiveEntry& entry) {
 
 }  // namespace
 
-ArchiveDirectory parseArchiveDirectory(ByteSpan bytes) {
+ArchiveDirectory parseArchiveDirectory(ByteSpan bytes, std::vector<ByteSpan>* storedNames) {
     ArchiveDirectory dir;
     ByteReader in(bytes);
     if (!in.u32(dir.fileCount)) {
@@ -89,7 +90,8 @@ ArchiveDirectory parseArchiveDirectory(ByteSpan bytes) {
     std::size_t directoryEnd = in.position();
     for (std::uint32_t i = 0; i < dir.fileCount; ++i) {
         ArchiveEntry entry;
-        if (!readRecord(in, entry)) {
+        ByteSpan storedName;
+        if (!readRecord(in, entry, storedName)) {
             // A record that does not fit is dropped with everything after it.
             dir.truncated = true;
             break;
@@ -98,6 +100,8 @@ ArchiveDirectory parseArchiveDirectory(ByteSpan bytes) {
         runningOffset += entry.size;
         directoryEnd = in.position();
         dir.entries.push_back(std::move(entry));
+        if (storedNames != nullptr)
+            storedNames->push_back(storedName);
     }
 
     // The data area starts right after the last directory record.

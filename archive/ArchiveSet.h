@@ -61,8 +61,10 @@ struct ArchiveDirectory {
 // The data area starts right after the last directory record. Nothing in the
 // file is trusted: records that do not fit are dropped, and no allocation is
 // sized by fileCount beyond what the bytes can hold (a record is at least
-// 9 bytes).
-ArchiveDirectory parseArchiveDirectory(ByteSpan bytes);
+// 9 bytes). storedNames (when given) receives each record's name bytes as
+// stored (nameLength bytes, before any normalising).
+ArchiveDirectory parseArchiveDirectory(ByteSpan bytes,
+                                       std::vector<ByteSpan>* storedNames = nullptr);
 
 // Every .stuff archive of one folder as one flat, ordered list of entries.
 class ArchiveSet {
