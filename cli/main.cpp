@@ -30,6 +30,8 @@ constexpr const char* kUsage =
     "  add GAMEDIR ARCHIVE ENTRYPATH FILE\n"
     "                                    add a file to one of the game's archives\n"
     "  remove GAMEDIR ENTRYPATH          remove an archived file, keeping a backup\n"
+    "  import MODEL OUT.tri [--like REFERENCE.tri] [--scale S]\n"
+    "                                    convert a .glb, .gltf or .obj model to .tri\n"
     "\n"
     "Run 'vestrel-cli COMMAND --help' for the details of a command.\n";
 
@@ -44,6 +46,7 @@ constexpr Command kCommands[] = {
     {"texture", vestrel::cli::runTexture}, {"export-all", vestrel::cli::runExportAll},
     {"pack", vestrel::cli::runPack},       {"replace", vestrel::cli::runReplace},
     {"add", vestrel::cli::runAdd},         {"remove", vestrel::cli::runRemove},
+    {"import", vestrel::cli::runImport},
 };
 
 }  // namespace
