@@ -70,12 +70,11 @@ Status newContents(const ArchiveEdit& edit, ArchiveItem& item) {
     return {};
 }
 
-// The archive's records as items that copy themselves from it; false when the
-// archive is damaged.
+// The archive's records as items that copy themselves from it; refused when
+// the archive is damaged.
 Status currentItems(const std::string& path, const MappedFile& archive,
-                    std::vector<ArchiveItem>& items, std::vector<std::string>& paths) {
-    std::vector<ByteSpan> names;
-    ArchiveDirectory dir = parseArchiveDirectory(archive.bytes(), &names);
+                    std::vector<ArchiveItem>& items) {
+    ArchiveDirectory dir = parseArchiveDirectory(archive.bytes());
     std::uint64_t dataEnd = dir.entries.empty() ? 4 : std::uint64_t(dir.entries.front().dataOffset);
     for (const ArchiveEntry& e : dir.entries) dataEnd += e.size;
     if (dir.truncated || dataEnd > archive.bytes().size()) {
@@ -84,44 +83,48 @@ Status currentItems(const std::string& path, const MappedFile& archive,
                                "not changed, as rewriting it would lose files");
     }
     items.resize(dir.entries.size());
-    paths.resize(dir.entries.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
-        items[i].name.assign(names[i].begin(), names[i].end());
+        const ArchiveEntry& e = dir.entries[i];
+        ByteSpan name = archive.bytes().subspan(e.nameOffset, e.nameLength);
+        items[i].name.assign(name.begin(), name.end());
         items[i].size = dir.entries[i].size;
         items[i].sourcePath = path;
         items[i].sourceOffset = dir.entries[i].dataOffset;
-        paths[i] = std::move(dir.entries[i].path);
     }
     return {};
 }
 
-std::ptrdiff_t findPath(const std::vector<std::string>& paths, const std::string& path) {
-    for (std::size_t i = 0; i < paths.size(); ++i) {
-        if (paths[i] == path)
+// The first item whose name is name, or (sameFile) whose name the game
+// takes for the same file; -1 when there is none.
+std::ptrdiff_t findName(const std::vector<ArchiveItem>& items, const std::string& name,
+                        bool sameFile) {
+    const std::string wanted = sameFile ? normaliseArchivePath(name) : name;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if ((sameFile ? normaliseArchivePath(items[i].name) : items[i].name) == wanted)
             return std::ptrdiff_t(i);
     }
     return -1;
 }
 
 Status applyEdit(const std::string& archivePath, const ArchiveEdit& edit,
-                 std::vector<ArchiveItem>& items, const std::vector<std::string>& paths) {
+                 std::vector<ArchiveItem>& items) {
     using Kind = ArchiveEdit::Kind;
     if (edit.kind == Kind::kAdd) {
-        if (Status s = checkArchiveName(edit.storedName); !s)
+        if (Status s = checkArchiveName(edit.name); !s)
             return s;
-        if (findPath(paths, normaliseArchivePath(edit.storedName)) >= 0)
-            return Status::failure(archivePath + " already holds " +
-                                   normaliseArchivePath(edit.storedName) + "; replace it instead");
+        if (std::ptrdiff_t at = findName(items, edit.name, true); at >= 0)
+            return Status::failure(archivePath + " already holds " + items[std::size_t(at)].name +
+                                   "; replace it instead");
         ArchiveItem item;
-        item.name = edit.storedName;
+        item.name = edit.name;
         if (Status s = newContents(edit, item); !s)
             return s;
         items.push_back(std::move(item));
         return {};
     }
-    std::ptrdiff_t at = findPath(paths, edit.entryPath);
+    std::ptrdiff_t at = findName(items, edit.name, false);
     if (at < 0)
-        return Status::failure(archivePath + " holds no " + edit.entryPath);
+        return Status::failure(archivePath + " holds no " + edit.name);
     if (edit.kind == Kind::kRemove) {
         items.erase(items.begin() + at);
         return {};
@@ -152,10 +155,9 @@ Status editArchive(const std::string& archivePath, const ArchiveEdit& edit, bool
     if (!archive.open(archivePath))
         return Status::failure(archivePath + ": cannot read the archive");
     std::vector<ArchiveItem> items;
-    std::vector<std::string> paths;
-    if (Status s = currentItems(archivePath, archive, items, paths); !s)
+    if (Status s = currentItems(archivePath, archive, items); !s)
         return s;
-    if (Status s = applyEdit(archivePath, edit, items, paths); !s)
+    if (Status s = applyEdit(archivePath, edit, items); !s)
         return s;
 
     auto keepOriginal = [&]() -> Status {

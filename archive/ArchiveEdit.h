@@ -12,11 +12,11 @@ namespace vestrel {
 struct ArchiveEdit {
     enum class Kind { kReplace, kAdd, kRemove };
     Kind kind = Kind::kReplace;
-    // Replace and remove: the entry, by its path as the reader gives it
-    // (lower case, '/'); the first record of the archive with that path.
-    std::string entryPath;
-    // Add: the name to store, exactly as given; it goes after the last record.
-    std::string storedName;
+    // The name bytes as stored. Replace and remove: the first record with
+    // exactly this name (all nameLength bytes). Add: the name to store, after
+    // the last record; refused when a record's name differs from it only in
+    // ASCII letter case or separator.
+    std::string name;
     // Replace and add: the file that holds the new contents, or, when empty,
     // the contents themselves.
     std::string sourcePath;

@@ -1,6 +1,7 @@
 #include "archive/Packing.h"
 
 #include <filesystem>
+#include <optional>
 #include <unordered_map>
 
 #include "archive/ArchiveSet.h"
@@ -14,7 +15,8 @@ namespace fs = std::filesystem;
 namespace {
 
 struct Found {
-    std::string name;
+    std::string name;  // the bytes stored
+    std::string text;  // the name as UTF-8
     fs::path source;
     std::uint64_t size;
 };
@@ -64,7 +66,7 @@ std::string whyLeftOut(const fs::directory_entry& entry, const fs::path& root,
 }  // namespace
 
 Status planPack(const std::string& folder, const std::string& output, char separator,
-                PackPlan& plan) {
+                CodePage names, PackPlan& plan) {
     plan = {};
     std::error_code ec;
     const fs::path root = fs::canonical(folder, ec);
@@ -87,12 +89,18 @@ Status planPack(const std::string& folder, const std::string& output, char separ
             plan.skipped.push_back(relative.string() + ": " + why);
             continue;
         }
-        std::string name = storedName(relative, separator);
-        if (Status s = checkArchiveName(name); !s)
+        const std::string text = storedName(relative, separator);
+        std::optional<std::string> encoded = encodeName(text, names);
+        if (!encoded) {
+            return Status::failure(relative.string() + ": the name cannot be written in " +
+                                   std::string(codePageName(names)) +
+                                   " (--names utf-8 stores UTF-8 names)");
+        }
+        if (Status s = checkArchiveName(*encoded); !s)
             return s;
         if (size > 0xFFFFFFFFu)
             return Status::failure(relative.string() + ": 4 GiB or larger, the format's limit");
-        found.push_back({std::move(name), it->path(), size});
+        found.push_back({std::move(*encoded), text, it->path(), size});
     }
 
     // The order of the archive tree, from a list of what the reader would
@@ -100,11 +108,11 @@ Status planPack(const std::string& folder, const std::string& output, char separ
     std::vector<ArchiveEntry> entries(found.size());
     std::unordered_map<std::string, std::size_t> seen;
     for (std::size_t i = 0; i < found.size(); ++i) {
-        entries[i].path = normaliseArchivePath(found[i].name);
+        entries[i].path = normaliseArchivePath(found[i].text);
         entries[i].size = std::uint32_t(found[i].size);
         auto [at, added] = seen.emplace(entries[i].path, i);
         if (!added) {
-            return Status::failure("\"" + found[at->second].name + "\" and \"" + found[i].name +
+            return Status::failure("\"" + found[at->second].text + "\" and \"" + found[i].text +
                                    "\" would be the same file in the archive (the game ignores "
                                    "letter case)");
         }

@@ -77,14 +77,16 @@ int runEdit(const std::string& archive, const ArchiveEdit& edit, bool backup,
 // The entry for ENTRYPATH and the archive holding it; names the others that
 // hold the same path.
 bool locate(const ArchiveSet& archives, const std::string& entryPath, ArchiveEdit& edit,
-            std::string& archive) {
+            std::string& shownPath, std::string& archive) {
     std::int32_t index = findEntryPath(archives, entryPath);
     if (index < 0) {
         report(entryPath + ": no such file in the archives");
         return false;
     }
     const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
-    edit.entryPath = entry.path;
+    ByteSpan stored = entry.stream->bytes().subspan(entry.nameOffset, entry.nameLength);
+    edit.name.assign(stored.begin(), stored.end());
+    shownPath = entry.path;
     archive = entry.stream->path();
     for (std::size_t i = std::size_t(index) + 1; i < archives.entries().size(); ++i) {
         const ArchiveEntry& other = archives.entries()[i];
@@ -120,11 +122,10 @@ int runEntryEdit(const std::vector<std::string>& args, ArchiveEdit::Kind kind,
     edit.kind = kind;
     if (replacing)
         edit.sourcePath = parsed.positional[2];
-    std::string archive;
-    if (!locate(archives, parsed.positional[1], edit, archive))
+    std::string archive, shown;
+    if (!locate(archives, parsed.positional[1], edit, shown, archive))
         return kExitFailed;
-    const std::string done =
-        replacing ? "replaced " + edit.entryPath + " in" : "removed " + edit.entryPath + " from";
+    const std::string done = replacing ? "replaced " + shown + " in" : "removed " + shown + " from";
     return runEdit(archive, edit, !parsed.has("--no-backup"), done);
 }
 
@@ -161,18 +162,27 @@ int runAdd(const std::vector<std::string>& args) {
 
     ArchiveEdit edit;
     edit.kind = ArchiveEdit::Kind::kAdd;
-    edit.storedName = parsed.positional[2];
-    for (char& c : edit.storedName) {
+    std::string text = parsed.positional[2];
+    for (char& c : text) {
         if (c == '/' || c == '\\')
             c = *separator;
     }
+    // Stored in the archives' code page, as the game's own names are.
+    std::optional<std::string> name = encodeName(text, archives.nameCodePage());
+    if (!name) {
+        report(text + ": the name cannot be written in " +
+               std::string(codePageName(archives.nameCodePage())) +
+               " (--names utf-8 stores UTF-8 names)");
+        return kExitFailed;
+    }
+    edit.name = *name;
     edit.sourcePath = parsed.positional[3];
-    const std::string path = normaliseArchivePath(edit.storedName);
+    const std::string path = normaliseArchivePath(text);
     std::int32_t existing = archives.findEntry(path);
     if (existing >= 0 && archives.entries()[std::size_t(existing)].stream->path() != archive)
         report(path + " is also in " + archives.entries()[std::size_t(existing)].stream->path() +
                "; the game folder shows the first in list order");
-    return runEdit(archive, edit, !parsed.has("--no-backup"), "added " + edit.storedName + " to");
+    return runEdit(archive, edit, !parsed.has("--no-backup"), "added " + text + " to");
 }
 
 int runReplace(const std::vector<std::string>& args) {

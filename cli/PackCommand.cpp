@@ -4,6 +4,7 @@
 #include "archive/Packing.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/GameFolder.h"
 #include "cli/ModdingCommands.h"
 #include "cli/ProgressBar.h"
 #include "util/TextFormat.h"
@@ -48,7 +49,7 @@ int runPack(const std::vector<std::string>& args) {
     const std::string& out = parsed.positional[1];
 
     PackPlan plan;
-    if (Status s = planPack(folder, out, *separator, plan); !s) {
+    if (Status s = planPack(folder, out, *separator, nameCodePage(), plan); !s) {
         report(s.message());
         return kExitFailed;
     }

@@ -33,6 +33,8 @@ constexpr const char* kUsage =
     "  import MODEL OUT.tri [--like REFERENCE.tri] [--scale S]\n"
     "                                    convert a .glb, .gltf or .obj model to .tri\n"
     "\n"
+    "Every command takes --names CODEPAGE, the code page of the archives' names\n"
+    "(windows-1250, the game's own, unless given).\n"
     "Run 'vestrel-cli COMMAND --help' for the details of a command.\n";
 
 struct Command {

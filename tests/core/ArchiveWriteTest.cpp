@@ -12,11 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
 #include "archive/ArchiveEdit.h"
 #include "archive/ArchiveSet.h"
 #include "archive/ArchiveWriter.h"
-#include "core/ArchiveBuilder.h"
+#include "support/ArchiveBuilder.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace vestrel {
 namespace {
@@ -31,43 +33,21 @@ using test::TempDir;
 using test::writeFile;
 using Bytes = std::vector<std::uint8_t>;
 
-struct CliRun {
-    int status = -1;  // exit status, or 128 + the signal that ended it
-    std::string output;
-};
-
-// Runs vestrel-cli in a child process. fileSizeLimit (when not 0) caps the
-// size of every file the child writes, as a full disk would; then SIGXFSZ
-// either kills the child part-way (killOnLimit) or makes the write fail.
-CliRun runCli(const std::vector<std::string>& args, const std::string& scratch,
-              rlim_t fileSizeLimit = 0, bool killOnLimit = false) {
-    const std::string outPath = scratch + "/.output";
-    pid_t pid = fork();
-    if (pid == 0) {
-        int fd = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(fd, 1);
-        dup2(fd, 2);
-        if (fileSizeLimit != 0) {
-            struct rlimit limit = {fileSizeLimit, fileSizeLimit};
-            setrlimit(RLIMIT_FSIZE, &limit);
-            signal(SIGXFSZ, killOnLimit ? SIG_DFL : SIG_IGN);  // kept across exec
-        }
-        std::string program = test::cliProgram();
-        std::vector<char*> argv{program.data()};
-        std::vector<std::string> copies(args);
-        for (std::string& a : copies) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
-        _exit(127);
+// Runs vestrel-cli in folder scratch. fileSizeLimit (when not 0, in bytes)
+// caps the size of every file the program writes, as a full disk would;
+// then SIGXFSZ either kills it part-way (killOnLimit) or, ignored, makes the
+// write fail.
+test::ProgramRun runCli(const std::vector<std::string>& args, const std::string& scratch,
+                        std::size_t fileSizeLimit = 0, bool killOnLimit = false) {
+    std::string command;
+    if (fileSizeLimit != 0) {
+        command = "ulimit -f " + std::to_string(fileSizeLimit / 512) + "; ";
+        if (!killOnLimit)
+            command += "trap '' XFSZ; ";  // an ignored signal stays ignored across exec
     }
-    int raw = 0;
-    waitpid(pid, &raw, 0);
-    CliRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    Bytes out = readFile(outPath);
-    run.output.assign(out.begin(), out.end());
-    fs::remove(outPath);
-    return run;
+    command += "exec " + test::shellQuoted(test::cliProgram());
+    for (const std::string& a : args) command += " " + test::shellQuoted(a);
+    return test::runCommand(command, scratch);
 }
 
 // Each record's stored name and contents, as a reader sees them.
@@ -79,14 +59,13 @@ struct Record {
 std::vector<Record> recordsOf(const std::string& archive) {
     MappedFile file;
     EXPECT_TRUE(file.open(archive)) << archive;
-    std::vector<ByteSpan> names;
-    ArchiveDirectory dir = parseArchiveDirectory(file.bytes(), &names);
+    ArchiveDirectory dir = parseArchiveDirectory(file.bytes());
     EXPECT_FALSE(dir.truncated);
     std::vector<Record> records;
-    for (std::size_t i = 0; i < dir.entries.size(); ++i) {
-        ByteSpan data = file.from(dir.entries[i].dataOffset).first(dir.entries[i].size);
-        records.push_back(
-            {std::string(names[i].begin(), names[i].end()), {data.begin(), data.end()}});
+    for (const ArchiveEntry& e : dir.entries) {
+        ByteSpan name = file.bytes().subspan(e.nameOffset, e.nameLength);
+        ByteSpan data = file.from(e.dataOffset).first(e.size);
+        records.push_back({std::string(name.begin(), name.end()), {data.begin(), data.end()}});
     }
     return records;
 }
@@ -230,16 +209,16 @@ TEST_F(ArchiveEditing, ReplaceAddAndRemoveKeepEveryOtherRecordAsStored) {
     using Kind = ArchiveEdit::Kind;
     const Case cases[] = {
         {"replace, stored name kept",
-         {Kind::kReplace, "models/ship/hull.tri", "", dir / "new.bin", {}},
+         {Kind::kReplace, "models/Ship\\hull.tri", dir / "new.bin", {}},
          with(1, fresh)},
-        {"replace the first of two",
-         {Kind::kReplace, "dup.txt", "", dir / "new.bin", {}},
-         with(2, fresh)},
-        {"replace from bytes", {Kind::kReplace, "last.bin", "", "", fresh}, with(6, fresh)},
-        {"remove the first of two", {Kind::kRemove, "dup.txt", "", "", {}}, without(2)},
-        {"remove the first record", {Kind::kRemove, "docs/readme.txt", "", "", {}}, without(0)},
+        {"replace the one named so",
+         {Kind::kReplace, "dup.TXT", dir / "new.bin", {}},
+         with(4, fresh)},
+        {"replace from bytes", {Kind::kReplace, "last.bin", "", fresh}, with(6, fresh)},
+        {"remove by code-page name", {Kind::kRemove, "caf\xe9\\\xb3.txt", "", {}}, without(3)},
+        {"remove the first record", {Kind::kRemove, "Docs\\ReadMe.TXT", "", {}}, without(0)},
         {"add at the end",
-         {Kind::kAdd, "", "New\\Dir\\File.BIN", dir / "new.bin", {}},
+         {Kind::kAdd, "New\\Dir\\File.BIN", dir / "new.bin", {}},
          added("New\\Dir\\File.BIN", fresh)},
     };
     for (const Case& c : cases) {
@@ -261,11 +240,12 @@ TEST_F(ArchiveEditing, RefusalsLeaveTheArchiveAsItWas) {
         ArchiveEdit edit;
     };
     const Case cases[] = {
-        {"no such entry", {Kind::kReplace, "nothing.txt", "", dir / "new.bin", {}}},
-        {"missing file", {Kind::kReplace, "last.bin", "", dir / "missing.bin", {}}},
-        {"folder as file", {Kind::kReplace, "last.bin", "", dir.path(), {}}},
-        {"add a path it holds", {Kind::kAdd, "", "LAST.BIN", dir / "new.bin", {}}},
-        {"add an unsafe name", {Kind::kAdd, "", "a\\..\\..\\b", dir / "new.bin", {}}},
+        {"no such entry", {Kind::kReplace, "nothing.txt", dir / "new.bin", {}}},
+        {"a name is matched as stored", {Kind::kReplace, "docs/readme.txt", dir / "new.bin", {}}},
+        {"missing file", {Kind::kReplace, "last.bin", dir / "missing.bin", {}}},
+        {"folder as file", {Kind::kReplace, "last.bin", dir.path(), {}}},
+        {"add a path it holds", {Kind::kAdd, "models\\ship/HULL.tri", dir / "new.bin", {}}},
+        {"add an unsafe name", {Kind::kAdd, "a\\..\\..\\b", dir / "new.bin", {}}},
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(editArchive(archive(), c.edit, true)) << c.what;
@@ -277,7 +257,7 @@ TEST_F(ArchiveEditing, RefusalsLeaveTheArchiveAsItWas) {
     Bytes cut = before;
     cut.resize(cut.size() - 3);
     writeFile(archive(), cut);
-    Status s = editArchive(archive(), {Kind::kRemove, "docs/readme.txt", "", "", {}}, true);
+    Status s = editArchive(archive(), {Kind::kRemove, "last.bin", "", {}}, true);
     EXPECT_FALSE(s);
     EXPECT_NE(s.message().find("damaged"), std::string::npos) << s.message();
     EXPECT_EQ(readFile(archive()), cut);
@@ -288,10 +268,10 @@ TEST_F(ArchiveEditing, TheFirstChangeKeepsTheOriginalAndLaterOnesNeverOverwriteI
     using Kind = ArchiveEdit::Kind;
     const Bytes original = readFile(archive());
     ArchiveEditResult result;
-    ASSERT_TRUE(editArchive(archive(), {Kind::kRemove, "last.bin", "", "", {}}, true, &result));
+    ASSERT_TRUE(editArchive(archive(), {Kind::kRemove, "last.bin", "", {}}, true, &result));
     EXPECT_TRUE(result.backupCreated);
     EXPECT_EQ(result.backupPath, dir / "Data1.stuff.orig");
-    ASSERT_TRUE(editArchive(archive(), {Kind::kRemove, "dup.txt", "", "", {}}, true, &result));
+    ASSERT_TRUE(editArchive(archive(), {Kind::kRemove, "DUP.txt", "", {}}, true, &result));
     EXPECT_FALSE(result.backupCreated);
     EXPECT_EQ(readFile(dir / "Data1.stuff.orig"), original);
     EXPECT_EQ(recordsOf(archive()).size(), records.size() - 2);
@@ -317,8 +297,8 @@ protected:
     }
     Bytes extracted(const std::string& path) {
         fs::remove_all(dir / "x");
-        CliRun r = runCli({"extract", game, dir / "x", path}, dir.path());
-        EXPECT_EQ(r.status, 0) << r.output;
+        test::ProgramRun r = runCli({"extract", game, dir / "x", path}, dir.path());
+        EXPECT_EQ(r.status, 0) << r.all();
         return readFile(dir / ("x/" + fs::path(path).filename().string()));
     }
 
@@ -328,23 +308,35 @@ protected:
 
 TEST_F(ArchiveCommands, ReplaceAddRemoveThenExtractGiveTheNewBytesAndKeepTheRest) {
     const Bytes b = readFile(game + "/b.STUFF");
-    CliRun r = runCli({"replace", game, "SHARED.TXT", dir / "new.bin"}, dir.path());
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("also in"), std::string::npos) << r.output;  // says which one
+    test::ProgramRun r = runCli({"replace", game, "SHARED.TXT", dir / "new.bin"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.all().find("also in"), std::string::npos) << r.all();  // says which one
     EXPECT_EQ(extracted("shared.txt"), patternBytes(200000, 9));
     EXPECT_EQ(readFile(game + "/b.STUFF"), b);  // only the archive holding it
     EXPECT_TRUE(fs::exists(game + "/A.stuff.orig"));
 
     r = runCli({"add", game, "A.stuff", "New/Sub/File.BIN", dir / "new.bin"}, dir.path());
-    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.status, 0) << r.all();
     r = runCli({"remove", game, "docs/one.txt"}, dir.path());
-    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.status, 0) << r.all();
     const std::vector<Record> expected = {{"Big\\Blob.bin", patternBytes(300000, 3)},
                                           {"shared.txt", patternBytes(200000, 9)},
                                           {"New\\Sub\\File.BIN", patternBytes(200000, 9)}};
     EXPECT_EQ(recordsOf(game + "/A.stuff"), expected);
     EXPECT_EQ(extracted("new/sub/file.bin"), patternBytes(200000, 9));
     EXPECT_EQ(extracted("big/blob.bin"), patternBytes(300000, 3));
+
+    // Names are stored in the game's code page, Windows-1250 unless --names says otherwise.
+    r = runCli({"add", game, "b.STUFF", "\xc5\x81/\xc5\xbc.txt", dir / "new.bin"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_EQ(recordsOf(game + "/b.STUFF").back().name, "\xa3\\\xbf.txt");
+    EXPECT_EQ(
+        runCli({"add", game, "b.STUFF", "\xe6\x97\xa5.txt", dir / "new.bin"}, dir.path()).status,
+        1);  // no such character in Windows-1250
+    r = runCli({"add", game, "b.STUFF", "\xe6\x97\xa5.txt", dir / "new.bin", "--names", "utf-8"},
+               dir.path());
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_EQ(recordsOf(game + "/b.STUFF").back().name, "\xe6\x97\xa5.txt");
 
     EXPECT_EQ(runCli({"remove", game, "docs/one.txt"}, dir.path()).status, 1);
     EXPECT_EQ(runCli({"add", game, "c.stuff", "x", dir / "new.bin"}, dir.path()).status, 1);
@@ -354,9 +346,10 @@ TEST_F(ArchiveCommands, ReplaceAddRemoveThenExtractGiveTheNewBytesAndKeepTheRest
 TEST_F(ArchiveCommands, AWriteFailingPartWayLeavesTheArchiveByteIdentical) {
     const Bytes before = readFile(game + "/A.stuff");
     // The new archive outgrows the limit part-way through its contents.
-    CliRun r = runCli({"replace", game, "docs/one.txt", dir / "new.bin"}, dir.path(), 100000);
-    EXPECT_EQ(r.status, 1) << r.output;
-    EXPECT_NE(r.output.find("cannot write"), std::string::npos) << r.output;
+    test::ProgramRun r =
+        runCli({"replace", game, "docs/one.txt", dir / "new.bin"}, dir.path(), 100000);
+    EXPECT_EQ(r.status, 1) << r.all();
+    EXPECT_NE(r.all().find("cannot write"), std::string::npos) << r.all();
     EXPECT_EQ(readFile(game + "/A.stuff"), before);
     EXPECT_TRUE(temporaryFilesIn(game).empty());
     EXPECT_FALSE(fs::exists(game + "/A.stuff.orig"));
@@ -364,8 +357,9 @@ TEST_F(ArchiveCommands, AWriteFailingPartWayLeavesTheArchiveByteIdentical) {
 
 TEST_F(ArchiveCommands, AProcessKilledPartWayLeavesTheArchiveAndTheNextChangeClearsItsLeftover) {
     const Bytes before = readFile(game + "/A.stuff");
-    CliRun r = runCli({"replace", game, "docs/one.txt", dir / "new.bin"}, dir.path(), 100000, true);
-    EXPECT_EQ(r.status, 128 + SIGXFSZ) << r.output;
+    test::ProgramRun r =
+        runCli({"replace", game, "docs/one.txt", dir / "new.bin"}, dir.path(), 100000, true);
+    EXPECT_EQ(r.status, 128 + SIGXFSZ) << r.all();
     EXPECT_EQ(readFile(game + "/A.stuff"), before);
     ASSERT_EQ(temporaryFilesIn(game).size(), 1u);
     // The leftover is no archive to the folder scan.
@@ -374,8 +368,8 @@ TEST_F(ArchiveCommands, AProcessKilledPartWayLeavesTheArchiveAndTheNextChangeCle
     EXPECT_EQ(set.entries().size(), 5u);
 
     r = runCli({"remove", game, "only/b.txt"}, dir.path());
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("removed 1 temporary file"), std::string::npos) << r.output;
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.all().find("removed 1 temporary file"), std::string::npos) << r.all();
     EXPECT_TRUE(temporaryFilesIn(game).empty());
     EXPECT_EQ(readFile(game + "/A.stuff"), before);
 }
@@ -404,10 +398,10 @@ TEST(PackCommand, PackListExtractGivesBackEveryFileInTheTreeOrder) {
     // The output inside the folder is left out, also when it is there already.
     writeFile(src + "/Out.stuff", bytesOf("old"));
 
-    CliRun r = runCli({"pack", src, src + "/Out.stuff"}, dir.path());
-    ASSERT_EQ(r.status, 0) << r.output;
-    EXPECT_NE(r.output.find("outside.lnk"), std::string::npos) << r.output;
-    EXPECT_NE(r.output.find("pipe"), std::string::npos) << r.output;
+    test::ProgramRun r = runCli({"pack", src, src + "/Out.stuff"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.all().find("outside.lnk"), std::string::npos) << r.all();
+    EXPECT_NE(r.all().find("pipe"), std::string::npos) << r.all();
 
     std::vector<std::string> names;
     for (const Record& rec : recordsOf(src + "/Out.stuff")) names.push_back(rec.name);
@@ -418,7 +412,7 @@ TEST(PackCommand, PackListExtractGivesBackEveryFileInTheTreeOrder) {
 
     fs::rename(src + "/Out.stuff", dir / "game/Out.stuff");
     r = runCli({"extract", dir / "game", dir / "x"}, dir.path());
-    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.status, 0) << r.all();
     for (const auto& [name, data] : files) {
         std::string lower = name;
         for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
@@ -427,7 +421,7 @@ TEST(PackCommand, PackListExtractGivesBackEveryFileInTheTreeOrder) {
     EXPECT_EQ(readFile(dir / "x/zz/inside.lnk"), bytesOf("a"));
 
     r = runCli({"pack", src, dir / "slash.stuff", "--separator", "/"}, dir.path());
-    ASSERT_EQ(r.status, 0) << r.output;
+    ASSERT_EQ(r.status, 0) << r.all();
     EXPECT_EQ(recordsOf(dir / "slash.stuff")[1].name, "Models/crate.tri");
 }
 
@@ -447,8 +441,8 @@ TEST(PackCommand, NamesTheArchiveCannotHoldAreRefusedAndNothingIsWritten) {
             fs::create_directories(fs::path(dir / "src/" + f).parent_path());
             writeFile(dir / "src/" + f, bytesOf("x"));
         }
-        CliRun r = runCli({"pack", dir / "src", dir / "out.stuff"}, dir.path());
-        EXPECT_EQ(r.status, 1) << c.what << r.output;
+        test::ProgramRun r = runCli({"pack", dir / "src", dir / "out.stuff"}, dir.path());
+        EXPECT_EQ(r.status, 1) << c.what << r.all();
         EXPECT_FALSE(fs::exists(dir / "out.stuff")) << c.what;
     }
     EXPECT_EQ(runCli({"pack", dir / "missing", dir / "out.stuff"}, dir.path()).status, 1);
