@@ -110,8 +110,8 @@ TEST_F(CliTest, DamagedArchivesAreNamedAndFailTheCommand) {
 TEST_F(CliTest, ArchiveNamesAreDecodedForOutputMatchingAndDisk) {
     fs::path game = scratch_ / "game";
     fs::create_directories(game);
-    writeFile(game / "a.stuff",
-              test::stuffBytes({{"Mapy\\\xa3\xf3\x64\x9f.txt", {'L'}}, {"caf\xe9\\menu.txt", {'c'}}}));
+    writeFile(game / "a.stuff", test::stuffBytes({{"Mapy\\\xa3\xf3\x64\x9f.txt", {'L'}},
+                                                  {"caf\xe9\\menu.txt", {'c'}}}));
     struct Case {
         std::vector<std::string> names;
         std::string listed;
