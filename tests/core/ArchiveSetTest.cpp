@@ -2,7 +2,7 @@
 #include <sys/stat.h>
 
 #include "archive/ArchiveSet.h"
-#include "tests/core/ArchiveBuilder.h"
+#include "support/ArchiveBuilder.h"
 
 namespace vestrel {
 namespace {

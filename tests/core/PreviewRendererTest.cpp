@@ -4,10 +4,10 @@
 #include <cstring>
 #include <functional>
 
-#include "ArchiveBuilder.h"
 #include "FakeGraphicsDevice.h"
 #include "PreviewModels.h"
 #include "preview/PreviewRenderer.h"
+#include "support/ArchiveBuilder.h"
 
 using namespace vestrel;
 using vestrel::test::previewModel;

@@ -14,6 +14,7 @@
 
 #include "core/TriBuilder.h"
 #include "model/TriModel.h"
+#include "support/ArchiveBuilder.h"
 
 namespace vestrel {
 namespace {
@@ -223,8 +224,6 @@ constexpr std::size_t kIndicesAt = 262;
 
 class TriHostileInput : public ::testing::TestWithParam<HostileCase> {};
 
-void writeFile(const std::string& path, const Bytes& bytes);
-
 // From memory and from a file alike: the load fails with its reason and the
 // previous model stays.
 TEST_P(TriHostileInput, FailsWithItsReasonAndKeepsThePreviousModel) {
@@ -240,7 +239,7 @@ TEST_P(TriHostileInput, FailsWithItsReasonAndKeepsThePreviousModel) {
 
     const std::string file = std::filesystem::temp_directory_path() /
                              ("vestrel-hostile-" + std::to_string(getpid()) + ".tri");
-    writeFile(file, bytes);
+    test::writeFile(file, bytes);
     Status fromFile = m.readFile(file);
     std::filesystem::remove(file);
     EXPECT_EQ(fromFile.message(), GetParam().reason);
@@ -314,35 +313,17 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- files and archive entries ----------------------------------------------
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vestrel-tri-XXXXXX");
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using test::TempDir;
+using test::writeFile;
 
 TEST(TriModel, LoadsFromFile) {
     TempDir dir;
-    writeFile(dir.file("square.tri"), square().build());
+    writeFile(dir / "square.tri", square().build());
     TriModel m;
-    EXPECT_TRUE(m.loadFromFile(dir.file("square.tri")));
+    EXPECT_TRUE(m.loadFromFile(dir / "square.tri"));
     EXPECT_EQ(m.triangleTotal, 3u);
-    EXPECT_FALSE(m.loadFromFile(dir.file("missing.tri")));
-    EXPECT_FALSE(m.loadFromFile(dir.file("")));  // a folder
+    EXPECT_FALSE(m.loadFromFile(dir / "missing.tri"));
+    EXPECT_FALSE(m.loadFromFile(dir / ""));  // a folder
     EXPECT_EQ(m.triangleTotal, 3u);
 }
 
@@ -352,12 +333,12 @@ TEST(TriModel, LoadsFromFile) {
 // these answers at once (a hang here times the test out).
 TEST(TriModel, RefusesWhatIsNoModelFileWithoutReadingIt) {
     TempDir dir;
-    const std::string fifo = dir.file("pipe.tri");
+    const std::string fifo = dir / "pipe.tri";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    const std::string zeros = dir.file("zeros.bin");  // 3 GiB, sparse
+    const std::string zeros = dir / "zeros.bin";  // 3 GiB, sparse
     writeFile(zeros, {});
     std::filesystem::resize_file(zeros, 3ull << 30);
-    const std::string lying = dir.file("lying.tri");  // a good header, then 3 GiB of zeros
+    const std::string lying = dir / "lying.tri";  // a good header, then 3 GiB of zeros
     Bytes header = patched(square().build(), TriBuilder::kVertexCountAt, 0x7FFFFFFF);
     writeFile(lying, patched(header, TriBuilder::kVertexSizeAt, 72));
     std::filesystem::resize_file(lying, 3ull << 30);
@@ -367,8 +348,8 @@ TEST(TriModel, RefusesWhatIsNoModelFileWithoutReadingIt) {
     } cases[] = {
         {fifo, "not a regular file"},
         {"/dev/zero", "not a regular file"},
-        {dir.file(""), "a folder, not a file"},
-        {dir.file("missing.tri"), "No such file or directory"},
+        {dir / "", "a folder, not a file"},
+        {dir / "missing.tri", "No such file or directory"},
         {zeros, "not a model: version 0.0 (1.x or x.4 expected)"},
         {lying, "cut short in the vertex block (2147483647 vertices)"},
     };
@@ -382,39 +363,18 @@ TEST(TriModel, RefusesWhatIsNoModelFileWithoutReadingIt) {
     }
 }
 
-// A .stuff archive: fileCount, then per file dataSize, nameLength, the name
-// and a zero byte, then the contents back to back.
-Bytes stuffArchive(const std::vector<std::pair<std::string, Bytes>>& files,
-                   const std::vector<std::uint32_t>& storedSizes) {
-    Bytes out(4);
-    TriBuilder::putU32(out, 0, std::uint32_t(files.size()));
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string& name = files[i].first;
-        std::size_t at = out.size();
-        out.resize(at + 8);
-        TriBuilder::putU32(out, at, storedSizes[i]);
-        TriBuilder::putU32(out, at + 4, std::uint32_t(name.size()));
-        out.insert(out.end(), name.begin(), name.end());
-        out.push_back(0);
-    }
-    for (const auto& f : files) out.insert(out.end(), f.second.begin(), f.second.end());
-    return out;
-}
-
 TEST(TriModel, LoadsFromArchiveEntry) {
     Bytes model = square().build();
     Bytes truncated = cut(model, model.size() - 1);
     TempDir dir;
     // a.stuff: the model's stored size is understated; the header decides
     // what is read. b.stuff: the second model runs one byte past the end.
-    writeFile(dir.file("a.stuff"),
-              stuffArchive({{"junk.txt", {9, 9, 9, 9}}, {"Models\\Square.tri", model}}, {4, 10}));
-    writeFile(dir.file("b.stuff"),
-              stuffArchive({{"square.tri", model}, {"short.tri", truncated}},
-                           {std::uint32_t(model.size()), std::uint32_t(truncated.size())}));
+    writeFile(dir / "a.stuff",
+              test::stuffBytes({{"junk.txt", {9, 9, 9, 9}}, {"Models\\Square.tri", model, 10}}));
+    writeFile(dir / "b.stuff", test::stuffBytes({{"square.tri", model}, {"short.tri", truncated}}));
     ArchiveSet set;
-    set.addArchive(dir.file("a.stuff"));
-    set.addArchive(dir.file("b.stuff"));
+    set.addArchive(dir / "a.stuff");
+    set.addArchive(dir / "b.stuff");
     ASSERT_EQ(set.entries().size(), 4u);
 
     TriModel m;
