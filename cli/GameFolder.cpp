@@ -32,6 +32,10 @@ void useNameCodePage(CodePage page) {
     gNames = page;
 }
 
+CodePage nameCodePage() {
+    return gNames;
+}
+
 bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_t& damaged) {
     std::error_code ec;
     if (!std::filesystem::is_directory(gameDir, ec)) {
@@ -50,6 +54,12 @@ bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_
 
 std::int32_t findEntryPath(const ArchiveSet& archives, const std::string& path) {
     return archives.findEntry(normaliseArchivePath(path));
+}
+
+bool reportLoad(const std::string& path, const Status& loaded) {
+    if (!loaded)
+        report(path + ": " + loaded.message());
+    return loaded.ok();
 }
 
 std::string lastComponent(const std::string& path) {

@@ -1,6 +1,7 @@
 // End-to-end checks of vestrel-cli: the program is run as a user runs it, on
 // the demo game folder and on small damaged inputs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -190,22 +191,35 @@ TEST_F(CliTest, InfoOnABadModelSaysModelNotLoaded) {
     writeFile(scratch_ / "version.tri", badVersion);
     writeFile(scratch_ / "empty.tri", {});
 
-    const std::vector<std::vector<std::string>> cases = {
-        {"info", "truncated.tri"},
-        {"info", "index.tri"},
-        {"info", "version.tri"},
-        {"info", "empty.tri"},
-        {"info", "missing.tri"},
-        {"info", "--game", demoDir_, "docs/readme.txt"},
-        {"info", "--game", demoDir_, "models/nothing.tri"},
-        {"info", "--game", (scratch_ / "no-such-game").string(), "models/crate.tri"},
+    ASSERT_EQ(mkfifo((scratch_ / "pipe.tri").c_str(), 0600), 0);
+
+    // Each says "PATH: reason" before "Model not loaded" (an empty reason:
+    // the path is all that is checked).
+    const struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    } cases[] = {
+        {{"info", "truncated.tri"}, "truncated.tri: cut short in the vertex block (172 vertices)"},
+        {{"info", "index.tri"}, "index.tri: surface 1: index 65535 past the last vertex (171)"},
+        {{"info", "version.tri"}, "version.tri: not a model: version 2.3 (1.x or x.4 expected)"},
+        {{"info", "empty.tri"}, "empty.tri: cut short in the header"},
+        {{"info", "missing.tri"}, "missing.tri: No such file or directory"},
+        {{"info", "pipe.tri"}, "pipe.tri: not a regular file"},
+        {{"info", "/dev/zero"}, "/dev/zero: not a regular file"},
+        {{"info", "--game", demoDir_, "docs/readme.txt"},
+         "docs/readme.txt: not a model: version 68.101"},
+        {{"info", "--game", demoDir_, "models/nothing.tri"}, "models/nothing.tri: no such file"},
+        {{"info", "--game", (scratch_ / "no-such-game").string(), "models/crate.tri"},
+         "no-such-game: no such folder"},
     };
-    for (const auto& args : cases) {
-        SCOPED_TRACE(args.back());
-        CliRun r = run(args);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        CliRun r = run(c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("Model not loaded"), std::string::npos) << r.err;
+        const std::size_t reason = r.err.find(c.reason);
+        EXPECT_NE(reason, std::string::npos) << r.err;
+        EXPECT_GT(r.err.find("Model not loaded"), reason) << r.err;
     }
 }
 
