@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/ByteReader.h"
@@ -63,6 +65,31 @@ struct ArchiveDirectory {
 // sized by fileCount beyond what the bytes can hold (a record is at least
 // 9 bytes).
 ArchiveDirectory parseArchiveDirectory(ByteSpan bytes);
+
+// One directory record as stored: its name up to its first zero byte, not
+// yet normalised.
+struct ArchiveRecord {
+    std::uint32_t size = 0;
+    std::uint32_t nameLength = 0;
+    std::string_view name;
+};
+
+// What a walk over a directory found.
+struct ArchiveDirectoryScan {
+    std::uint32_t fileCount = 0;   // as stored
+    std::size_t records = 0;       // records read whole
+    std::size_t directoryEnd = 0;  // where the data area starts
+    bool truncated = false;
+};
+
+// Walks the directory record by record with the rules of
+// parseArchiveDirectory, keeping nothing: for a listing of any size. visit
+// may be empty.
+ArchiveDirectoryScan scanArchiveDirectory(ByteSpan bytes,
+                                          const std::function<void(const ArchiveRecord&)>& visit);
+
+// The archives of a folder as openFolder takes them, in its order.
+std::vector<std::string> archivePathsIn(const std::string& folder);
 
 // Every .stuff archive of one folder as one flat, ordered list of entries.
 class ArchiveSet {
