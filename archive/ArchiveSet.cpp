@@ -66,6 +66,7 @@ bool readRecord(ByteReader& in, ArchiveRecord& record) {
     // nameLength + 1 in 64 bits: a stored 0xFFFFFFFF must not wrap to 0.
     if (!in.fits(std::uint64_t(record.nameLength) + 1, 1))
         return false;
+    record.nameOffset = std::uint32_t(in.position());
     ByteSpan name = in.take(record.nameLength);
     in.skip(1);  // the terminator, whatever it holds
     // The name ends at its first zero byte (normally the terminator itself).
@@ -101,7 +102,7 @@ ArchiveDirectoryScan scanArchiveDirectory(ByteSpan bytes,
     return scan;
 }
 
-ArchiveDirectory parseArchiveDirectory(ByteSpan bytes) {
+ArchiveDirectory parseArchiveDirectory(ByteSpan bytes, CodePage names) {
     ArchiveDirectory dir;
     // fileCount is not trusted: never reserve more records than the bytes hold.
     std::uint32_t stored = 0;
@@ -113,7 +114,10 @@ ArchiveDirectory parseArchiveDirectory(ByteSpan bytes) {
         ArchiveEntry& entry = dir.entries.emplace_back();
         entry.size = record.size;
         entry.nameLength = record.nameLength;
-        entry.path = normaliseArchivePath(std::string(record.name));
+        entry.nameOffset = record.nameOffset;
+        // Decoded bytes of 0x80 and above never become ASCII, so normalising
+        // after decoding changes the same characters as before it.
+        entry.path = normaliseArchivePath(decodeName(record.name, names));
         entry.dataOffset = runningOffset;
         runningOffset += record.size;
     });
@@ -214,7 +218,7 @@ void ArchiveSet::openFolder(const std::string& folder) {
 void ArchiveSet::addArchive(const std::string& path) {
     auto file = std::make_unique<MappedFile>();
     if (file->open(path)) {
-        ArchiveDirectory dir = parseArchiveDirectory(file->bytes());
+        ArchiveDirectory dir = parseArchiveDirectory(file->bytes(), names_);
         for (ArchiveEntry& e : dir.entries) e.stream = file.get();
         if (entries_.empty()) {
             entries_ = std::move(dir.entries);  // the usual first archive: no copy
@@ -238,6 +242,15 @@ ByteSpan ArchiveSet::entryBytes(const ArchiveEntry& entry, bool* complete) {
     if (complete != nullptr)
         *complete = n == entry.size;
     return available.first(n);
+}
+
+ByteSpan ArchiveSet::storedName(const ArchiveEntry& entry) {
+    if (entry.stream == nullptr)
+        return {};
+    ByteSpan name = entry.stream->from(entry.nameOffset);
+    name = name.first(std::min<std::size_t>(name.size(), entry.nameLength));
+    auto end = std::find(name.begin(), name.end(), std::uint8_t(0));
+    return name.first(std::size_t(end - name.begin()));
 }
 
 std::vector<std::uint8_t> ArchiveSet::readEntry(const ArchiveEntry& entry, bool* complete) {

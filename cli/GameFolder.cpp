@@ -9,6 +9,8 @@ namespace vestrel::cli {
 
 namespace {
 
+CodePage gNames = kDefaultCodePage;
+
 bool reportIfDamaged(const MappedFile& archive) {
     if (!archive.isOpen()) {
         report(archive.path() + ": cannot read the archive");
@@ -35,9 +37,18 @@ bool checkGameFolder(const std::string& gameDir) {
     return false;
 }
 
+void useNameCodePage(CodePage page) {
+    gNames = page;
+}
+
+CodePage nameCodePage() {
+    return gNames;
+}
+
 bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_t& damaged) {
     if (!checkGameFolder(gameDir))
         return false;
+    archives.setNameCodePage(gNames);
     archives.openFolder(gameDir);
     damaged = 0;
     for (const auto& archive : archives.streams()) {

@@ -7,6 +7,11 @@
 
 namespace vestrel::cli {
 
+// The code page archive names are decoded in by openGameFolder (the game's
+// own Windows-1250 unless --names said otherwise).
+void useNameCodePage(CodePage page);
+CodePage nameCodePage();
+
 // False, said on stderr, when gameDir is no folder.
 bool checkGameFolder(const std::string& gameDir);
 

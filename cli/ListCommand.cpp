@@ -59,7 +59,7 @@ private:
 // The directories are walked record by record and each line written as it
 // is read, so a listing of any size keeps no entry in memory; the index
 // counts across the archives in openFolder's order, as ArchiveSet numbers
-// its entries.
+// its entries, and names are decoded and normalised as it does.
 int runList(const std::vector<std::string>& args) {
     Arguments parsed;
     if (auto status = parseCommand(args, {}, kListUsage, parsed))
@@ -72,7 +72,7 @@ int runList(const std::vector<std::string>& args) {
 
     Listing listing;
     std::size_t index = 0, damaged = 0;
-    std::string path;
+    const CodePage names = nameCodePage();
     for (const std::string& archivePath : archivePathsIn(gameDir)) {
         MappedFile archive;
         if (!archive.open(archivePath)) {
@@ -82,9 +82,8 @@ int runList(const std::vector<std::string>& args) {
         }
         const ArchiveDirectoryScan scan =
             scanArchiveDirectory(archive.bytes(), [&](const ArchiveRecord& record) {
-                path.assign(record.name);
-                path = normaliseArchivePath(std::move(path));
-                listing.add(index++, record.size, path);
+                listing.add(index++, record.size,
+                            normaliseArchivePath(decodeName(record.name, names)));
             });
         if (reportIfCutShort(archivePath, scan))
             ++damaged;

@@ -25,6 +25,8 @@ constexpr const char* kUsage =
     "  export-all GAMEDIR DEST --format obj|x|3ds|glb [--scale S] [--jobs N]\n"
     "                                    export every model of the archives\n"
     "\n"
+    "Every command takes --names CODEPAGE, the code page of the archives' names\n"
+    "(windows-1250, the game's own, unless given).\n"
     "Run 'vestrel-cli COMMAND --help' for the details of a command.\n";
 
 struct Command {

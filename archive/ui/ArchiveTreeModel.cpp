@@ -66,10 +66,10 @@ QVariant ArchiveTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole: {
-            // Made only for the rows the view shows. Archive names are
-            // single-byte text; Latin-1 shows every byte.
+            // Made only for the rows the view shows; archive names are
+            // already decoded to UTF-8.
             const std::string text = tree_->text(item);
-            return QString::fromLatin1(text.data(), qsizetype(text.size()));
+            return QString::fromUtf8(text.data(), qsizetype(text.size()));
         }
         case Qt::DecorationRole:
             if (images_ && node.image < images_->images.size())
