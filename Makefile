@@ -28,7 +28,7 @@ bench: deps
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVESTREL_BUILD_FUZZERS=ON -DVESTREL_BUILD_TESTS=OFF -DVESTREL_BUILD_GUI=OFF \
-		-DVESTREL_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=address,fuzzer-no-link" >/dev/null
+		-DVESTREL_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined" >/dev/null
 	@cmake --build fuzz-build -j $(JOBS)
 	@scripts/run-fuzz fuzz-build
 

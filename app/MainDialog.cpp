@@ -41,6 +41,8 @@ constexpr int kSpaceKey = 0x20;
 constexpr int kScaleMaximum = 19;
 constexpr int kInitialLight = 100;
 constexpr float kInitialLightAngle = 1.7453293f;  // 100 degrees
+// Between idle passes while the preview has nothing new to show.
+constexpr int kRestingIdleMs = 100;
 constexpr float kRadiansPerDegree = 0.017453294f;
 
 std::uint32_t tickCountMs() {
@@ -68,10 +70,19 @@ bool MainDialog::preTranslateMessage(const LoopMessage& message) {
     return isDialogMessage(message);
 }
 
+// Frames only when they show something new: the turning model's paced
+// frames, or a change. With nothing to draw the idle passes slow down to a
+// few a second, so an empty or minimised window, or one without usable
+// graphics, leaves the processor alone.
 bool MainDialog::onIdle() {
-    if (auto rate = frameRate_.tick(tickCountMs()))
-        setText(kFpsLabel, formatC("%.2f", *rate));
-    renderer.drawFrame();
+    const bool draw = renderer.needsFrame();
+    if (draw) {
+        if (auto rate = frameRate_.tick(tickCountMs()))
+            setText(kFpsLabel, formatC("%.2f", *rate));
+        renderer.drawFrame();
+    }
+    if (MessageLoop* loop = appModule().getMessageLoop())
+        loop->setIdleInterval(draw ? 0 : kRestingIdleMs);
     return false;
 }
 
@@ -145,9 +156,14 @@ std::intptr_t MainDialog::onSetFolder(const Message&) {
     auto folder = browseForFolder(this, "Path to KOR's folder:");
     if (!folder)
         return 0;
-    // A setting that cannot be written still leaves the folder in use now.
-    storeGameFolder(*folder);
+    // A setting that cannot be written still leaves the folder in use now,
+    // but the user hears that the next start will not remember it.
+    const Status stored = storeGameFolder(*folder);
     openGameFolder(*folder);
+    if (!stored) {
+        messageBox(this, "The game folder could not be saved: " + stored.message(), "Error",
+                   MessageIcon::Warning);
+    }
     return 0;
 }
 

@@ -38,17 +38,6 @@ const ExportFormat* formatOf(const std::string& fileName) {
     return nullptr;
 }
 
-// A plain decimal number, read without the locale; the writers take a float.
-bool parseScale(const std::string& text, float& scale) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (ec != std::errc() || ptr != end || text.empty())
-        return false;
-    scale = static_cast<float>(value);
-    return std::isfinite(scale);
-}
-
 struct ExportRequest {
     std::string model;
     ExportTarget target;
@@ -91,13 +80,13 @@ std::optional<std::string> readRequest(const Arguments& parsed, ExportRequest& r
 
 bool loadModel(const ExportRequest& request, const ArchiveSet& archives, TriModel& model) {
     if (request.gameDir.empty())
-        return model.loadFromFile(request.model);
+        return reportLoad(request.model, model.readFile(request.model));
     std::int32_t index = findEntryPath(archives, request.model);
     if (index < 0) {
         report(request.model + ": no such file in the game's archives");
         return false;
     }
-    return model.loadFromEntry(archives.entries()[index]);
+    return reportLoad(request.model, model.readEntry(archives.entries()[index]));
 }
 
 // The slots as the window would hold them: a name that is an archive entry
@@ -146,6 +135,17 @@ int exportModel(const ExportRequest& request) {
 }
 
 }  // namespace
+
+// A plain decimal number, read without the locale; the writers take a float.
+bool parseScale(const std::string& text, float& scale) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != end || text.empty())
+        return false;
+    scale = static_cast<float>(value);
+    return std::isfinite(scale);
+}
 
 int runExport(const std::vector<std::string>& args) {
     Arguments parsed;

@@ -62,6 +62,12 @@ std::int32_t findEntryPath(const ArchiveSet& archives, const std::string& path) 
     return archives.findEntry(normaliseArchivePath(path));
 }
 
+bool reportLoad(const std::string& path, const Status& loaded) {
+    if (!loaded)
+        report(path + ": " + loaded.message());
+    return loaded.ok();
+}
+
 std::string lastComponent(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "archive/ArchiveSet.h"
+#include "util/Status.h"
 
 namespace vestrel::cli {
 
@@ -28,6 +29,9 @@ bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_
 // The index of the entry with this path, written in any letter case and with
 // either separator; -1 when there is none.
 std::int32_t findEntryPath(const ArchiveSet& archives, const std::string& path);
+
+// True when the model loaded; otherwise says "PATH: reason" on stderr.
+bool reportLoad(const std::string& path, const Status& loaded);
 
 // Creates the destination folder with its parents (trailing '/' dropped);
 // false, said on stderr, when it is not a folder afterwards.

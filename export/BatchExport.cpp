@@ -86,8 +86,8 @@ Outcome exportOne(const ArchiveEntry& entry, const BatchModel& target, const Bat
     // A model that cannot be allocated fails alone; nothing is thrown past here.
     try {
         TriModel model;
-        if (!model.loadFromEntry(entry))
-            return {false, "not loaded: not a model this program reads"};
+        if (Status loaded = model.readEntry(entry); !loaded)
+            return {false, "not loaded: " + loaded.message()};
         Status s = format.write(model, scale, target.name, destination + target.folder);
         return {s.ok(), s.message()};
     } catch (const std::exception& e) {

@@ -85,6 +85,7 @@ PreviewRenderer::~PreviewRenderer() {
 }
 
 bool PreviewRenderer::attach(GraphicsDevice* device, int width, int height) {
+    changed_ = true;
     device_ = device;
     if (!clock_)
         clock_ = systemMilliseconds;
@@ -97,6 +98,7 @@ bool PreviewRenderer::attach(GraphicsDevice* device, int width, int height) {
 }
 
 void PreviewRenderer::resize(int width, int height) {
+    changed_ = true;
     arcball_.setWindow(width, height, kArcballRadiusFactor);
     aspect_ = width > 0 && height > 0 ? float(width) / float(height) : 1.0f;
 }
@@ -125,9 +127,14 @@ CameraTransforms PreviewRenderer::cameraTransforms() const {
     return trackballTransforms(centring_, arcball_.rotation(), zoom_, radius_);
 }
 
+bool PreviewRenderer::needsFrame() const {
+    return changed_ || (modelReady_ && device_ && device_->canShowFrames());
+}
+
 void PreviewRenderer::drawFrame() {
     if (!device_)
         return;
+    changed_ = false;
     device_->clear(kBackground, 1.0f);
     if (device_->beginScene()) {
         CameraTransforms camera = cameraTransforms();
@@ -154,16 +161,19 @@ void PreviewRenderer::drawSurfaces() {
 }
 
 void PreviewRenderer::setLightAngle(float radians) {
+    changed_ = true;
     lightAngle_ = radians;
 }
 
 void PreviewRenderer::toggleWireframe() {
+    changed_ = true;
     wireframe_ = !wireframe_;
     if (device_)
         device_->setRenderState(RenderState::FillMode, wireframe_ ? kFillWireframe : kFillSolid);
 }
 
 void PreviewRenderer::uploadMesh(const TriModel& model) {
+    changed_ = true;
     zoom_ = 1.0f;
     vertices_.reset();
     for (Surface& surface : surfaces_) {
@@ -225,6 +235,7 @@ void PreviewRenderer::uploadSurfaces(const TriModel& model) {
 
 void PreviewRenderer::applyTextures(const ArchiveSet& archives,
                                     const std::vector<std::int32_t>& slotEntries) {
+    changed_ = true;
     for (Surface& surface : surfaces_) surface.texture.reset();
     if (!device_)
         return;
@@ -241,6 +252,7 @@ void PreviewRenderer::applyTextures(const ArchiveSet& archives,
 }
 
 void PreviewRenderer::swapTextures(std::size_t a, std::size_t b) {
+    changed_ = true;
     if (a >= surfaces_.size() || b >= surfaces_.size())
         return;
     std::swap(surfaces_[a].texture, surfaces_[b].texture);
@@ -260,6 +272,7 @@ void PreviewRenderer::release() {
 }
 
 void PreviewRenderer::mouseMove(int x, int y) {
+    changed_ = true;
     mouseX_ = x;
     mouseY_ = y;
     arcball_.drag(x, y);
@@ -267,19 +280,23 @@ void PreviewRenderer::mouseMove(int x, int y) {
 
 // The drag starts where the mouse was last seen, not where the press was.
 void PreviewRenderer::leftButtonDown() {
+    changed_ = true;
     arcball_.begin(mouseX_, mouseY_);
 }
 
 void PreviewRenderer::leftButtonUp() {
+    changed_ = true;
     arcball_.end();
 }
 
 void PreviewRenderer::doubleClick() {
+    changed_ = true;
     autoRotate_ = !autoRotate_;
     arcball_.reset();
 }
 
 void PreviewRenderer::wheel(int delta) {
+    changed_ = true;
     zoom_ += delta > 0 ? kZoomStep : -kZoomStep;
     if (zoom_ < 0)
         zoom_ = 0;

@@ -34,6 +34,11 @@ public:
     // projection's aspect follow it.
     void resize(int width, int height);
     void drawFrame();
+    // Whether a frame would show anything new: something changed since the
+    // last one, or a model is turning on a device that can show it. Without
+    // a model, without usable graphics or while the window is minimised only
+    // a change asks for a frame.
+    bool needsFrame() const;
     void setLightAngle(float radians);
     void toggleWireframe();
     void uploadMesh(const TriModel& model);
@@ -91,6 +96,7 @@ private:
     float lightAngle_ = 0.0f;
     std::uint32_t vertexCount_ = 0;
     bool modelReady_ = false;
+    bool changed_ = true;  // since the last frame
     int mouseX_ = 0, mouseY_ = 0;
     bool autoRotate_ = false;
     Vec3 centre_;

@@ -426,6 +426,10 @@ bool GlPreviewDevice::drawingAllowed() const {
            !QApplication::activeModalWidget() && !QApplication::activePopupWidget();
 }
 
+bool GlPreviewDevice::canShowFrames() const {
+    return usable_ && initialised_ && drawingAllowed();
+}
+
 void GlPreviewDevice::setRenderState(RenderState state, std::uint32_t value) {
     switch (state) {
         case RenderState::CullMode:

@@ -68,6 +68,7 @@ public:
                               std::uint32_t vertexCount, std::uint32_t startIndex,
                               std::uint32_t triangleCount) override;
     Viewport getViewport() const override { return viewport_; }
+    bool canShowFrames() const override;
     void setViewport(const Viewport& viewport) override { viewport_ = viewport; }
     void detachRenderer() override;
 

@@ -1,6 +1,7 @@
 // End-to-end checks of vestrel-cli: the program is run as a user runs it, on
 // the demo game folder and on small damaged inputs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -110,8 +111,8 @@ TEST_F(CliTest, DamagedArchivesAreNamedAndFailTheCommand) {
 TEST_F(CliTest, ArchiveNamesAreDecodedForOutputMatchingAndDisk) {
     fs::path game = scratch_ / "game";
     fs::create_directories(game);
-    writeBytes(game / "a.stuff",
-               stuffArchive({{"Mapy\\\xa3\xf3\x64\x9f.txt", {'L'}}, {"caf\xe9\\menu.txt", {'c'}}}));
+    writeFile(game / "a.stuff", test::stuffBytes({{"Mapy\\\xa3\xf3\x64\x9f.txt", {'L'}},
+                                                  {"caf\xe9\\menu.txt", {'c'}}}));
     struct Case {
         std::vector<std::string> names;
         std::string listed;
@@ -190,22 +191,35 @@ TEST_F(CliTest, InfoOnABadModelSaysModelNotLoaded) {
     writeFile(scratch_ / "version.tri", badVersion);
     writeFile(scratch_ / "empty.tri", {});
 
-    const std::vector<std::vector<std::string>> cases = {
-        {"info", "truncated.tri"},
-        {"info", "index.tri"},
-        {"info", "version.tri"},
-        {"info", "empty.tri"},
-        {"info", "missing.tri"},
-        {"info", "--game", demoDir_, "docs/readme.txt"},
-        {"info", "--game", demoDir_, "models/nothing.tri"},
-        {"info", "--game", (scratch_ / "no-such-game").string(), "models/crate.tri"},
+    ASSERT_EQ(mkfifo((scratch_ / "pipe.tri").c_str(), 0600), 0);
+
+    // Each says "PATH: reason" before "Model not loaded" (an empty reason:
+    // the path is all that is checked).
+    const struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    } cases[] = {
+        {{"info", "truncated.tri"}, "truncated.tri: cut short in the vertex block (172 vertices)"},
+        {{"info", "index.tri"}, "index.tri: surface 1: index 65535 past the last vertex (171)"},
+        {{"info", "version.tri"}, "version.tri: not a model: version 2.3 (1.x or x.4 expected)"},
+        {{"info", "empty.tri"}, "empty.tri: cut short in the header"},
+        {{"info", "missing.tri"}, "missing.tri: No such file or directory"},
+        {{"info", "pipe.tri"}, "pipe.tri: not a regular file"},
+        {{"info", "/dev/zero"}, "/dev/zero: not a regular file"},
+        {{"info", "--game", demoDir_, "docs/readme.txt"},
+         "docs/readme.txt: not a model: version 68.101"},
+        {{"info", "--game", demoDir_, "models/nothing.tri"}, "models/nothing.tri: no such file"},
+        {{"info", "--game", (scratch_ / "no-such-game").string(), "models/crate.tri"},
+         "no-such-game: no such folder"},
     };
-    for (const auto& args : cases) {
-        SCOPED_TRACE(args.back());
-        CliRun r = run(args);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        CliRun r = run(c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("Model not loaded"), std::string::npos) << r.err;
+        const std::size_t reason = r.err.find(c.reason);
+        EXPECT_NE(reason, std::string::npos) << r.err;
+        EXPECT_GT(r.err.find("Model not loaded"), reason) << r.err;
     }
 }
 
@@ -341,6 +355,35 @@ TEST_F(CliTest, ExportFailuresExitWithOne) {
         CliRun r = run(c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+// Texture names that are not UTF-8, given with --texture or found in an
+// archive, still make a glTF file: the writer once threw out of the export
+// (exit 134) with the .bin already written.
+TEST_F(CliTest, ExportToGltfTakesTextureNamesThatAreNotUtf8) {
+    const fs::path game = scratch_ / "game";
+    fs::create_directories(game);
+    writeFile(game / "a.stuff",
+              test::stuffBytes({{"ship.tri", entryBytes("models/ship/hull.tri")},
+                                {"textures/caf\xe9.dds", entryBytes("models/ship/hull_d.dds")}}));
+    const std::string disk = (scratch_ / "ship.tri").string();
+    writeFile(disk, entryBytes("models/ship/hull.tri"));
+    const std::string caf = "caf\xe9.dds", archived = "textures/caf\xe9.dds";
+    const std::vector<std::vector<std::string>> cases = {
+        {"export", disk, "m.glb", "--texture", "\xff"},
+        {"export", disk, "m.gltf", "--texture", caf},
+        {"export", "ship.tri", "m.glb", "--game", game.string(), "--texture", archived},
+        {"export", "ship.tri", "m.gltf", "--game", game.string(), "--texture", archived},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& args = cases[i];
+        SCOPED_TRACE(args[2] + " " + args.back());
+        const fs::path out = scratch_ / ("out" + std::to_string(i));
+        fs::create_directories(out);
+        CliRun r = run(args, out);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::exists(out / args[2])) << r.err;
     }
 }
 

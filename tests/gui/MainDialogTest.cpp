@@ -118,6 +118,27 @@ TEST_F(MainDialogTest, SetFolderFillsTheTreeAndIsRememberedAtTheNextStart) {
     EXPECT_EQ(prompts.folderPrompts.size(), 1u);  // nothing asked at start
 }
 
+// A settings file that cannot be written (here a folder stands where it
+// would be; permissions do not stop the root user the tests may run as):
+// the tree shows the chosen folder and the user is told it was not saved.
+TEST_F(MainDialogTest, SetFolderSaysWhenTheFolderCannotBeSaved) {
+    const QString file =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vestrel", "Vestrel").fileName();
+    std::filesystem::remove(file.toStdString());
+    std::filesystem::create_directories(file.toStdString());
+    MainDialog dialog;
+    ASSERT_TRUE(dialog.create(kMainDialog));
+    prompts.folders.push_back(game.path().toStdString());
+    dialog.sendCommand(kCmdSetFolder);
+    std::filesystem::remove_all(file.toStdString());
+
+    EXPECT_EQ(topLevelTexts(dialog), (std::vector<std::string>{"models", "readme.txt - 0.00KB"}));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text,
+              "The game folder could not be saved: " + file.toStdString() + " cannot be written");
+    EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Warning);
+}
+
 TEST_F(MainDialogTest, CancelledSetFolderKeepsFolderAndTree) {
     MainDialog dialog;
     ASSERT_TRUE(dialog.create(kMainDialog));

@@ -26,10 +26,19 @@ public:
     std::deque<std::optional<FileDialogResult>> files;
     std::vector<std::string> folderPrompts;
     std::vector<MessageBoxRequest> shown;
+    std::deque<int> answers;  // for Yes/No boxes: kButtonYes or kButtonNo
 
     int messageBox(Dialog*, const MessageBoxRequest& request) override {
         shown.push_back(request);
-        return 1;
+        if (!request.yesNo)
+            return kButtonOk;
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << request.text;
+            return kButtonNo;
+        }
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
     std::optional<FileDialogResult> fileDialog(Dialog*, const FileDialogRequest&) override {
         return next(files);
