@@ -22,7 +22,7 @@ test: build
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD)-bench -j $(JOBS) --target vestrel_bench vestrel_render_bench vestrel_window_bench demo-game -- --no-print-directory
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target vestrel_bench vestrel-cli vestrel_render_bench vestrel_window_bench demo-game -- --no-print-directory
 	@scripts/run-bench $(BUILD)-bench
 
 fuzz: deps

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/ByteReader.h"
@@ -70,6 +72,32 @@ struct ArchiveDirectory {
 // and carry the name decoded once, here, into UTF-8: the text shown, matched
 // against and used for the names of files written to disk.
 ArchiveDirectory parseArchiveDirectory(ByteSpan bytes, CodePage names = kDefaultCodePage);
+
+// One directory record as stored: its name's bytes up to the first zero
+// byte, neither decoded nor normalised.
+struct ArchiveRecord {
+    std::uint32_t size = 0;
+    std::uint32_t nameLength = 0;
+    std::uint32_t nameOffset = 0;  // where the name bytes start in the archive
+    std::string_view name;
+};
+
+// What a walk over a directory found.
+struct ArchiveDirectoryScan {
+    std::uint32_t fileCount = 0;   // as stored
+    std::size_t records = 0;       // records read whole
+    std::size_t directoryEnd = 0;  // where the data area starts
+    bool truncated = false;
+};
+
+// Walks the directory record by record with the rules of
+// parseArchiveDirectory, keeping nothing: for a listing of any size. visit
+// may be empty.
+ArchiveDirectoryScan scanArchiveDirectory(ByteSpan bytes,
+                                          const std::function<void(const ArchiveRecord&)>& visit);
+
+// The archives of a folder as openFolder takes them, in its order.
+std::vector<std::string> archivePathsIn(const std::string& folder);
 
 // Every .stuff archive of one folder as one flat, ordered list of entries.
 class ArchiveSet {

@@ -11,22 +11,31 @@ namespace {
 
 CodePage gNames = kDefaultCodePage;
 
-// An archive is damaged when it cannot be read or its directory claims more
-// records than its bytes hold; the records that were read are still listed.
 bool reportIfDamaged(const MappedFile& archive) {
     if (!archive.isOpen()) {
         report(archive.path() + ": cannot read the archive");
         return true;
     }
-    ArchiveDirectory directory = parseArchiveDirectory(archive.bytes(), gNames);
-    if (!directory.truncated)
-        return false;
-    report(formatC("%s: damaged archive: its directory is cut short (%zu of %u files read)",
-                   archive.path().c_str(), directory.entries.size(), directory.fileCount));
-    return true;
+    return reportIfCutShort(archive.path(), scanArchiveDirectory(archive.bytes(), {}));
 }
 
 }  // namespace
+
+bool reportIfCutShort(const std::string& path, const ArchiveDirectoryScan& scan) {
+    if (!scan.truncated)
+        return false;
+    report(formatC("%s: damaged archive: its directory is cut short (%zu of %u files read)",
+                   path.c_str(), scan.records, scan.fileCount));
+    return true;
+}
+
+bool checkGameFolder(const std::string& gameDir) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(gameDir, ec))
+        return true;
+    report(gameDir + ": no such folder");
+    return false;
+}
 
 void useNameCodePage(CodePage page) {
     gNames = page;
@@ -37,11 +46,8 @@ CodePage nameCodePage() {
 }
 
 bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_t& damaged) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(gameDir, ec)) {
-        report(gameDir + ": no such folder");
+    if (!checkGameFolder(gameDir))
         return false;
-    }
     archives.setNameCodePage(gNames);
     archives.openFolder(gameDir);
     damaged = 0;

@@ -13,6 +13,14 @@ namespace vestrel::cli {
 void useNameCodePage(CodePage page);
 CodePage nameCodePage();
 
+// False, said on stderr, when gameDir is no folder.
+bool checkGameFolder(const std::string& gameDir);
+
+// An archive is damaged when it cannot be read or its directory claims more
+// records than its bytes hold; the records that were read are still listed.
+// Names the archive on stderr when its directory was cut short.
+bool reportIfCutShort(const std::string& path, const ArchiveDirectoryScan& scan);
+
 // Opens the archives of gameDir into archives and names on stderr every
 // archive that could not be read whole. False when gameDir is no folder;
 // damaged counts the archives that were reported.

@@ -54,10 +54,13 @@ public:
     // The largest room() that may be asked for.
     static constexpr std::size_t kMaxRoom = 4096;
 
+    // The block holds a whole buffer's worth and room to spare, so a full
+    // block is never less than the file's buffer and goes out without a copy.
     explicit BlockWriter(OutputFile& file)
-        : file_(file), block_(std::make_unique_for_overwrite<char[]>(OutputFile::kBlockSize)) {
+        : file_(file),
+          block_(std::make_unique_for_overwrite<char[]>(OutputFile::kBlockSize + kMaxRoom)) {
         cursor_ = block_.get();
-        end_ = cursor_ + OutputFile::kBlockSize;
+        end_ = cursor_ + OutputFile::kBlockSize + kMaxRoom;
     }
     ~BlockWriter() { flush(); }
     BlockWriter(const BlockWriter&) = delete;

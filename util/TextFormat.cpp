@@ -106,10 +106,6 @@ char* writeFixed6(char* out, float value) {
     return out + 6;
 }
 
-char* writeUnsigned(char* out, std::uint32_t value) {
-    return std::to_chars(out, out + 10, value).ptr;
-}
-
 std::string formatC(const char* format, ...) {
     // newlocale/uselocale keep the user's locale out of this thread's printf.
     static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);

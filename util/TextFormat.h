@@ -1,5 +1,6 @@
 #pragma once
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -24,7 +25,9 @@ std::string formatFixed(double value, int decimals);
 constexpr std::size_t kFixed6MaxLength = 48;
 // Exactly appendFixed(value widened to double, 6), many times faster.
 char* writeFixed6(char* out, float value);
-char* writeUnsigned(char* out, std::uint32_t value);
+inline char* writeUnsigned(char* out, std::uint32_t value) {
+    return std::to_chars(out, out + 10, value).ptr;
+}
 
 // printf-style formatting for the window's fixed texts, done in the C locale.
 std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
