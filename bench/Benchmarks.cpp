@@ -222,10 +222,13 @@ int run() {
 
 namespace vestrel::bench {
 int runExportAllBench();
-}
+int runModdingBench();
+}  // namespace vestrel::bench
 
 int main() {
     int status = vestrel::bench::run();
     std::printf("\n");
-    return vestrel::bench::runExportAllBench() | status;
+    status |= vestrel::bench::runExportAllBench();
+    std::printf("\n");
+    return vestrel::bench::runModdingBench() | status;
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -19,6 +20,7 @@ using importing::Mesh;
 using importing::Triangle;
 using importing::Vertex;
 constexpr std::uint32_t kListType = 4;
+constexpr std::uintmax_t kMaxModelFile = std::uintmax_t(1) << 30;
 
 void cross(const float* a, const float* b, const float* c, double* out) {
     const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
@@ -145,7 +147,13 @@ std::string lowerExtension(const std::string& path) {
     return ext;
 }
 
+// Only a regular file is read (a pipe or /dev/zero would never end), and
+// none larger than a model can sensibly be.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) ||
+        std::filesystem::file_size(path, ec) > kMaxModelFile || ec)
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;
@@ -195,7 +203,9 @@ Status importModelFile(const std::string& path, const ImportOptions& options, Tr
         return Status::failure(path + ": not a .glb, .gltf or .obj file");
     std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(path);
     if (!bytes)
-        return Status::failure(path + ": cannot read the file");
+        return Status::failure(path +
+                               ": cannot read the file (missing, not a regular file, or "
+                               "over 1 GiB)");
     const std::size_t slash = path.rfind('/');
     const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
     ModelFileReader beside = [folder](const std::string& name) {

@@ -1,6 +1,7 @@
 // Importing .glb, .gltf and .obj models into .tri: round trips through our
 // own exporters, files written by another tool, and hostile inputs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cmath>
@@ -375,6 +376,7 @@ TEST(ModelImport, AGlbWrittenByAssimpImportsWithItsFaceCount) {
 TEST(ImportCommand, RefusalsWriteNothing) {
     TempDir dir;
     test::writeFile(dir / "line.obj", test::bytesOf("v 0 0 0\nv 1 0 0\nl 1 2\n"));
+    mkfifo((dir / "pipe.glb").c_str(), 0644);  // would never end if read
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -382,6 +384,7 @@ TEST(ImportCommand, RefusalsWriteNothing) {
     const Case cases[] = {
         {{"import", dir / "line.obj", dir / "out.tri"}, 1},
         {{"import", dir / "missing.glb", dir / "out.tri"}, 1},
+        {{"import", dir / "pipe.glb", dir / "out.tri"}, 1},
         {{"import", dir / "line.obj", dir / "out.obj"}, 2},
         {{"import", dir / "line.obj", dir / "out.tri", "--like", dir / "line.obj"}, 1},
         {{"import", dir / "line.obj", dir / "out.tri", "--scale", "x"}, 2},
