@@ -12,5 +12,7 @@ int runExtract(const std::vector<std::string>& args);
 int runExport(const std::vector<std::string>& args);
 int runTexture(const std::vector<std::string>& args);
 int runExportAll(const std::vector<std::string>& args);
+int runRender(const std::vector<std::string>& args);
+int runRenderAll(const std::vector<std::string>& args);
 
 }  // namespace vestrel::cli

@@ -24,8 +24,15 @@ constexpr const char* kUsage =
     "                                    convert a .dds texture to PNG\n"
     "  export-all GAMEDIR DEST --format obj|x|3ds|glb [--scale S] [--jobs N]\n"
     "                                    export every model of the archives\n"
+#ifdef VESTREL_HAVE_RENDER
+    "  render MODEL OUT.png [--game GAMEDIR] [--size WxH] [OPTION...]\n"
+    "                                    draw a model as the preview shows it\n"
+    "  render-all GAMEDIR DEST [--size WxH] [--jobs N] [OPTION...]\n"
+    "                                    draw every model of the archives\n"
+#endif
     "\n"
-    "Run 'vestrel-cli COMMAND --help' for the details of a command.\n";
+    "Run 'vestrel-cli COMMAND --help' for the details of a command;\n"
+    "'vestrel-cli --version' prints the version.\n";
 
 struct Command {
     const char* name;
@@ -36,6 +43,9 @@ constexpr Command kCommands[] = {
     {"list", vestrel::cli::runList},       {"info", vestrel::cli::runInfo},
     {"extract", vestrel::cli::runExtract}, {"export", vestrel::cli::runExport},
     {"texture", vestrel::cli::runTexture}, {"export-all", vestrel::cli::runExportAll},
+#ifdef VESTREL_HAVE_RENDER
+    {"render", vestrel::cli::runRender},   {"render-all", vestrel::cli::runRenderAll},
+#endif
 };
 
 }  // namespace
@@ -47,6 +57,10 @@ int main(int argc, char** argv) {
     const std::string name = argv[1];
     if (name == "--help" || name == "-h" || name == "help") {
         std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (name == "--version") {
+        std::fputs("vestrel-cli " VESTREL_VERSION "\n", stdout);
         return kExitOk;
     }
     for (const Command& command : kCommands) {
