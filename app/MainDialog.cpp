@@ -6,6 +6,7 @@
 #include "app/AppModule.h"
 #include "app/GameFolder.h"
 #include "app/Prompts.h"
+#include "app/WindowLayout.h"
 #include "preview/gl/PreviewControl.h"
 #include "resources/ResourceIds.h"
 #include "util/TextFormat.h"
@@ -75,7 +76,9 @@ bool MainDialog::onIdle() {
 }
 
 std::intptr_t MainDialog::onInitDialog(const Message&) {
+    layout_ = new WindowLayout(*this, kTree, kPreview);
     centerWindow();
+    layout_->restoreGeometry();
     setIcon(kAppIcon);
     modelLoaded = false;
     if (MessageLoop* loop = appModule().getMessageLoop()) {
@@ -121,6 +124,9 @@ void MainDialog::resetModelPanel(bool enabled) {
 }
 
 std::intptr_t MainDialog::onClose(const Message& message) {
+    if (layout_)
+        layout_->saveGeometry();
+    layout_ = nullptr;
     treeImages.reset();
     destroy();
     if (MessageLoop* loop = appModule().getMessageLoop())

@@ -21,6 +21,8 @@ namespace vestrel {
 // preview, built from template 129 with menu 201. It owns the application's
 // state for the life of the window; every command runs as one of its
 // handlers.
+class WindowLayout;
+
 class MainDialog : public Dialog, public MessageFilter, public IdleHandler {
 public:
     MainDialog();
@@ -89,6 +91,7 @@ private:
     void remapTextureSlots();
 
     FrameRateCounter frameRate_;
+    WindowLayout* layout_ = nullptr;  // owned by the window
 };
 
 // The text of the box that ends "&Unstuff...": "Unstuffed done", and when

@@ -89,11 +89,16 @@ bool PreviewRenderer::attach(GraphicsDevice* device, int width, int height) {
     if (!clock_)
         clock_ = systemMilliseconds;
     light_ = previewLight();
-    arcball_.setWindow(width, height, kArcballRadiusFactor);
+    resize(width, height);
     if (device_)
         setUpDevice(width, height);
     drawFrame();
     return true;
+}
+
+void PreviewRenderer::resize(int width, int height) {
+    arcball_.setWindow(width, height, kArcballRadiusFactor);
+    aspect_ = width > 0 && height > 0 ? float(width) / float(height) : 1.0f;
 }
 
 void PreviewRenderer::setUpDevice(int, int) {

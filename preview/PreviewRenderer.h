@@ -30,6 +30,9 @@ public:
     // Takes the preview control's device (may be null when no graphics are
     // available) and the control's size in pixels; draws one frame.
     bool attach(GraphicsDevice* device, int width, int height);
+    // The control took a new size in pixels: the drag sphere and the
+    // projection's aspect follow it.
+    void resize(int width, int height);
     void drawFrame();
     void setLightAngle(float radians);
     void toggleWireframe();
@@ -55,8 +58,6 @@ public:
     // Pictures: the model stays still, turned by yaw and seen from pitch
     // above (radians, see orbitTransforms), whatever the mouse and clock do.
     void setStillView(float yaw, float pitch);
-    // Width over height of the frames (1 in the window).
-    void setAspect(float aspect) { aspect_ = aspect; }
 
     // The millisecond clock that drives the turntable (a monotonic
     // system clock unless replaced).
@@ -65,6 +66,7 @@ public:
     float lightAngle() const { return lightAngle_; }
     bool wireframe() const { return wireframe_; }
     float zoom() const { return zoom_; }
+    float aspect() const { return aspect_; }
     bool autoRotate() const { return autoRotate_; }
     bool modelReady() const { return modelReady_; }
     float radius() const { return radius_; }
@@ -92,6 +94,7 @@ private:
     std::vector<Surface> surfaces_;
     Arcball arcball_;
     float zoom_ = 1.0f;
+    float aspect_ = 1.0f;  // the control's width / height
     float lightAngle_ = 0.0f;
     std::uint32_t vertexCount_ = 0;
     bool modelReady_ = false;
@@ -104,7 +107,6 @@ private:
     bool wireframe_ = false;
     bool stillView_ = false;
     float stillYaw_ = 0, stillPitch_ = 0;
-    float aspect_ = 1.0f;
     std::function<std::uint32_t()> clock_;
 };
 

@@ -87,7 +87,6 @@ Status PictureRenderer::render(const TriModel& model, const std::vector<ByteSpan
         if (options.wireframe)
             renderer.toggleWireframe();
         renderer.setStillView(options.yaw, options.pitch);
-        renderer.setAspect(float(w) / float(h));
         renderer.uploadMesh(model);
         if (!renderer.modelReady())
             return Status::failure("the model has nothing to draw");
