@@ -31,6 +31,8 @@ constexpr const char* kUsage =
     "                                    draw every model of the archives\n"
 #endif
     "\n"
+    "Every command takes --names CODEPAGE, the code page of the archives' names\n"
+    "(windows-1250, the game's own, unless given).\n"
     "Run 'vestrel-cli COMMAND --help' for the details of a command;\n"
     "'vestrel-cli --version' prints the version.\n";
 

@@ -2,16 +2,13 @@
 // runs them, on the demo game folder and on small broken ones.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
-#include "core/ArchiveBuilder.h"
-#include "core/CliRun.h"
 #include "core/TriBuilder.h"
+#include "support/ArchiveBuilder.h"
+#include "support/CliRun.h"
 
 namespace vestrel {
 namespace {

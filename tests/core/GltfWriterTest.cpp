@@ -10,11 +10,12 @@
 #include <iterator>
 #include <sstream>
 
-#include "TestPaths.h"
 #include "core/ModelFixtures.h"
 #include "export/GltfWriter.h"
 #include "export/TinyGltf.h"
 #include "model/PngEncoder.h"
+#include "support/RunProgram.h"
+#include "support/TestPaths.h"
 
 namespace vestrel {
 namespace {
@@ -22,7 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::makeModel;
 using test::makeVertex;
-using test::ScratchFolder;
+using test::TempDir;
 
 // --- fixtures -----------------------------------------------------------------
 
@@ -120,13 +121,13 @@ GltfTextures threeSurfaceTextures() {
 // --- structure --------------------------------------------------------------
 
 TEST(GltfWriter, GlbHoldsOneMeshWithAPrimitivePerSurfaceThatKeepsATriangle) {
-    ScratchFolder dir;
+    TempDir dir;
     const TriModel model = threeSurfaceModel();
-    ASSERT_TRUE(exportGltf(model, 0.5f, "ship", dir.path(), threeSurfaceTextures(), true));
-    const std::vector<unsigned char> glb = fileBytes(dir.path() + "ship.glb");
+    ASSERT_TRUE(exportGltf(model, 0.5f, "ship", dir.folder(), threeSurfaceTextures(), true));
+    const std::vector<unsigned char> glb = fileBytes(dir.folder() + "ship.glb");
     ASSERT_GT(glb.size(), 4u);
     ASSERT_EQ(std::string(glb.begin(), glb.begin() + 4), "glTF");
-    const tinygltf::Model gltf = readBack(dir.path() + "ship.glb");
+    const tinygltf::Model gltf = readBack(dir.folder() + "ship.glb");
 
     ASSERT_EQ(gltf.meshes.size(), 1u);
     EXPECT_EQ(gltf.meshes[0].name, "shape");
@@ -202,22 +203,22 @@ TEST(GltfWriter, GlbIsTheFileTinygltfWritesForTheSameModel) {
 }
 
 TEST(GltfWriter, GltfWritesItsBufferAndTexturesBeside) {
-    ScratchFolder dir;
+    TempDir dir;
     const TriModel model = threeSurfaceModel();
-    ASSERT_TRUE(exportGltf(model, 1.0f, "my ship", dir.path(), threeSurfaceTextures(), false));
-    const tinygltf::Model gltf = readBack(dir.path() + "my ship.gltf");
+    ASSERT_TRUE(exportGltf(model, 1.0f, "my ship", dir.folder(), threeSurfaceTextures(), false));
+    const tinygltf::Model gltf = readBack(dir.folder() + "my ship.gltf");
     ASSERT_EQ(gltf.buffers.size(), 1u);
     EXPECT_EQ(gltf.buffers[0].uri, "my%20ship.bin");
-    EXPECT_EQ(gltf.buffers[0].data.size(), fs::file_size(dir.path() + "my ship.bin"));
+    EXPECT_EQ(gltf.buffers[0].data.size(), fs::file_size(dir.folder() + "my ship.bin"));
     ASSERT_NE(imageOfMaterial(gltf, 0), nullptr);
     EXPECT_EQ(imageOfMaterial(gltf, 0)->uri, "wood.png");
-    EXPECT_TRUE(startsWithPngSignature(fileBytes(dir.path() + "wood.png")));
+    EXPECT_TRUE(startsWithPngSignature(fileBytes(dir.folder() + "wood.png")));
     EXPECT_EQ(gltf.meshes.at(0).primitives.size(), 2u);
 }
 
 TEST(GltfWriter, TextureFileNamesStayInTheFolderAndDifferentTexturesKeepTheirOwn) {
-    ScratchFolder dir;
-    const std::string folder = dir.path() + "out/";
+    TempDir dir;
+    const std::string folder = dir.folder() + "out/";
     fs::create_directories(folder);
     const TriModel model =
         makeModel({makeVertex(0, 0, 0), makeVertex(1, 0, 0), makeVertex(0, 1, 0)},
@@ -232,47 +233,25 @@ TEST(GltfWriter, TextureFileNamesStayInTheFolderAndDifferentTexturesKeepTheirOwn
     EXPECT_NE(s.message().find("written as up.png"), std::string::npos) << s.message();
     for (const char* file : {"texture0.png", "up.png", "a.png", "a-2.png", "m.gltf", "m.bin"})
         EXPECT_TRUE(fs::exists(folder + file)) << file;
-    EXPECT_FALSE(fs::exists(dir.path() + "up.png"));
+    EXPECT_FALSE(fs::exists(dir.folder() + "up.png"));
     const tinygltf::Model gltf = readBack(folder + "m.gltf");
     EXPECT_EQ(gltf.images.size(), 4u);
 }
 
 TEST(GltfWriter, SameTextureOnTwoSurfacesIsStoredOnce) {
-    ScratchFolder dir;
+    TempDir dir;
     const TriModel model =
         makeModel({makeVertex(0, 0, 0), makeVertex(1, 0, 0), makeVertex(0, 1, 0)},
                   {{{0, 1, 2}}, {{0, 2, 1}}});
     const GltfTextures textures = {{"a.dds", luminanceDds(2, 2, 9)},
                                    {"a.dds", luminanceDds(2, 2, 9)}};
-    ASSERT_TRUE(exportGltf(model, 1.0f, "m", dir.path(), textures, true));
-    const tinygltf::Model gltf = readBack(dir.path() + "m.glb");
+    ASSERT_TRUE(exportGltf(model, 1.0f, "m", dir.folder(), textures, true));
+    const tinygltf::Model gltf = readBack(dir.folder() + "m.glb");
     EXPECT_EQ(gltf.images.size(), 1u);
     EXPECT_EQ(gltf.textures.size(), 1u);
 }
 
 // --- refusals and limits -------------------------------------------------------
-
-TEST(GltfWriter, RefusesModelsItCannotWriteValidlyAndWritesNothing) {
-    std::vector<test::BrokenModel> cases = test::brokenModels();
-    TriModel outOfRange = makeModel({makeVertex(0, 0, 0), makeVertex(1, 0, 0)}, {{{0, 1, 2}}});
-    cases.push_back({"index past the vertices", outOfRange});
-    TriModel notANumber =
-        makeModel({makeVertex(NAN, 0, 0), makeVertex(1, 0, 0), makeVertex(0, 1, 0)}, {{{0, 1, 2}}});
-    cases.push_back({"position not a number", notANumber});
-    TriModel overflow = makeModel(
-        {makeVertex(3e38f, 0, 0), makeVertex(1, 0, 0), makeVertex(0, 1, 0)}, {{{0, 1, 2}}});
-    cases.push_back({"scaled position overflows", overflow});
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchFolder dir;
-        for (bool binary : {true, false}) {
-            Status s = exportGltf(c.model, 2.0f, "m", dir.path(), {}, binary);
-            EXPECT_FALSE(s);
-            EXPECT_FALSE(s.message().empty());
-        }
-        EXPECT_TRUE(dir.isEmpty());
-    }
-}
 
 TEST(GltfWriter, IndexFormsAndNormals) {
     struct Case {
@@ -309,10 +288,10 @@ TEST(GltfWriter, IndexFormsAndNormals) {
                                         makeVertex(0, 0, 0, 0, 0, 0, c.normalLength, 0));
         for (std::uint32_t i = 0; i < c.vertexCount; ++i) vertices[i].position[0] = float(i);
         vertices[1].position[1] = 1;
-        ScratchFolder dir;
+        TempDir dir;
         ASSERT_TRUE(
-            exportGltf(makeModel(vertices, {{c.triangle}}, 32), 1.0f, "m", dir.path(), {}, true));
-        const tinygltf::Model gltf = readBack(dir.path() + "m.glb");
+            exportGltf(makeModel(vertices, {{c.triangle}}, 32), 1.0f, "m", dir.folder(), {}, true));
+        const tinygltf::Model gltf = readBack(dir.folder() + "m.glb");
         const tinygltf::Primitive& primitive = gltf.meshes.at(0).primitives.at(0);
         EXPECT_EQ(gltf.accessors[primitive.indices].componentType, c.indexType);
         EXPECT_EQ(accessorValues(gltf, primitive.indices),
@@ -323,35 +302,27 @@ TEST(GltfWriter, IndexFormsAndNormals) {
 }
 
 TEST(GltfWriter, ModelWithoutTrianglesIsANodeWithoutMesh) {
-    ScratchFolder dir;
+    TempDir dir;
     const TriModel model = makeModel({makeVertex(0, 0, 0)}, {{{0, 0, 0}}, {}});
-    ASSERT_TRUE(exportGltf(model, 1.0f, "m", dir.path(), {}, true));
-    const tinygltf::Model gltf = readBack(dir.path() + "m.glb");
+    ASSERT_TRUE(exportGltf(model, 1.0f, "m", dir.folder(), {}, true));
+    const tinygltf::Model gltf = readBack(dir.folder() + "m.glb");
     EXPECT_TRUE(gltf.meshes.empty());
     ASSERT_EQ(gltf.nodes.size(), 1u);
     EXPECT_EQ(gltf.nodes[0].mesh, -1);
     EXPECT_EQ(gltf.materials.size(), 2u);
 }
 
-TEST(GltfWriter, FailuresNameWhatWasNotWritten) {
+// An unwritable folder and a model it refuses: tests/core/WriterFailureTest.cpp.
+TEST(GltfWriter, TextureThatCannotBeConvertedIsNamedAndLeftOut) {
     const TriModel model = threeSurfaceModel();
-    {
-        ScratchFolder dir;
-        GltfTextures textures = {{"broken.dds", std::vector<std::uint8_t>{'D', 'D', 'S', ' '}}};
-        Status s = exportGltf(model, 1.0f, "m", dir.path(), textures, true);
-        EXPECT_FALSE(s);
-        EXPECT_NE(s.message().find("broken.dds"), std::string::npos) << s.message();
-        // The model is still written, that surface untextured.
-        const tinygltf::Model gltf = readBack(dir.path() + "m.glb");
-        EXPECT_EQ(imageOfMaterial(gltf, 0), nullptr);
-    }
-    for (bool binary : {true, false}) {
-        Status s = exportGltf(model, 1.0f, "m", test::kMissingFolder, {}, binary);
-        EXPECT_FALSE(s);
-        EXPECT_NE(s.message().find(test::kMissingFolder + (binary ? "m.glb" : "m.gltf")),
-                  std::string::npos)
-            << s.message();
-    }
+    TempDir dir;
+    GltfTextures textures = {{"broken.dds", std::vector<std::uint8_t>{'D', 'D', 'S', ' '}}};
+    Status s = exportGltf(model, 1.0f, "m", dir.folder(), textures, true);
+    EXPECT_FALSE(s);
+    EXPECT_NE(s.message().find("broken.dds"), std::string::npos) << s.message();
+    // The model is still written, that surface untextured.
+    const tinygltf::Model gltf = readBack(dir.folder() + "m.glb");
+    EXPECT_EQ(imageOfMaterial(gltf, 0), nullptr);
 }
 
 // --- PNG ---------------------------------------------------------------------
@@ -411,23 +382,6 @@ std::string demoDir() {
     return test::demoGameDir();
 }
 
-// The command's exit status, its standard output in out.
-int runCommand(const std::string& command, std::string& out) {
-    out.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string quoted(const std::string& s) {
-    return "'" + s + "'";
-}
-
 struct DemoModel {
     const char* model;
     const char* texture;
@@ -472,48 +426,48 @@ std::vector<std::string> writeDemoModels(const std::string& folder) {
 TEST(GltfReaders, KhronosValidatorFindsNoErrorInTheDemoModels) {
     const fs::path prefix =
         fs::path(test::cliProgram()).parent_path() / "build-tools" / "gltf-validator";
-    const fs::path script = fs::path(__FILE__).parent_path().parent_path().parent_path() /
-                            "scripts" / "validate-gltf.cjs";
+    const fs::path script = fs::path(test::sourceRoot()) / "scripts" / "validate-gltf.cjs";
     if (!fs::exists(prefix / "node_modules" / "gltf-validator" / "package.json") ||
-        std::system("node --version >/dev/null 2>&1") != 0) {
+        test::runCommand("node --version").status != 0) {
         GTEST_SKIP() << "the Khronos glTF validator is not installed in " << prefix
                      << " (run scripts/install-validator BUILD_DIR; it needs node and npm)";
     }
     ASSERT_FALSE(demoDir().empty()) << "VESTREL_DEMO_DIR is not set";
-    ScratchFolder dir;
-    std::vector<std::string> files = writeDemoModels(dir.path());
+    TempDir dir;
+    std::vector<std::string> files = writeDemoModels(dir.folder());
     // The edge cases of the writer too: no triangle at all, 32-bit indices.
     std::vector<TriVertex> many(65536, makeVertex(0, 0, 0));
     many[65535] = makeVertex(1, 1, 0);
     many[1] = makeVertex(1, 0, 0);
     ASSERT_TRUE(
-        exportGltf(makeModel(many, {{{0, 1, 65535}}, {}}, 32), 1, "wide", dir.path(), {}, true));
+        exportGltf(makeModel(many, {{{0, 1, 65535}}, {}}, 32), 1, "wide", dir.folder(), {}, true));
     ASSERT_TRUE(
-        exportGltf(makeModel({makeVertex(0, 0, 0)}, {{}}), 1, "empty", dir.path(), {}, true));
-    files.push_back(dir.path() + "wide.glb");
-    files.push_back(dir.path() + "empty.glb");
+        exportGltf(makeModel({makeVertex(0, 0, 0)}, {{}}), 1, "empty", dir.folder(), {}, true));
+    files.push_back(dir.folder() + "wide.glb");
+    files.push_back(dir.folder() + "empty.glb");
     ASSERT_EQ(files.size(), 14u);
     for (const std::string& file : files) {
-        std::string report;
-        int status = runCommand(
-            "node " + quoted(script.string()) + " " + quoted(prefix.string()) + " " + quoted(file),
-            report);
-        EXPECT_EQ(status, 0) << file << "\n" << report;
+        const test::ProgramRun run =
+            test::runCommand("node " + test::shellQuoted(script.string()) + " " +
+                             test::shellQuoted(prefix.string()) + " " + test::shellQuoted(file));
+        const std::string report = run.all();
+        EXPECT_EQ(run.status, 0) << file << "\n" << report;
         EXPECT_NE(report.find("\"numErrors\": 0"), std::string::npos) << file << "\n" << report;
     }
 }
 
 TEST(GltfReaders, AssimpOpensTheDemoModelsWithTheirFaceCounts) {
-    std::string out;
-    if (runCommand("assimp version", out) != 0)
+    if (test::runCommand("assimp version").status != 0)
         GTEST_SKIP() << "assimp (Debian package assimp-utils) is not installed";
     ASSERT_FALSE(demoDir().empty()) << "VESTREL_DEMO_DIR is not set";
-    ScratchFolder dir;
-    const std::vector<std::string> files = writeDemoModels(dir.path());
+    TempDir dir;
+    const std::vector<std::string> files = writeDemoModels(dir.folder());
     ASSERT_EQ(files.size(), 12u);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const DemoModel& demo = demoModels()[i / 4];
-        ASSERT_EQ(runCommand("assimp info " + quoted(files[i]), out), 0) << files[i] << "\n" << out;
+        const DemoModel demo = demoModels()[i / 4];
+        const test::ProgramRun run = test::runCommand("assimp info " + test::shellQuoted(files[i]));
+        const std::string out = run.all();
+        ASSERT_EQ(run.status, 0) << files[i] << "\n" << out;
         EXPECT_NE(out.find("Faces:              " + std::to_string(demo.faces) + "\n"),
                   std::string::npos)
             << files[i] << "\n"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/CliRun.h"
 #include "core/TriBuilder.h"
+#include "support/CliRun.h"
 
 namespace vestrel {
 namespace {
@@ -172,7 +172,7 @@ TEST_F(HeadlessRender, RenderAllDrawsEveryModelAndNamesThoseThatFail) {
 // The command the installed thumbnailer names, with the file manager's size,
 // input and output put in.
 TEST_F(HeadlessRender, ThumbnailerWritesAPictureOfTheAskedSize) {
-    std::ifstream entry(VESTREL_SOURCE_DIR "/resources/vestrel.thumbnailer");
+    std::ifstream entry(test::sourceRoot() + "resources/vestrel.thumbnailer");
     std::string line, exec;
     while (std::getline(entry, line)) {
         if (line.starts_with("Exec=vestrel-cli "))

@@ -1,17 +1,15 @@
 #pragma once
 
-// Runs vestrel-cli as a user does and reads what it wrote.
-
-#include <sys/wait.h>
+// Runs vestrel-cli as a user does and reads the PNG files it writes.
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "TestPaths.h"
-#include "core/ArchiveBuilder.h"
+#include "support/ArchiveBuilder.h"
+#include "support/RunProgram.h"
+#include "support/TestPaths.h"
 
 namespace vestrel::test {
 
@@ -20,18 +18,10 @@ struct CliRun {
     std::string output;  // stdout and stderr together
 };
 
-// arguments: as a shell reads them.
+// arguments is shell text: the tests quote what needs it.
 inline CliRun runCli(const std::string& arguments) {
-    CliRun run{-1, {}};
-    FILE* pipe = popen((cliProgram() + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const ProgramRun run = runCommand(shellQuoted(cliProgram()) + " " + arguments + " 2>&1");
+    return {run.status, run.out};
 }
 
 // A PNG file's width and height, from its header; 0 x 0 when it is none.
