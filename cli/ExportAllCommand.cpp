@@ -5,6 +5,7 @@
 #include "cli/Arguments.h"
 #include "cli/BatchOutput.h"
 #include "cli/Commands.h"
+#include "cli/ConvertCommands.h"
 #include "cli/GameFolder.h"
 #include "cli/ProgressBar.h"
 #include "export/BatchExport.h"

@@ -37,6 +37,10 @@ void useNameCodePage(CodePage page) {
     gNames = page;
 }
 
+CodePage nameCodePage() {
+    return gNames;
+}
+
 bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_t& damaged) {
     std::error_code ec;
     if (!std::filesystem::is_directory(gameDir, ec)) {

@@ -24,6 +24,14 @@ constexpr const char* kUsage =
     "                                    convert a .dds texture to PNG\n"
     "  export-all GAMEDIR DEST --format obj|x|3ds|glb [--scale S] [--jobs N]\n"
     "                                    export every model of the archives\n"
+    "  pack FOLDER OUT.stuff [--separator /]\n"
+    "                                    pack the files below FOLDER into an archive\n"
+    "  replace GAMEDIR ENTRYPATH FILE    replace an archived file, keeping a backup\n"
+    "  add GAMEDIR ARCHIVE ENTRYPATH FILE\n"
+    "                                    add a file to one of the game's archives\n"
+    "  remove GAMEDIR ENTRYPATH          remove an archived file, keeping a backup\n"
+    "  import MODEL OUT.tri [--like REFERENCE.tri] [--scale S]\n"
+    "                                    convert a .glb, .gltf or .obj model to .tri\n"
 #ifdef VESTREL_HAVE_RENDER
     "  render MODEL OUT.png [--game GAMEDIR] [--size WxH] [OPTION...]\n"
     "                                    draw a model as the preview shows it\n"
@@ -45,6 +53,9 @@ constexpr Command kCommands[] = {
     {"list", vestrel::cli::runList},       {"info", vestrel::cli::runInfo},
     {"extract", vestrel::cli::runExtract}, {"export", vestrel::cli::runExport},
     {"texture", vestrel::cli::runTexture}, {"export-all", vestrel::cli::runExportAll},
+    {"pack", vestrel::cli::runPack},       {"replace", vestrel::cli::runReplace},
+    {"add", vestrel::cli::runAdd},         {"remove", vestrel::cli::runRemove},
+    {"import", vestrel::cli::runImport},
 #ifdef VESTREL_HAVE_RENDER
     {"render", vestrel::cli::runRender},   {"render-all", vestrel::cli::runRenderAll},
 #endif

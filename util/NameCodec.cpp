@@ -1,5 +1,6 @@
 #include "util/NameCodec.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 
@@ -244,6 +245,60 @@ std::string decodeName(std::string_view bytes, CodePage page) {
             out += c;
         else
             appendUtf8(out, table != nullptr ? char32_t((*table)[b - 0x80]) : char32_t(b));
+    }
+    return out;
+}
+
+}  // namespace vestrel
+
+namespace vestrel {
+
+namespace {
+
+// The code point of the valid UTF-8 sequence of n bytes at the start of s.
+char32_t codePointOf(std::string_view s, std::size_t n) {
+    const auto b = [&](std::size_t i) { return char32_t(std::uint8_t(s[i])); };
+    switch (n) {
+        case 1:
+            return b(0);
+        case 2:
+            return (b(0) & 0x1F) << 6 | (b(1) & 0x3F);
+        case 3:
+            return (b(0) & 0x0F) << 12 | (b(1) & 0x3F) << 6 | (b(2) & 0x3F);
+        default:
+            return (b(0) & 0x07) << 18 | (b(1) & 0x3F) << 12 | (b(2) & 0x3F) << 6 | (b(3) & 0x3F);
+    }
+}
+
+}  // namespace
+
+std::optional<std::string> encodeName(std::string_view text, CodePage page) {
+    if (isAscii(text))
+        return std::string(text);
+    std::string out;
+    const std::array<char16_t, 128>* table = upperHalf(page);
+    while (!text.empty()) {
+        const std::size_t n = validSequence(text);
+        if (n == 0)
+            return std::nullopt;
+        if (page == CodePage::Utf8) {
+            out.append(text.substr(0, n));
+        } else {
+            const char32_t c = codePointOf(text, n);
+            if (c < 0x80) {
+                out += char(c);
+            } else if (table == nullptr) {  // Latin-1: the byte is the code point
+                if (c > 0xFF)
+                    return std::nullopt;
+                out += char(c);
+            } else {
+                auto at = std::find(table->begin(), table->end(), c);
+                if (at == table->end())
+                    return std::nullopt;
+                out += char(0x80 + (at - table->begin()));
+            }
+        }
+        text.remove_prefix(n);
     }
     return out;
 }

@@ -37,4 +37,8 @@ std::string codePageList();
 // invalid sequence becomes U+FFFD.
 std::string decodeName(std::string_view bytes, CodePage page);
 
+// UTF-8 text as name bytes of the page: the reverse of decodeName. Nothing
+// when the text is not valid UTF-8 or holds a character the page lacks.
+std::optional<std::string> encodeName(std::string_view text, CodePage page);
+
 }  // namespace vestrel

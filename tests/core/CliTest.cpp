@@ -110,8 +110,8 @@ TEST_F(CliTest, DamagedArchivesAreNamedAndFailTheCommand) {
 TEST_F(CliTest, ArchiveNamesAreDecodedForOutputMatchingAndDisk) {
     fs::path game = scratch_ / "game";
     fs::create_directories(game);
-    writeBytes(game / "a.stuff",
-               stuffArchive({{"Mapy\\\xa3\xf3\x64\x9f.txt", {'L'}}, {"caf\xe9\\menu.txt", {'c'}}}));
+    writeFile(game / "a.stuff", test::stuffBytes({{"Mapy\\\xa3\xf3\x64\x9f.txt", {'L'}},
+                                                  {"caf\xe9\\menu.txt", {'c'}}}));
     struct Case {
         std::vector<std::string> names;
         std::string listed;
@@ -341,6 +341,35 @@ TEST_F(CliTest, ExportFailuresExitWithOne) {
         CliRun r = run(c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+// Texture names that are not UTF-8, given with --texture or found in an
+// archive, still make a glTF file: the writer once threw out of the export
+// (exit 134) with the .bin already written.
+TEST_F(CliTest, ExportToGltfTakesTextureNamesThatAreNotUtf8) {
+    const fs::path game = scratch_ / "game";
+    fs::create_directories(game);
+    writeFile(game / "a.stuff",
+              test::stuffBytes({{"ship.tri", entryBytes("models/ship/hull.tri")},
+                                {"textures/caf\xe9.dds", entryBytes("models/ship/hull_d.dds")}}));
+    const std::string disk = (scratch_ / "ship.tri").string();
+    writeFile(disk, entryBytes("models/ship/hull.tri"));
+    const std::string caf = "caf\xe9.dds", archived = "textures/caf\xe9.dds";
+    const std::vector<std::vector<std::string>> cases = {
+        {"export", disk, "m.glb", "--texture", "\xff"},
+        {"export", disk, "m.gltf", "--texture", caf},
+        {"export", "ship.tri", "m.glb", "--game", game.string(), "--texture", archived},
+        {"export", "ship.tri", "m.gltf", "--game", game.string(), "--texture", archived},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& args = cases[i];
+        SCOPED_TRACE(args[2] + " " + args.back());
+        const fs::path out = scratch_ / ("out" + std::to_string(i));
+        fs::create_directories(out);
+        CliRun r = run(args, out);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::exists(out / args[2])) << r.err;
     }
 }
 

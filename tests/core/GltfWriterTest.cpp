@@ -177,7 +177,7 @@ TEST(GltfWriter, GlbHoldsOneMeshWithAPrimitivePerSurfaceThatKeepsATriangle) {
 // The .glb is streamed from the model; tinygltf writing back what it read
 // from it must give the very same bytes (views, padding, chunk lengths).
 TEST(GltfWriter, GlbIsTheFileTinygltfWritesForTheSameModel) {
-    ScratchFolder dir;
+    TempDir dir;
     TriModel wide = makeModel(std::vector<TriVertex>(65536, makeVertex(0, 0, 0)),
                               {{{0, 1, 65535}, {5, 5, 6}, {2, 3, 4}}, {{7, 8, 9}}}, 32);
     wide.vertexData[12 * 32] = 1;  // vertex 12 off the origin: bounds of two values
@@ -192,9 +192,9 @@ TEST(GltfWriter, GlbIsTheFileTinygltfWritesForTheSameModel) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(exportGltf(c.model, 0.5f, "m", dir.path(), c.textures, true));
-        const std::vector<unsigned char> written = fileBytes(dir.path() + "m.glb");
-        const tinygltf::Model gltf = readBack(dir.path() + "m.glb");
+        ASSERT_TRUE(exportGltf(c.model, 0.5f, "m", dir.folder(), c.textures, true));
+        const std::vector<unsigned char> written = fileBytes(dir.folder() + "m.glb");
+        const tinygltf::Model gltf = readBack(dir.folder() + "m.glb");
         std::ostringstream again;
         tinygltf::TinyGLTF writer;
         writer.WriteGltfSceneToStream(&gltf, again, false, true);
@@ -310,6 +310,82 @@ TEST(GltfWriter, ModelWithoutTrianglesIsANodeWithoutMesh) {
     ASSERT_EQ(gltf.nodes.size(), 1u);
     EXPECT_EQ(gltf.nodes[0].mesh, -1);
     EXPECT_EQ(gltf.materials.size(), 2u);
+}
+
+// Whether bytes are well-formed UTF-8: no stray continuation byte, no cut
+// sequence, no overlong form, no surrogate, nothing past U+10FFFF.
+bool isUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80                ? 1
+                              : c >= 0xC2 && c < 0xE0 ? 2
+                              : c >= 0xE0 && c < 0xF0 ? 3
+                              : c >= 0xF0 && c < 0xF5 ? 4
+                                                      : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
+        std::uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (d & 0x3F);
+        }
+        if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) ||
+            (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// Texture names come from archives and command lines as bytes, often not
+// UTF-8 (the game's names are in a Windows code page). The JSON carries valid
+// UTF-8 whatever they are, and nothing is thrown out of the writer.
+TEST(GltfWriter, TextureNamesThatAreNotUtf8ReachTheFileAsUtf8) {
+    const char* names[] = {"\xff",         "caf\xe9.dds",    "textures/caf\xe9.dds",
+                           "cut\xc3",      "\xe2\x82.dds",   "\xed\xa0\x80.dds",
+                           "\xc0\xaf.dds", "caf\xc3\xa9.dds"};
+    const TriModel model = threeSurfaceModel();
+    for (const char* name : names) {
+        for (bool archive : {true, false}) {
+            for (bool binary : {true, false}) {
+                SCOPED_TRACE(std::string(name) + (archive ? " from the archives" : " name only") +
+                             (binary ? " .glb" : " .gltf"));
+                TempDir dir;
+                GltfTextures textures = {{name, std::nullopt}};
+                if (archive)
+                    textures[0].ddsBytes = luminanceDds(2, 2, 90);
+                Status s;
+                EXPECT_NO_THROW(s = exportGltf(model, 1.0f, "m", dir.folder(), textures, binary));
+                const std::string file = dir.folder() + (binary ? "m.glb" : "m.gltf");
+                ASSERT_TRUE(fs::exists(file)) << s.message();
+                const tinygltf::Model gltf = readBack(file);
+                ASSERT_NE(imageOfMaterial(gltf, 0), nullptr);
+                const tinygltf::Image& image = *imageOfMaterial(gltf, 0);
+                EXPECT_TRUE(isUtf8(image.name)) << image.name;
+                EXPECT_TRUE(isUtf8(image.uri)) << image.uri;
+                for (const std::string& written : test::filesBelow(dir.path())) {
+                    EXPECT_TRUE(isUtf8(written)) << written;
+                }
+                if (archive && binary) {
+                    EXPECT_TRUE(s) << s.message();
+                }
+            }
+        }
+    }
+}
+
+// A .gltf that cannot be written takes its .bin and textures with it.
+TEST(GltfWriter, GltfThatCannotBeWrittenLeavesNothingBeside) {
+    TempDir dir;
+    fs::create_directory(dir / "m.gltf");  // cannot be opened as a file
+    Status s =
+        exportGltf(threeSurfaceModel(), 1.0f, "m", dir.folder(), threeSurfaceTextures(), false);
+    EXPECT_FALSE(s);
+    EXPECT_NE(s.message().find(dir / "m.gltf"), std::string::npos) << s.message();
+    EXPECT_EQ(test::filesBelow(dir.path()), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_directory(dir / "m.gltf"));
 }
 
 // An unwritable folder and a model it refuses: tests/core/WriterFailureTest.cpp.
