@@ -1,8 +1,13 @@
 #include "cli/GameFolder.h"
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "cli/Arguments.h"
+#include "export/OutputFile.h"
 #include "util/TextFormat.h"
 
 namespace vestrel::cli {
@@ -66,6 +71,42 @@ bool reportLoad(const std::string& path, const Status& loaded) {
     if (!loaded)
         report(path + ": " + loaded.message());
     return loaded.ok();
+}
+
+bool loadModelArgument(const std::string& model, bool fromArchives, const ArchiveSet& archives,
+                       TriModel& out) {
+    if (!fromArchives)
+        return reportLoad(model, out.readFile(model));
+    std::int32_t index = findEntryPath(archives, model);
+    if (index < 0) {
+        report(model + ": no such file in the game's archives");
+        return false;
+    }
+    return reportLoad(model, out.readEntry(archives.entries()[index]));
+}
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+Status writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    OutputFile out(path);
+    out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return out.close();
+}
+
+bool parseDecimal(const std::string& text, float& value) {
+    double parsed = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, parsed, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != end || text.empty())
+        return false;
+    value = static_cast<float>(parsed);
+    return std::isfinite(value);
 }
 
 std::string lastComponent(const std::string& path) {

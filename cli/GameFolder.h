@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "archive/ArchiveSet.h"
+#include "model/TriModel.h"
 #include "util/Status.h"
 
 namespace vestrel::cli {
@@ -36,6 +38,20 @@ bool reportLoad(const std::string& path, const Status& loaded);
 // Creates the destination folder with its parents (trailing '/' dropped);
 // false, said on stderr, when it is not a folder afterwards.
 bool prepareDestination(std::string& destination);
+
+// Loads the model named on the command line: a file on disk, or with
+// fromArchives a file's path in the archives. Reports an unknown path.
+bool loadModelArgument(const std::string& model, bool fromArchives, const ArchiveSet& archives,
+                       TriModel& out);
+
+// The whole file at path; false when it cannot be read.
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// Writes bytes as the file at path.
+Status writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// A decimal number such as 0.5 or -30, read without the locale; false for
+// anything else, or a value a float cannot hold.
+bool parseDecimal(const std::string& text, float& value);
 
 // The part of an archive path after its last '/'.
 std::string lastComponent(const std::string& path);

@@ -3,6 +3,7 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/ConvertCommands.h"
+#include "cli/GameFolder.h"
 #include "model/ModelImport.h"
 #include "util/ReplacingFile.h"
 #include "util/TextFormat.h"
@@ -52,7 +53,7 @@ int runImport(const std::vector<std::string>& args) {
     if (!endsWithTri(out))
         return usageError("OUT must end in .tri", kImportUsage);
     ImportOptions options;
-    if (parsed.has("--scale") && !parseScale(parsed.value("--scale"), options.scale))
+    if (parsed.has("--scale") && !parseDecimal(parsed.value("--scale"), options.scale))
         return usageError("--scale needs a decimal number, not " + parsed.value("--scale"),
                           kImportUsage);
     if (parsed.has("--like")) {

@@ -120,6 +120,8 @@ void PreviewRenderer::setUpDevice(int, int) {
 }
 
 CameraTransforms PreviewRenderer::cameraTransforms() const {
+    if (stillView_)
+        return orbitTransforms(centring_, stillYaw_, stillPitch_, zoom_, radius_);
     if (autoRotate_) {
         std::uint32_t now = clock_ ? clock_() : systemMilliseconds();
         return turntableTransforms(centring_, now, zoom_, radius_);
@@ -256,6 +258,18 @@ void PreviewRenderer::swapTextures(std::size_t a, std::size_t b) {
     if (a >= surfaces_.size() || b >= surfaces_.size())
         return;
     std::swap(surfaces_[a].texture, surfaces_[b].texture);
+}
+
+void PreviewRenderer::setSurfaceTexture(std::size_t surface, ByteSpan dds) {
+    if (surface >= surfaces_.size() || !device_)
+        return;
+    surfaces_[surface].texture = createTextureFromDds(*device_, dds);
+}
+
+void PreviewRenderer::setStillView(float yaw, float pitch) {
+    stillView_ = true;
+    stillYaw_ = yaw;
+    stillPitch_ = pitch;
 }
 
 bool PreviewRenderer::hasTexture(std::size_t surface) const {

@@ -46,6 +46,9 @@ public:
     // (-1: untextured).
     void applyTextures(const ArchiveSet& archives, const std::vector<std::int32_t>& slotEntries);
     void swapTextures(std::size_t a, std::size_t b);
+    // The surface's texture from the complete bytes of a .dds file (none
+    // when they give no texture).
+    void setSurfaceTexture(std::size_t surface, ByteSpan dds);
     // The preview control is going away: release everything.
     void release();
 
@@ -56,6 +59,10 @@ public:
     void doubleClick();
     // delta > 0: the wheel turned away from the user.
     void wheel(int delta);
+
+    // Pictures: the model stays still, turned by yaw and seen from pitch
+    // above (radians, see orbitTransforms), whatever the mouse and clock do.
+    void setStillView(float yaw, float pitch);
 
     // The millisecond clock that drives the turntable (a monotonic
     // system clock unless replaced).
@@ -104,6 +111,8 @@ private:
     Matrix4 centring_ = Matrix4::identity();
     Light light_;
     bool wireframe_ = false;
+    bool stillView_ = false;
+    float stillYaw_ = 0, stillPitch_ = 0;
     std::function<std::uint32_t()> clock_;
 };
 
