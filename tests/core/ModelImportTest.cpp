@@ -15,6 +15,7 @@
 #include "export/TinyGltf.h"
 #include "model/ModelImport.h"
 #include "support/ArchiveBuilder.h"
+#include "support/Required.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -346,8 +347,8 @@ TEST(ModelImport, RefusedGltfFilesSayWhy) {
 
 // assimp writes a .glb of its own from our OBJ; it imports with the faces it has.
 TEST(ModelImport, AGlbWrittenByAssimpImportsWithItsFaceCount) {
-    if (test::runCommand("command -v assimp").status != 0)
-        GTEST_SKIP() << "assimp is not installed (scripts/install-deps installs assimp-utils)";
+    VESTREL_REQUIRE(test::runCommand("command -v assimp").status == 0,
+                    "assimp on PATH (Debian package assimp-utils)");
     ArchiveSet demo;
     demo.openFolder(test::demoGameDir());
     TempDir dir;
