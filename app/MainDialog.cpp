@@ -6,6 +6,7 @@
 #include "app/AppModule.h"
 #include "app/GameFolder.h"
 #include "app/Prompts.h"
+#include "archive/ui/EntryViewer.h"
 #include "preview/gl/PreviewControl.h"
 #include "resources/ResourceIds.h"
 #include "util/TextFormat.h"
@@ -34,6 +35,14 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Scroll, kScaleTrackbar, NotifyCode::None, &MainDialog::onScroll},
     {MessageKind::Scroll, kLightTrackbar, NotifyCode::None, &MainDialog::onScroll},
     {MessageKind::Scroll, kTextureSpin, NotifyCode::None, &MainDialog::onScroll},
+    {MessageKind::Notify, kTree, NotifyCode::ContextMenu, &MainDialog::onTreeContextMenu},
+    {MessageKind::Command, kOk, NotifyCode::None, &MainDialog::onEnterKey},
+    {MessageKind::Command, kCmdTreeOpen, NotifyCode::None, &MainDialog::onTreeOpen},
+    {MessageKind::Command, kCmdView, NotifyCode::None, &MainDialog::onView},
+    {MessageKind::Command, kCmdAddAsTexture, NotifyCode::None, &MainDialog::onAddAsTexture},
+    {MessageKind::Command, kCmdExtractTo, NotifyCode::None, &MainDialog::onUnstuff},
+    {MessageKind::Command, kCmdExportEntry, NotifyCode::None, &MainDialog::onExportEntry},
+    {MessageKind::Command, kCmdCopyPath, NotifyCode::None, &MainDialog::onCopyPath},
 };
 
 constexpr int kSpaceKey = 0x20;
@@ -95,6 +104,7 @@ std::intptr_t MainDialog::onInitDialog(const Message&) {
         openGameFolder(*folder);
     renderer.drawFrame();
     resetModelPanel(false);
+    addShortcut("F3", kCmdView);
     return 1;
 }
 
@@ -121,6 +131,7 @@ void MainDialog::resetModelPanel(bool enabled) {
 }
 
 std::intptr_t MainDialog::onClose(const Message& message) {
+    viewer_.reset();
     treeImages.reset();
     destroy();
     if (MessageLoop* loop = appModule().getMessageLoop())
@@ -146,6 +157,8 @@ std::intptr_t MainDialog::onSetFolder(const Message&) {
 
 void MainDialog::openGameFolder(const std::string& folder) {
     setTreeSource(kTree, nullptr);  // the view lets go before the tree changes
+    if (viewer_)
+        viewer_->clear();  // it shows bytes of the archives about to be closed
     archives.openFolder(folder);
     populateTree();
     remapTextureSlots();
@@ -173,9 +186,14 @@ std::intptr_t MainDialog::onWireframe(const Message&) {
     return 0;
 }
 
+// A folder opens or closes; a file is activated.
 std::intptr_t MainDialog::onTreeDoubleClick(const Message&) {
-    activateTreeEntry();
-    return 1;  // handled: the tree does not expand or collapse on it
+    TreeItem item = treeSelection(kTree);
+    if (item > kTreeRoot && std::size_t(item) < archiveTree.size() && archiveTree.isFolder(item))
+        setTreeItemExpanded(kTree, item, !isTreeItemExpanded(kTree, item));
+    else
+        activateTreeEntry();
+    return 1;  // handled: the view itself does nothing more
 }
 
 std::intptr_t MainDialog::onTreeKeyDown(const Message& message) {

@@ -17,6 +17,8 @@
 
 namespace vestrel {
 
+class EntryViewer;
+
 // The program's main window: the archive tree, the model panel and the
 // preview, built from template 129 with menu 201. It owns the application's
 // state for the life of the window; every command runs as one of its
@@ -66,6 +68,17 @@ public:
     std::intptr_t onBrowseTexture(const Message& message);
     std::intptr_t onRemoveTexture(const Message& message);
     std::intptr_t onExportModel(const Message& message);
+    // The tree's shortcut menu, its commands and the entry viewer (F3).
+    std::intptr_t onTreeContextMenu(const Message& message);
+    std::intptr_t onEnterKey(const Message& message);
+    std::intptr_t onTreeOpen(const Message& message);
+    std::intptr_t onView(const Message& message);
+    std::intptr_t onAddAsTexture(const Message& message);
+    std::intptr_t onExportEntry(const Message& message);
+    std::intptr_t onCopyPath(const Message& message);
+
+    // The viewer window of F3, or null before the first view.
+    EntryViewer* viewer() const { return viewer_.get(); }
 
     PreviewRenderer renderer;
     TriModel model;
@@ -81,7 +94,13 @@ protected:
 
 private:
     void openGameFolder(const std::string& folder);
-    ExtractionReport unstuffItem(TreeItem item, const std::string& destination);
+    ExtractionReport unstuffItems(const std::vector<TreeItem>& items,
+                                  const std::string& destination);
+    // The archive path of a file item, or of a folder item with a '/' after it.
+    std::string treeItemPath(TreeItem item) const;
+    // The entry index of a file item, or -1.
+    std::int32_t treeItemEntry(TreeItem item) const;
+    void exportModel(TriModel& source, const TextureSlots& slots);
     bool finishModelLoad(bool loaded, const std::string& source);
     void showModelFigures(std::uint32_t firstSurfaceType);
     void refillTextureList();
@@ -89,10 +108,13 @@ private:
     void remapTextureSlots();
 
     FrameRateCounter frameRate_;
+    std::unique_ptr<EntryViewer> viewer_;
 };
 
 // The text of the box that ends "&Unstuff...": "Unstuffed done", and when
 // files failed, how many of how many and the first few of them.
-std::string unstuffMessage(const ExtractionReport& report);
+// With a destination (several items, or a cancelled run) it also says how
+// many files were written there and how many were not.
+std::string unstuffMessage(const ExtractionReport& report, const std::string& destination = {});
 
 }  // namespace vestrel

@@ -25,6 +25,8 @@ public:
     std::deque<std::optional<FileDialogResult>> files;
     std::vector<std::string> folderPrompts;
     std::vector<MessageBoxRequest> shown;
+    std::deque<std::optional<int>> menuChoices;  // the command picked from each menu
+    std::vector<std::vector<PopupMenuItem>> menus;
 
     int messageBox(Dialog*, const MessageBoxRequest& request) override {
         shown.push_back(request);
@@ -36,6 +38,10 @@ public:
     std::optional<std::string> browseForFolder(Dialog*, const std::string& prompt) override {
         folderPrompts.push_back(prompt);
         return next(folders);
+    }
+    std::optional<int> popupMenu(Dialog*, const std::vector<PopupMenuItem>& items) override {
+        menus.push_back(items);
+        return next(menuChoices);
     }
 
 private:
