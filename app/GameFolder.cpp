@@ -1,25 +1,8 @@
 #include "app/GameFolder.h"
 
-#include <QSettings>
-#include <memory>
+#include "app/Settings.h"
 
 namespace vestrel {
-
-namespace {
-
-// The per-user settings of the platform: the registry key Software\Vestrel
-// on Windows, $XDG_CONFIG_HOME/Vestrel/Vestrel.conf elsewhere.
-std::unique_ptr<QSettings> openSettings() {
-#ifdef _WIN32
-    return std::make_unique<QSettings>("HKEY_CURRENT_USER\\Software\\Vestrel",
-                                       QSettings::NativeFormat);
-#else
-    return std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope, "Vestrel",
-                                       "Vestrel");
-#endif
-}
-
-}  // namespace
 
 std::optional<std::string> readGameFolder() {
     QVariant value = openSettings()->value("KOR");

@@ -1,11 +1,13 @@
 #include "app/MainDialog.h"
 
 #include <chrono>
+#include <filesystem>
 
 #include "app/AboutDialog.h"
 #include "app/AppModule.h"
 #include "app/GameFolder.h"
 #include "app/Prompts.h"
+#include "app/WindowLayout.h"
 #include "archive/ui/EntryViewer.h"
 #include "preview/gl/PreviewControl.h"
 #include "resources/ResourceIds.h"
@@ -43,6 +45,8 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Command, kCmdExtractTo, NotifyCode::None, &MainDialog::onUnstuff},
     {MessageKind::Command, kCmdExportEntry, NotifyCode::None, &MainDialog::onExportEntry},
     {MessageKind::Command, kCmdCopyPath, NotifyCode::None, &MainDialog::onCopyPath},
+    {MessageKind::DropFiles, 0, NotifyCode::None, &MainDialog::onDropFiles},
+    {MessageKind::Notify, kTree, NotifyCode::BeginDrag, &MainDialog::onTreeBeginDrag},
 };
 
 constexpr int kSpaceKey = 0x20;
@@ -63,9 +67,15 @@ MainDialog::MainDialog() {
     registerControlClass("VestrelPreview", &createPreviewControl);
 }
 
-// The window goes first: its preview control refers to the renderer.
+// The window goes first: its preview control refers to the renderer. The
+// viewer is a window of its own over it and goes before it.
 MainDialog::~MainDialog() {
+    viewer_.reset();
     destroyWindowNow();
+    if (!dragFolder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dragFolder_, ec);
+    }
 }
 
 bool MainDialog::processMessage(const Message& message, std::intptr_t& result) {
@@ -84,7 +94,9 @@ bool MainDialog::onIdle() {
 }
 
 std::intptr_t MainDialog::onInitDialog(const Message&) {
+    layout_ = new WindowLayout(*this, kTree, kPreview);
     centerWindow();
+    layout_->restoreGeometry();
     setIcon(kAppIcon);
     modelLoaded = false;
     if (MessageLoop* loop = appModule().getMessageLoop()) {
@@ -105,6 +117,7 @@ std::intptr_t MainDialog::onInitDialog(const Message&) {
     renderer.drawFrame();
     resetModelPanel(false);
     addShortcut("F3", kCmdView);
+    acceptFiles(true);
     return 1;
 }
 
@@ -132,6 +145,9 @@ void MainDialog::resetModelPanel(bool enabled) {
 
 std::intptr_t MainDialog::onClose(const Message& message) {
     viewer_.reset();
+    if (layout_)
+        layout_->saveGeometry();
+    layout_ = nullptr;
     treeImages.reset();
     destroy();
     if (MessageLoop* loop = appModule().getMessageLoop())

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,8 @@ class EntryViewer;
 // preview, built from template 129 with menu 201. It owns the application's
 // state for the life of the window; every command runs as one of its
 // handlers.
+class WindowLayout;
+
 class MainDialog : public Dialog, public MessageFilter, public IdleHandler {
 public:
     MainDialog();
@@ -48,7 +51,9 @@ public:
     // Texture slots. addTexture refuses (with a message) when every slot is
     // taken; it leaves the preview to applyTextures.
     void addTexture(const std::string& name, std::int32_t entry,
-                    const std::string& archivePath = {});
+                    const std::string& archivePath = {}, const std::string& diskFile = {});
+    // A texture file from disk on the next free slot, shown at once.
+    void addDiskTexture(const std::string& path);
     void applyTextures();
     // Moves the selected slot as the up-down control's arrow asks.
     void moveTexture();
@@ -76,6 +81,13 @@ public:
     std::intptr_t onAddAsTexture(const Message& message);
     std::intptr_t onExportEntry(const Message& message);
     std::intptr_t onCopyPath(const Message& message);
+    // Drag and drop: files dropped on the window, items dragged out of the tree.
+    std::intptr_t onDropFiles(const Message& message);
+    std::intptr_t onTreeBeginDrag(const Message& message);
+    // Writes the items into a fresh folder of their own for a drag (a large
+    // drag behind the progress box) and gives the files and folders to hand
+    // over; nothing when nothing was written whole.
+    std::optional<std::vector<std::string>> prepareDrag(const std::vector<TreeItem>& items);
 
     // The viewer window of F3, or null before the first view.
     EntryViewer* viewer() const { return viewer_.get(); }
@@ -107,7 +119,10 @@ private:
     // After the archives were rebuilt: slots follow their textures' paths.
     void remapTextureSlots();
 
+    std::string pickedTextureFile_;  // the file "..." picked last
+    std::string dragFolder_;         // what the last drag out of the tree wrote
     FrameRateCounter frameRate_;
+    WindowLayout* layout_ = nullptr;  // owned by the window
     std::unique_ptr<EntryViewer> viewer_;
 };
 

@@ -111,13 +111,15 @@ Matrix4 lookAtLH(Vec3 eye, Vec3 target, Vec3 up) {
     return r;
 }
 
-Matrix4 previewProjection(float radius) {
+Matrix4 previewProjection(float radius, float aspect) {
     const float halfFov = 0.31415927f;
     float zf = 20.0f * radius;
     float q = zf / (zf - 1.0f);
     float scale = 1.0f / std::tan(halfFov);
+    if (!(aspect > 0.0f) || !std::isfinite(aspect))
+        aspect = 1.0f;
     Matrix4 r;
-    r.m[0][0] = scale;
+    r.m[0][0] = scale / aspect;
     r.m[1][1] = scale;
     r.m[2][2] = q;
     r.m[2][3] = 1;

@@ -89,11 +89,16 @@ bool PreviewRenderer::attach(GraphicsDevice* device, int width, int height) {
     if (!clock_)
         clock_ = systemMilliseconds;
     light_ = previewLight();
-    arcball_.setWindow(width, height, kArcballRadiusFactor);
+    resize(width, height);
     if (device_)
         setUpDevice(width, height);
     drawFrame();
     return true;
+}
+
+void PreviewRenderer::resize(int width, int height) {
+    arcball_.setWindow(width, height, kArcballRadiusFactor);
+    aspect_ = width > 0 && height > 0 ? float(width) / float(height) : 1.0f;
 }
 
 void PreviewRenderer::setUpDevice(int, int) {
@@ -128,7 +133,7 @@ void PreviewRenderer::drawFrame() {
         CameraTransforms camera = cameraTransforms();
         device_->setTransform(TransformType::World, camera.world);
         device_->setTransform(TransformType::View, camera.view);
-        device_->setTransform(TransformType::Projection, previewProjection(radius_));
+        device_->setTransform(TransformType::Projection, previewProjection(radius_, aspect_));
         light_.direction = lightDirection(lightAngle_);
         device_->setLight(0, light_);
         device_->setStreamSource(vertices_.get(), kPreviewVertexSize);
@@ -233,6 +238,12 @@ void PreviewRenderer::applyTextures(const ArchiveSet& archives,
         surfaces_[i].texture =
             createTextureFromDds(*device_, ArchiveSet::entryBytes(entries[std::size_t(entry)]));
     }
+}
+
+void PreviewRenderer::setSurfaceTexture(std::size_t surface, ByteSpan ddsBytes) {
+    if (!device_ || surface >= surfaces_.size())
+        return;
+    surfaces_[surface].texture = createTextureFromDds(*device_, ddsBytes);
 }
 
 void PreviewRenderer::swapTextures(std::size_t a, std::size_t b) {

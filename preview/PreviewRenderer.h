@@ -30,6 +30,9 @@ public:
     // Takes the preview control's device (may be null when no graphics are
     // available) and the control's size in pixels; draws one frame.
     bool attach(GraphicsDevice* device, int width, int height);
+    // The control took a new size in pixels: the drag sphere and the
+    // projection's aspect follow it.
+    void resize(int width, int height);
     void drawFrame();
     void setLightAngle(float radians);
     void toggleWireframe();
@@ -38,6 +41,9 @@ public:
     // (-1: untextured).
     void applyTextures(const ArchiveSet& archives, const std::vector<std::int32_t>& slotEntries);
     void swapTextures(std::size_t a, std::size_t b);
+    // One surface's texture from the complete bytes of a .dds file (a file
+    // on disk); bytes that give no texture leave the surface untextured.
+    void setSurfaceTexture(std::size_t surface, ByteSpan ddsBytes);
     // The preview control is going away: release everything.
     void release();
 
@@ -56,6 +62,7 @@ public:
     float lightAngle() const { return lightAngle_; }
     bool wireframe() const { return wireframe_; }
     float zoom() const { return zoom_; }
+    float aspect() const { return aspect_; }
     bool autoRotate() const { return autoRotate_; }
     bool modelReady() const { return modelReady_; }
     float radius() const { return radius_; }
@@ -83,6 +90,7 @@ private:
     std::vector<Surface> surfaces_;
     Arcball arcball_;
     float zoom_ = 1.0f;
+    float aspect_ = 1.0f;  // the control's width / height
     float lightAngle_ = 0.0f;
     std::uint32_t vertexCount_ = 0;
     bool modelReady_ = false;

@@ -66,7 +66,17 @@ void PreviewWidget::initializeGL() {
                            [this] { device_->contextLost(); });
 }
 
+// The back buffer takes the control's new size, keeping the viewport's
+// depth range, and the renderer its aspect.
 void PreviewWidget::resizeGL(int, int) {
+    Viewport kept = device_->getViewport();
+    device_->setBackBufferSize(width(), height());
+    Viewport viewport = device_->getViewport();
+    viewport.minZ = kept.minZ;
+    viewport.maxZ = kept.maxZ;
+    device_->setViewport(viewport);
+    if (renderer_)
+        renderer_->resize(width(), height());
     needsFrame_ = true;
 }
 

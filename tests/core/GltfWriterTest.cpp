@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include "TestPaths.h"
 #include "core/ModelFixtures.h"
@@ -170,6 +171,34 @@ TEST(GltfWriter, GlbHoldsOneMeshWithAPrimitivePerSurfaceThatKeepsATriangle) {
     EXPECT_EQ(imageOfMaterial(gltf, 1), nullptr);
     ASSERT_NE(imageOfMaterial(gltf, 2), nullptr);
     EXPECT_EQ(imageOfMaterial(gltf, 2)->uri, "metal.dds");
+}
+
+// The .glb is streamed from the model; tinygltf writing back what it read
+// from it must give the very same bytes (views, padding, chunk lengths).
+TEST(GltfWriter, GlbIsTheFileTinygltfWritesForTheSameModel) {
+    ScratchFolder dir;
+    TriModel wide = makeModel(std::vector<TriVertex>(65536, makeVertex(0, 0, 0)),
+                              {{{0, 1, 65535}, {5, 5, 6}, {2, 3, 4}}, {{7, 8, 9}}}, 32);
+    wide.vertexData[12 * 32] = 1;  // vertex 12 off the origin: bounds of two values
+    const struct {
+        const char* name;
+        TriModel model;
+        GltfTextures textures;
+    } cases[] = {
+        {"three surfaces, textured", threeSurfaceModel(), threeSurfaceTextures()},
+        {"32-bit indices, a dropped triangle", wide, {}},
+        {"no triangles", makeModel({makeVertex(0, 0, 0)}, {{{0, 0, 0}}}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(exportGltf(c.model, 0.5f, "m", dir.path(), c.textures, true));
+        const std::vector<unsigned char> written = fileBytes(dir.path() + "m.glb");
+        const tinygltf::Model gltf = readBack(dir.path() + "m.glb");
+        std::ostringstream again;
+        tinygltf::TinyGLTF writer;
+        writer.WriteGltfSceneToStream(&gltf, again, false, true);
+        EXPECT_EQ(std::string(written.begin(), written.end()), again.str());
+    }
 }
 
 TEST(GltfWriter, GltfWritesItsBufferAndTexturesBeside) {

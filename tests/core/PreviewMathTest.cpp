@@ -146,6 +146,21 @@ TEST(CameraMatrices, Projection) {
     EXPECT_NEAR(farP[2] / farP[3], 1, 1e-6f);
 }
 
+// A control wider than high narrows x by its aspect; a degenerate aspect
+// (a control of no height) draws as a square one.
+TEST(CameraMatrices, ProjectionFollowsTheControlsAspect) {
+    const float s = 1.0f / std::tan(0.31415927f);
+    for (auto [aspect, xScale] : {std::pair{2.0f, s / 2},
+                                  {0.5f, s * 2},
+                                  {0.0f, s},
+                                  {-1.0f, s},
+                                  {std::numeric_limits<float>::infinity(), s}}) {
+        Matrix4 m = previewProjection(1.0f, aspect);
+        EXPECT_FLOAT_EQ(m.m[0][0], xScale) << aspect;
+        EXPECT_FLOAT_EQ(m.m[1][1], s) << aspect;
+    }
+}
+
 TEST(CameraMatrices, TurntableAndTrackballWorldAndView) {
     Matrix4 centring = translation({-1, 0, 1});
     // A quarter turn after 2356 ms (pi / 2 / 0.00066666666).

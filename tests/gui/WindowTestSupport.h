@@ -94,4 +94,9 @@ inline void forgetStoredFolder() {
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vestrel", "Vestrel").remove("KOR");
 }
 
+// Without a stored geometry the window opens at the template's size.
+inline void forgetWindowGeometry() {
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vestrel", "Vestrel").remove("Window");
+}
+
 }  // namespace vestrel::testing
