@@ -19,4 +19,11 @@ bool storeGameFolder(const std::string& folder) {
     return settings->status() == QSettings::NoError;
 }
 
+CodePage readNameCodePage() {
+    QVariant value = openSettings()->value("Names");
+    if (value.typeId() != QMetaType::QString)
+        return kDefaultCodePage;
+    return codePageFromName(value.toString().toStdString()).value_or(kDefaultCodePage);
+}
+
 }  // namespace vestrel

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "util/NameCodec.h"
+
 namespace vestrel {
 
 // The game folder as stored for this user: a settings file of organisation
@@ -10,5 +12,10 @@ namespace vestrel {
 std::optional<std::string> readGameFolder();
 // False when the setting could not be written.
 bool storeGameFolder(const std::string& folder);
+
+// The code page of archive names, value "Names" of the same settings
+// ("windows-1250", "cp437", "utf-8", ...); the game's own Windows-1250 when
+// the value is missing or names no page we know.
+CodePage readNameCodePage();
 
 }  // namespace vestrel

@@ -112,6 +112,7 @@ std::intptr_t MainDialog::onInitDialog(const Message&) {
     setPageSize(kLightTrackbar, 1);
     setPos(kLightTrackbar, kInitialLight);
     renderer.setLightAngle(kInitialLightAngle);
+    archives.setNameCodePage(readNameCodePage());
     if (auto folder = readGameFolder())
         openGameFolder(*folder);
     renderer.drawFrame();

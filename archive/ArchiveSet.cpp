@@ -59,23 +59,28 @@ constexpr std::size_t kMinRecordSize = 9;  // dataSize, nameLength, terminator
 
 // One directory record, or false (and nothing consumed that matters) when the
 // record does not fit in what is left.
-bool readRecord(ByteReader& in, ArchiveEntry& entry) {
+bool readRecord(ByteReader& in, ArchiveEntry& entry, CodePage names) {
     if (!in.u32(entry.size) || !in.u32(entry.nameLength))
         return false;
     // nameLength + 1 in 64 bits: a stored 0xFFFFFFFF must not wrap to 0.
     if (!in.fits(std::uint64_t(entry.nameLength) + 1, 1))
         return false;
+    entry.nameOffset = std::uint32_t(in.position());
     ByteSpan name = in.take(entry.nameLength);
     in.skip(1);  // the terminator, whatever it holds
     // The name ends at its first zero byte (normally the terminator itself).
     auto end = std::find(name.begin(), name.end(), std::uint8_t(0));
-    entry.path = normaliseArchivePath(std::string(name.begin(), end));
+    const std::string_view bytes(reinterpret_cast<const char*>(name.data()),
+                                 std::size_t(end - name.begin()));
+    // Decoded bytes of 0x80 and above never become ASCII, so normalising
+    // after decoding changes the same characters as before it.
+    entry.path = normaliseArchivePath(decodeName(bytes, names));
     return true;
 }
 
 }  // namespace
 
-ArchiveDirectory parseArchiveDirectory(ByteSpan bytes) {
+ArchiveDirectory parseArchiveDirectory(ByteSpan bytes, CodePage names) {
     ArchiveDirectory dir;
     ByteReader in(bytes);
     if (!in.u32(dir.fileCount)) {
@@ -89,7 +94,7 @@ ArchiveDirectory parseArchiveDirectory(ByteSpan bytes) {
     std::size_t directoryEnd = in.position();
     for (std::uint32_t i = 0; i < dir.fileCount; ++i) {
         ArchiveEntry entry;
-        if (!readRecord(in, entry)) {
+        if (!readRecord(in, entry, names)) {
             // A record that does not fit is dropped with everything after it.
             dir.truncated = true;
             break;
@@ -188,7 +193,7 @@ void ArchiveSet::openFolder(const std::string& folder) {
 void ArchiveSet::addArchive(const std::string& path) {
     auto file = std::make_unique<MappedFile>();
     if (file->open(path)) {
-        ArchiveDirectory dir = parseArchiveDirectory(file->bytes());
+        ArchiveDirectory dir = parseArchiveDirectory(file->bytes(), names_);
         entries_.reserve(entries_.size() + dir.entries.size());
         for (ArchiveEntry& e : dir.entries) {
             e.stream = file.get();
@@ -210,6 +215,15 @@ ByteSpan ArchiveSet::entryBytes(const ArchiveEntry& entry, bool* complete) {
     if (complete != nullptr)
         *complete = n == entry.size;
     return available.first(n);
+}
+
+ByteSpan ArchiveSet::storedName(const ArchiveEntry& entry) {
+    if (entry.stream == nullptr)
+        return {};
+    ByteSpan name = entry.stream->from(entry.nameOffset);
+    name = name.first(std::min<std::size_t>(name.size(), entry.nameLength));
+    auto end = std::find(name.begin(), name.end(), std::uint8_t(0));
+    return name.first(std::size_t(end - name.begin()));
 }
 
 std::vector<std::uint8_t> ArchiveSet::readEntry(const ArchiveEntry& entry, bool* complete) {

@@ -12,6 +12,9 @@
 
 namespace vestrel::cli {
 
+// --scale: a plain decimal number, read without the locale, as a finite float.
+bool parseScale(const std::string& text, float& scale);
+
 // export: true for a name ending in ".glb", false for ".gltf", nothing else.
 std::optional<bool> gltfBinaryFor(const std::string& fileName);
 

@@ -6,6 +6,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/ConvertCommands.h"
 #include "cli/GameFolder.h"
 #include "cli/ProgressBar.h"
 #include "export/BatchExport.h"
@@ -33,14 +34,6 @@ struct Request {
     float scale = 1.0f;
     unsigned jobs = 1;
 };
-
-bool parseScale(const std::string& text, float& scale) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    scale = static_cast<float>(value);
-    return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(scale);
-}
 
 bool parseJobs(const std::string& text, unsigned& jobs) {
     const char* end = text.data() + text.size();

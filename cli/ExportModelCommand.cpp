@@ -38,17 +38,6 @@ const ExportFormat* formatOf(const std::string& fileName) {
     return nullptr;
 }
 
-// A plain decimal number, read without the locale; the writers take a float.
-bool parseScale(const std::string& text, float& scale) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (ec != std::errc() || ptr != end || text.empty())
-        return false;
-    scale = static_cast<float>(value);
-    return std::isfinite(scale);
-}
-
 struct ExportRequest {
     std::string model;
     ExportTarget target;
@@ -146,6 +135,17 @@ int exportModel(const ExportRequest& request) {
 }
 
 }  // namespace
+
+// A plain decimal number, read without the locale; the writers take a float.
+bool parseScale(const std::string& text, float& scale) {
+    double value = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != end || text.empty())
+        return false;
+    scale = static_cast<float>(value);
+    return std::isfinite(scale);
+}
 
 int runExport(const std::vector<std::string>& args) {
     Arguments parsed;

@@ -9,6 +9,8 @@ namespace vestrel::cli {
 
 namespace {
 
+CodePage gNames = kDefaultCodePage;
+
 // An archive is damaged when it cannot be read or its directory claims more
 // records than its bytes hold; the records that were read are still listed.
 bool reportIfDamaged(const MappedFile& archive) {
@@ -16,7 +18,7 @@ bool reportIfDamaged(const MappedFile& archive) {
         report(archive.path() + ": cannot read the archive");
         return true;
     }
-    ArchiveDirectory directory = parseArchiveDirectory(archive.bytes());
+    ArchiveDirectory directory = parseArchiveDirectory(archive.bytes(), gNames);
     if (!directory.truncated)
         return false;
     report(formatC("%s: damaged archive: its directory is cut short (%zu of %u files read)",
@@ -26,12 +28,21 @@ bool reportIfDamaged(const MappedFile& archive) {
 
 }  // namespace
 
+void useNameCodePage(CodePage page) {
+    gNames = page;
+}
+
+CodePage nameCodePage() {
+    return gNames;
+}
+
 bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_t& damaged) {
     std::error_code ec;
     if (!std::filesystem::is_directory(gameDir, ec)) {
         report(gameDir + ": no such folder");
         return false;
     }
+    archives.setNameCodePage(gNames);
     archives.openFolder(gameDir);
     damaged = 0;
     for (const auto& archive : archives.streams()) {

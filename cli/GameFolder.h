@@ -7,6 +7,11 @@
 
 namespace vestrel::cli {
 
+// The code page archive names are decoded in by openGameFolder (the game's
+// own Windows-1250 unless --names said otherwise).
+void useNameCodePage(CodePage page);
+CodePage nameCodePage();
+
 // Opens the archives of gameDir into archives and names on stderr every
 // archive that could not be read whole. False when gameDir is no folder;
 // damaged counts the archives that were reported.

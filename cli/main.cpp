@@ -24,7 +24,17 @@ constexpr const char* kUsage =
     "                                    convert a .dds texture to PNG\n"
     "  export-all GAMEDIR DEST --format obj|x|3ds|glb [--scale S] [--jobs N]\n"
     "                                    export every model of the archives\n"
+    "  pack FOLDER OUT.stuff [--separator /]\n"
+    "                                    pack the files below FOLDER into an archive\n"
+    "  replace GAMEDIR ENTRYPATH FILE    replace an archived file, keeping a backup\n"
+    "  add GAMEDIR ARCHIVE ENTRYPATH FILE\n"
+    "                                    add a file to one of the game's archives\n"
+    "  remove GAMEDIR ENTRYPATH          remove an archived file, keeping a backup\n"
+    "  import MODEL OUT.tri [--like REFERENCE.tri] [--scale S]\n"
+    "                                    convert a .glb, .gltf or .obj model to .tri\n"
     "\n"
+    "Every command takes --names CODEPAGE, the code page of the archives' names\n"
+    "(windows-1250, the game's own, unless given).\n"
     "Run 'vestrel-cli COMMAND --help' for the details of a command.\n";
 
 struct Command {
@@ -36,6 +46,9 @@ constexpr Command kCommands[] = {
     {"list", vestrel::cli::runList},       {"info", vestrel::cli::runInfo},
     {"extract", vestrel::cli::runExtract}, {"export", vestrel::cli::runExport},
     {"texture", vestrel::cli::runTexture}, {"export-all", vestrel::cli::runExportAll},
+    {"pack", vestrel::cli::runPack},       {"replace", vestrel::cli::runReplace},
+    {"add", vestrel::cli::runAdd},         {"remove", vestrel::cli::runRemove},
+    {"import", vestrel::cli::runImport},
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "export/OutputFile.h"
 #include "export/TinyGltf.h"
 #include "model/PngEncoder.h"
+#include "util/NameCodec.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -100,12 +102,25 @@ bool normalsAreUnit(const TriModel& model) {
     return true;
 }
 
+// Names are bytes from an archive or a command line; JSON strings must be
+// UTF-8. Archive names reach the writer decoded, so UTF-8 stays as it is; a
+// name that is not UTF-8 is read in the game's own code page, where every
+// byte is a character ("caf\xE9" becomes "café"). The bytes that page leaves
+// undefined become U+0080 to U+009F, control characters that pngFileName
+// keeps out of a file name.
+std::string utf8Text(const std::string& name) {
+    if (decodeName(name, CodePage::Utf8) == name)
+        return name;
+    return decodeName(name, kDefaultCodePage);
+}
+
 // Percent-encodes everything but the characters a URI path may hold as they
 // are, so a name with blanks or a drive letter stays a relative reference.
+// The name is made UTF-8 first: a URI's escaped bytes are read as UTF-8.
 std::string uriOf(const std::string& name) {
     static const char* kHex = "0123456789ABCDEF";
     std::string uri;
-    for (unsigned char c : name) {
+    for (unsigned char c : utf8Text(name)) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                            (c >= '0' && c <= '9') || (c != 0 && std::strchr("-._~/", c));
         if (plain) {
@@ -125,15 +140,22 @@ std::string uriOf(const std::string& name) {
 // changed tells whether anything but the extension had to change.
 std::string pngFileName(const std::string& name, std::size_t surface, bool& changed) {
     const std::size_t slash = name.find_last_of("/\\");
-    std::string stem = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string base = utf8Text(slash == std::string::npos ? name : name.substr(slash + 1));
     changed = slash != std::string::npos;
-    const std::size_t dot = stem.rfind('.');
+    const std::size_t dot = base.rfind('.');
     if (dot != std::string::npos && dot != 0)
-        stem.resize(dot);
-    for (char& c : stem) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || std::strchr("<>:\"|?*", c)) {
-            c = '_';
+        base.resize(dot);
+    std::string stem;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(base[i]);
+        const bool c1Control =
+            c == 0xC2 && i + 1 < base.size() && static_cast<unsigned char>(base[i + 1]) < 0xA0;
+        if (c < 0x20 || c == 0x7F || c1Control || std::strchr("<>:\"|?*", c)) {
+            stem += '_';
+            i += c1Control;
             changed = true;
+        } else {
+            stem += base[i];
         }
     }
     if (stem.find_first_not_of('.') == std::string::npos) {
@@ -322,7 +344,7 @@ private:
         auto [it, added] = named_.try_emplace(name, static_cast<int>(gltf_.images.size()));
         if (added) {
             tinygltf::Image image;
-            image.name = name;
+            image.name = utf8Text(name);
             image.uri = uriOf(name);
             gltf_.images.push_back(image);
         }
@@ -516,17 +538,50 @@ void writeGlb(OutputFile& file, const std::string& json, const BufferBuilder& bu
     file.write("\0\0\0", binPadding);
 }
 
-void closeFile(OutputFile& file, std::vector<std::string>& problems) {
-    if (Status s = file.close(); !s)
-        problems.push_back(s.message());
-}
+// The files one export has written, removed again unless it is kept: an
+// export that fails with its model file (or by an exception) leaves nothing
+// of itself behind.
+class WrittenFiles {
+public:
+    WrittenFiles() = default;
+    WrittenFiles(const WrittenFiles&) = delete;
+    WrittenFiles& operator=(const WrittenFiles&) = delete;
+    ~WrittenFiles() {
+        if (!kept_)
+            removeAll();
+    }
 
-void writeFile(const std::string& path, const void* data, std::size_t n,
+    // Writes the bytes to path; a failure is added to problems and leaves no
+    // partial file.
+    bool write(const std::string& path, const void* data, std::size_t n,
                std::vector<std::string>& problems) {
-    OutputFile file(path);
-    file.write(static_cast<const char*>(data), n);
-    closeFile(file, problems);
-}
+        OutputFile file(path);
+        file.write(static_cast<const char*>(data), n);
+        return close(file, path, problems);
+    }
+    // Closes a file this export wrote; a failure is added to problems and
+    // leaves no partial file.
+    bool close(OutputFile& file, const std::string& path, std::vector<std::string>& problems) {
+        const bool created = file.isOpen();
+        if (Status s = file.close(); !s) {
+            problems.push_back(s.message());
+            if (created)
+                std::remove(path.c_str());
+            return false;
+        }
+        paths_.push_back(path);
+        return true;
+    }
+    void removeAll() {
+        for (const std::string& path : paths_) std::remove(path.c_str());
+        paths_.clear();
+    }
+    void keep() { kept_ = true; }
+
+private:
+    std::vector<std::string> paths_;
+    bool kept_ = false;
+};
 
 Status joined(const std::vector<std::string>& problems) {
     if (problems.empty())
@@ -556,8 +611,11 @@ GltfTextures gltfTexturesFromSlots(const TextureSlots& slots, const ArchiveSet& 
     return textures;
 }
 
-Status exportGltf(const TriModel& model, float scale, const std::string& name,
-                  const std::string& folder, const GltfTextures& textures, bool binary) {
+namespace {
+
+Status writeGltf(const TriModel& model, float scale, const std::string& name,
+                 const std::string& folder, const GltfTextures& textures, bool binary,
+                 WrittenFiles& files) {
     if (Status shape = checkModelShape(model); !shape)
         return shape;
     std::vector<KeptSurface> surfaces;
@@ -578,23 +636,46 @@ Status exportGltf(const TriModel& model, float scale, const std::string& name,
     if (!buffer.empty())
         gltf.buffers.emplace_back();  // its bytes go straight from the model to the file
     if (binary) {
-        OutputFile file(folder + name + ".glb");
+        // The JSON is made before the file is opened, so nothing is
+        // written when it cannot be made.
+        const std::string json = glbJson(gltf, buffer.size());
+        const std::string path = folder + name + ".glb";
+        OutputFile file(path);
         if (file.isOpen())
-            writeGlb(file, glbJson(gltf, buffer.size()), buffer);
-        closeFile(file, problems);
+            writeGlb(file, json, buffer);
+        files.close(file, path, problems);
         return joined(problems);
     }
+    const std::string json = gltfJson(gltf, uriOf(name + ".bin"), buffer.size());
+    bool whole = true;
     if (!buffer.empty()) {
-        OutputFile bin(folder + name + ".bin");
+        const std::string path = folder + name + ".bin";
+        OutputFile bin(path);
         if (bin.isOpen())
             buffer.writeTo(bin);
-        closeFile(bin, problems);
+        whole = files.close(bin, path, problems);
     }
     for (const ImageFile& image : builder.files())
-        writeFile(folder + image.fileName, image.png->data(), image.png->size(), problems);
-    const std::string json = gltfJson(gltf, uriOf(name + ".bin"), buffer.size());
-    writeFile(folder + name + ".gltf", json.data(), json.size(), problems);
+        files.write(folder + image.fileName, image.png->data(), image.png->size(), problems);
+    whole = files.write(folder + name + ".gltf", json.data(), json.size(), problems) && whole;
+    if (!whole)
+        files.removeAll();  // a .gltf without its .bin, or textures without a .gltf
     return joined(problems);
+}
+
+}  // namespace
+
+Status exportGltf(const TriModel& model, float scale, const std::string& name,
+                  const std::string& folder, const GltfTextures& textures, bool binary) {
+    WrittenFiles files;
+    try {
+        Status s = writeGltf(model, scale, name, folder, textures, binary, files);
+        files.keep();
+        return s;
+    } catch (const std::exception& e) {
+        return Status::failure("cannot write " + folder + name + (binary ? ".glb" : ".gltf") +
+                               ": " + e.what());
+    }
 }
 
 }  // namespace vestrel

@@ -74,8 +74,8 @@ QVariant ArchiveTreeModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
         case Qt::ToolTipRole:
-            // Archive names are single-byte text; Latin-1 shows every byte.
-            return QString::fromLatin1(node.text.data(), qsizetype(node.text.size()));
+            // Tree texts are archive names already decoded to UTF-8.
+            return QString::fromUtf8(node.text.data(), qsizetype(node.text.size()));
         case Qt::DecorationRole:
             if (images_ && node.image < images_->images.size())
                 return images_->images[node.image];

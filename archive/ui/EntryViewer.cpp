@@ -16,6 +16,7 @@
 #include "model/PngEncoder.h"
 #include "model/TriModel.h"
 #include "model/ui/TextureView.h"
+#include "util/NameCodec.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -47,10 +48,9 @@ QString decodeText(ByteSpan bytes, TextEncoding encoding) {
         case TextEncoding::SingleByte:
             break;
     }
-    QStringDecoder cp1250("windows-1250");
-    if (cp1250.isValid())
-        return cp1250.decode(QByteArrayView(data, size));
-    return QString::fromLatin1(data, size);
+    // Single-byte text is in the game's code page, as its archive names are.
+    return QString::fromStdString(
+        decodeName(std::string_view(data, bytes.size()), kDefaultCodePage));
 }
 
 }  // namespace
@@ -109,9 +109,9 @@ void EntryViewer::showEntry(const ArchiveEntry& entry, std::int32_t index) {
     index_ = index;
     bool complete = true;
     const ByteSpan bytes = ArchiveSet::entryBytes(entry, &complete);
-    setWindowTitle(QString::fromLatin1(entry.path.data(), qsizetype(entry.path.size())) +
-                   " - View");
-    path_->setText(QString::fromLatin1(entry.path.data(), qsizetype(entry.path.size())));
+    // Archive paths are UTF-8 from the moment they are read.
+    setWindowTitle(QString::fromStdString(entry.path) + " - View");
+    path_->setText(QString::fromStdString(entry.path));
     notice_->setVisible(!complete);
     if (!complete)
         notice_->setText(QString::fromStdString(

@@ -1,17 +1,15 @@
 // vestrel-cli's texture, extract --dds-to-png and export-all, run as a user
 // runs them, on the demo game folder and on small broken ones.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
-#include "core/ArchiveBuilder.h"
 #include "core/TriBuilder.h"
+#include "support/ArchiveBuilder.h"
+#include "support/RunProgram.h"
+#include "support/TestPaths.h"
 
 namespace vestrel {
 namespace {
@@ -24,17 +22,11 @@ struct CliRun {
     std::string output;  // stdout and stderr together
 };
 
+// arguments is shell text: the tests quote what needs it.
 CliRun runCli(const std::string& arguments) {
-    CliRun run{-1, {}};
-    FILE* pipe = popen((test::cliProgram() + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    const test::ProgramRun run =
+        test::runCommand(test::shellQuoted(test::cliProgram()) + " " + arguments + " 2>&1");
+    return {run.status, run.out};
 }
 
 std::string demo() {

@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "archive/Extraction.h"
-#include "tests/core/ArchiveBuilder.h"
+#include "support/ArchiveBuilder.h"
 
 namespace vestrel {
 namespace {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "ArchiveBuilder.h"
 #include "FakeGraphicsDevice.h"
 #include "PreviewModels.h"
 #include "preview/PreviewRenderer.h"
+#include "support/ArchiveBuilder.h"
 
 using namespace vestrel;
 using vestrel::test::previewModel;

@@ -12,6 +12,7 @@
 
 #include "core/TriBuilder.h"
 #include "model/TriModel.h"
+#include "support/ArchiveBuilder.h"
 
 namespace vestrel {
 namespace {
@@ -277,55 +278,18 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- files and archive entries ----------------------------------------------
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vestrel-tri-XXXXXX");
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using test::TempDir;
+using test::writeFile;
 
 TEST(TriModel, LoadsFromFile) {
     TempDir dir;
-    writeFile(dir.file("square.tri"), square().build());
+    writeFile(dir / "square.tri", square().build());
     TriModel m;
-    EXPECT_TRUE(m.loadFromFile(dir.file("square.tri")));
+    EXPECT_TRUE(m.loadFromFile(dir / "square.tri"));
     EXPECT_EQ(m.triangleTotal, 3u);
-    EXPECT_FALSE(m.loadFromFile(dir.file("missing.tri")));
-    EXPECT_FALSE(m.loadFromFile(dir.file("")));  // a folder
+    EXPECT_FALSE(m.loadFromFile(dir / "missing.tri"));
+    EXPECT_FALSE(m.loadFromFile(dir / ""));  // a folder
     EXPECT_EQ(m.triangleTotal, 3u);
-}
-
-// A .stuff archive: fileCount, then per file dataSize, nameLength, the name
-// and a zero byte, then the contents back to back.
-Bytes stuffArchive(const std::vector<std::pair<std::string, Bytes>>& files,
-                   const std::vector<std::uint32_t>& storedSizes) {
-    Bytes out(4);
-    TriBuilder::putU32(out, 0, std::uint32_t(files.size()));
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string& name = files[i].first;
-        std::size_t at = out.size();
-        out.resize(at + 8);
-        TriBuilder::putU32(out, at, storedSizes[i]);
-        TriBuilder::putU32(out, at + 4, std::uint32_t(name.size()));
-        out.insert(out.end(), name.begin(), name.end());
-        out.push_back(0);
-    }
-    for (const auto& f : files) out.insert(out.end(), f.second.begin(), f.second.end());
-    return out;
 }
 
 TEST(TriModel, LoadsFromArchiveEntry) {
@@ -334,14 +298,12 @@ TEST(TriModel, LoadsFromArchiveEntry) {
     TempDir dir;
     // a.stuff: the model's stored size is understated; the header decides
     // what is read. b.stuff: the second model runs one byte past the end.
-    writeFile(dir.file("a.stuff"),
-              stuffArchive({{"junk.txt", {9, 9, 9, 9}}, {"Models\\Square.tri", model}}, {4, 10}));
-    writeFile(dir.file("b.stuff"),
-              stuffArchive({{"square.tri", model}, {"short.tri", truncated}},
-                           {std::uint32_t(model.size()), std::uint32_t(truncated.size())}));
+    writeFile(dir / "a.stuff",
+              test::stuffBytes({{"junk.txt", {9, 9, 9, 9}}, {"Models\\Square.tri", model, 10}}));
+    writeFile(dir / "b.stuff", test::stuffBytes({{"square.tri", model}, {"short.tri", truncated}}));
     ArchiveSet set;
-    set.addArchive(dir.file("a.stuff"));
-    set.addArchive(dir.file("b.stuff"));
+    set.addArchive(dir / "a.stuff");
+    set.addArchive(dir / "b.stuff");
     ASSERT_EQ(set.entries().size(), 4u);
 
     TriModel m;

@@ -2,6 +2,7 @@
 // encoding, models with Open, hex for the rest, and damaged entries.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QImage>
 #include <QShortcut>
 #include <QStringDecoder>
@@ -121,8 +122,7 @@ TEST_F(EntryViewerTest, TextIsShownWithItsEncodingNamed) {
 
     view("docs/notes.ini");
     EXPECT_EQ(viewer.infoText().rfind("Text, Windows-1250", 0), 0u) << viewer.infoText();
-    if (QStringDecoder("windows-1250").isValid())
-        EXPECT_EQ(viewer.shownText(), "zażółć gęślą");
+    EXPECT_EQ(viewer.shownText(), "zażółć gęślą");
 
     view("docs/wide.dat");  // no text extension: told by its bytes
     EXPECT_EQ(viewer.shownKind(), ContentKind::Text);
@@ -185,6 +185,31 @@ TEST_F(EntryViewerTest, F3ViewsAndAFolderChangeLetsGoOfTheBytes) {
     dialog.selectTreeItem(kTree, dialog.archiveTree.folderItem("models"));
     dialog.sendCommand(kCmdView);
     EXPECT_FALSE(viewer.isVisible());
+}
+
+}  // namespace
+}  // namespace vestrel
+
+namespace vestrel {
+namespace {
+
+// Pictures of the viewer on the demo folder for the README; only with
+// VESTREL_SCREENSHOT_DIR set (the demo folder comes from VESTREL_DEMO_DIR).
+TEST_F(EntryViewerTest, ScreenshotsForTheReadme) {
+    const QString shots = qEnvironmentVariable("VESTREL_SCREENSHOT_DIR");
+    const QString demo = qEnvironmentVariable("VESTREL_DEMO_DIR");
+    if (shots.isEmpty() || demo.isEmpty())
+        GTEST_SKIP() << "VESTREL_SCREENSHOT_DIR not set";
+    prompts.folders.push_back(demo.toStdString());
+    dialog.sendCommand(kCmdSetFolder);
+    EntryViewer& viewer = view("models/ship/hull_d.dds");
+    viewer.resize(640, 520);
+    viewer.textureView().setActualSize(false);
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    viewer.grab().save(shots + "/screenshot-texture-viewer.png");
+    view("sounds/waves.ogg");
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    viewer.grab().save(shots + "/screenshot-hex-view.png");
 }
 
 }  // namespace

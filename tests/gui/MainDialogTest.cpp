@@ -164,6 +164,41 @@ TEST_F(MainDialogTest, TreeShowsTheCoreTreesTextsPicturesAndData) {
     EXPECT_EQ(model->parent(model->index(1, 0, ship)), ship);
 }
 
+// Archive names are Windows-1250 bytes unless the "Names" setting names
+// another code page; the tree shows them decoded, never byte by byte.
+TEST_F(MainDialogTest, TreeShowsNamesDecodedInTheChosenCodePage) {
+    QTemporaryDir polish;
+    writeArchive(polish.filePath("a.stuff").toStdString(),
+                 {{"\xa3\xf3\x64\x9f\\\xb3\xb9ka.txt", "x"}});
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vestrel", "Vestrel");
+    struct Case {
+        const char* setting;  // nullptr: none stored
+        const char* folder;
+        const char* file;
+    } cases[] = {
+        {nullptr, "Łódź", "łąka.txt - 0.00KB"},
+        {"klingon", "Łódź", "łąka.txt - 0.00KB"},
+        {"windows-1252", "£ódŸ", "³¹ka.txt - 0.00KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.setting)
+            settings.setValue("Names", c.setting);
+        else
+            settings.remove("Names");
+        settings.sync();
+        MainDialog dialog;
+        ASSERT_TRUE(dialog.create(kMainDialog));
+        prompts.folders.push_back(polish.path().toStdString());
+        dialog.sendCommand(kCmdSetFolder);
+        QAbstractItemModel* model = static_cast<QTreeView*>(dialog.control(kTree))->model();
+        QModelIndex folder = model->index(0, 0);
+        EXPECT_EQ(folder.data().toString(), QString::fromUtf8(c.folder));
+        EXPECT_EQ(model->index(0, 0, folder).data().toString(), QString::fromUtf8(c.file));
+    }
+    settings.remove("Names");
+}
+
 // A double-click opens and closes a folder; Space on it does nothing.
 TEST_F(MainDialogTest, DoubleClickTogglesAFolderAndSpaceDoesNot) {
     MainDialog dialog;

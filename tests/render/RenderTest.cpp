@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "PreviewScene.h"
-#include "core/ArchiveBuilder.h"
+#include "support/ArchiveBuilder.h"
 
 using namespace vestrel;
 using namespace vestrel::test;
