@@ -1,12 +1,14 @@
 #include "app/MainDialog.h"
 
 #include <chrono>
+#include <filesystem>
 
 #include "app/AboutDialog.h"
 #include "app/AppModule.h"
 #include "app/GameFolder.h"
 #include "app/Prompts.h"
 #include "app/WindowLayout.h"
+#include "archive/ui/EntryViewer.h"
 #include "preview/gl/PreviewControl.h"
 #include "resources/ResourceIds.h"
 #include "util/TextFormat.h"
@@ -35,6 +37,16 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Scroll, kScaleTrackbar, NotifyCode::None, &MainDialog::onScroll},
     {MessageKind::Scroll, kLightTrackbar, NotifyCode::None, &MainDialog::onScroll},
     {MessageKind::Scroll, kTextureSpin, NotifyCode::None, &MainDialog::onScroll},
+    {MessageKind::Notify, kTree, NotifyCode::ContextMenu, &MainDialog::onTreeContextMenu},
+    {MessageKind::Command, kOk, NotifyCode::None, &MainDialog::onEnterKey},
+    {MessageKind::Command, kCmdTreeOpen, NotifyCode::None, &MainDialog::onTreeOpen},
+    {MessageKind::Command, kCmdView, NotifyCode::None, &MainDialog::onView},
+    {MessageKind::Command, kCmdAddAsTexture, NotifyCode::None, &MainDialog::onAddAsTexture},
+    {MessageKind::Command, kCmdExtractTo, NotifyCode::None, &MainDialog::onUnstuff},
+    {MessageKind::Command, kCmdExportEntry, NotifyCode::None, &MainDialog::onExportEntry},
+    {MessageKind::Command, kCmdCopyPath, NotifyCode::None, &MainDialog::onCopyPath},
+    {MessageKind::DropFiles, 0, NotifyCode::None, &MainDialog::onDropFiles},
+    {MessageKind::Notify, kTree, NotifyCode::BeginDrag, &MainDialog::onTreeBeginDrag},
 };
 
 constexpr int kSpaceKey = 0x20;
@@ -57,9 +69,15 @@ MainDialog::MainDialog() {
     registerControlClass("VestrelPreview", &createPreviewControl);
 }
 
-// The window goes first: its preview control refers to the renderer.
+// The window goes first: its preview control refers to the renderer. The
+// viewer is a window of its own over it and goes before it.
 MainDialog::~MainDialog() {
+    viewer_.reset();
     destroyWindowNow();
+    if (!dragFolder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dragFolder_, ec);
+    }
 }
 
 bool MainDialog::processMessage(const Message& message, std::intptr_t& result) {
@@ -110,6 +128,8 @@ std::intptr_t MainDialog::onInitDialog(const Message&) {
         openGameFolder(*folder);
     renderer.drawFrame();
     resetModelPanel(false);
+    addShortcut("F3", kCmdView);
+    acceptFiles(true);
     return 1;
 }
 
@@ -136,6 +156,7 @@ void MainDialog::resetModelPanel(bool enabled) {
 }
 
 std::intptr_t MainDialog::onClose(const Message& message) {
+    viewer_.reset();
     if (layout_)
         layout_->saveGeometry();
     layout_ = nullptr;
@@ -169,6 +190,8 @@ std::intptr_t MainDialog::onSetFolder(const Message&) {
 
 void MainDialog::openGameFolder(const std::string& folder) {
     setTreeSource(kTree, nullptr);  // the view lets go before the tree changes
+    if (viewer_)
+        viewer_->clear();  // it shows bytes of the archives about to be closed
     archives.openFolder(folder);
     populateTree();
     remapTextureSlots();
@@ -196,9 +219,14 @@ std::intptr_t MainDialog::onWireframe(const Message&) {
     return 0;
 }
 
+// A folder opens or closes; a file is activated.
 std::intptr_t MainDialog::onTreeDoubleClick(const Message&) {
-    activateTreeEntry();
-    return 1;  // handled: the tree does not expand or collapse on it
+    TreeItem item = treeSelection(kTree);
+    if (item > kTreeRoot && std::size_t(item) < archiveTree.size() && archiveTree.isFolder(item))
+        setTreeItemExpanded(kTree, item, !isTreeItemExpanded(kTree, item));
+    else
+        activateTreeEntry();
+    return 1;  // handled: the view itself does nothing more
 }
 
 std::intptr_t MainDialog::onTreeKeyDown(const Message& message) {

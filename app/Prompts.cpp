@@ -1,7 +1,9 @@
 #include "app/Prompts.h"
 
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 
 #include "app/Dialog.h"
@@ -66,6 +68,23 @@ public:
         return folder.toStdString();
     }
 
+    std::optional<int> popupMenu(Dialog* owner, const std::vector<PopupMenuItem>& items) override {
+        QMenu menu(ownerWindow(owner));
+        for (const PopupMenuItem& item : items) {
+            if (item.command == 0) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction* action = menu.addAction(QString::fromStdString(item.text));
+            action->setEnabled(item.enabled);
+            action->setData(item.command);
+        }
+        QAction* chosen = menu.exec(QCursor::pos());
+        if (!chosen)
+            return std::nullopt;
+        return chosen->data().toInt();
+    }
+
 private:
     static QMessageBox::Icon iconOf(MessageIcon icon) {
         switch (icon) {
@@ -82,6 +101,10 @@ private:
 PromptHandler* installed = nullptr;
 
 }  // namespace
+
+std::optional<int> PromptHandler::popupMenu(Dialog*, const std::vector<PopupMenuItem>&) {
+    return std::nullopt;
+}
 
 void setPromptHandler(PromptHandler* handler) {
     installed = handler;
@@ -108,6 +131,10 @@ std::optional<FileDialogResult> runFileDialog(Dialog* owner, const FileDialogReq
 
 std::optional<std::string> browseForFolder(Dialog* owner, const std::string& prompt) {
     return promptHandler().browseForFolder(owner, prompt);
+}
+
+std::optional<int> popupMenu(Dialog* owner, const std::vector<PopupMenuItem>& items) {
+    return promptHandler().popupMenu(owner, items);
 }
 
 }  // namespace vestrel

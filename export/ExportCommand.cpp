@@ -23,16 +23,33 @@ bool isPlainFileName(const std::string& name) {
            name.find_first_of("/\\") == std::string::npos;
 }
 
-// The message for slot i, or empty when it was copied whole (or is not an
-// archive texture).
+// A texture file from disk beside the model, unless it is already there.
+std::string copyDiskTexture(const std::string& source, const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(source, path, ec))
+        return {};
+    MappedFile file;
+    if (!file.open(source))
+        return "cannot read texture " + source;
+    OutputFile out(path);
+    out.write(reinterpret_cast<const char*>(file.bytes().data()), file.bytes().size());
+    Status written = out.close();
+    return written ? std::string() : written.message();
+}
+
+// The message for slot i, or empty when it was copied whole (or is a name
+// only).
 std::string saveTextureFile(const ArchiveSet& archives, const TextureSlots& slots, std::size_t i,
                             const std::string& folder) {
-    if (slots.slotEntries[i] < 0)
+    const bool fromDisk = i < slots.slotFiles.size() && !slots.slotFiles[i].empty();
+    if (slots.slotEntries[i] < 0 && !fromDisk)
         return {};  // a name only: nothing to copy
     const std::string& name = slots.slotNames[i];
     if (!isPlainFileName(name))
         return "texture \"" + name + "\" is not a plain file name";
     const std::string path = folder + name;
+    if (fromDisk)
+        return copyDiskTexture(slots.slotFiles[i], path);
     const ArchiveEntry* entry = slots.archiveEntry(i, archives);
     if (!entry)
         return "cannot write " + path + ": its archive entry is gone";

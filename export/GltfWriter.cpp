@@ -600,6 +600,12 @@ GltfTextures gltfTexturesFromSlots(const TextureSlots& slots, const ArchiveSet& 
         if (const ArchiveEntry* entry = slots.archiveEntry(i, archives)) {
             ByteSpan bytes = ArchiveSet::entryBytes(*entry);
             textures[i].ddsBytes.emplace(bytes.begin(), bytes.end());
+        } else if (i < slots.slotFiles.size() && !slots.slotFiles[i].empty()) {
+            // A texture file from disk; one that cannot be read stays empty
+            // and the export names it.
+            MappedFile file;
+            file.open(slots.slotFiles[i]);
+            textures[i].ddsBytes.emplace(file.bytes().begin(), file.bytes().end());
         }
     }
     return textures;

@@ -253,17 +253,18 @@ void PreviewRenderer::applyTextures(const ArchiveSet& archives,
     }
 }
 
+void PreviewRenderer::setSurfaceTexture(std::size_t surface, ByteSpan ddsBytes) {
+    changed_ = true;
+    if (!device_ || surface >= surfaces_.size())
+        return;
+    surfaces_[surface].texture = createTextureFromDds(*device_, ddsBytes);
+}
+
 void PreviewRenderer::swapTextures(std::size_t a, std::size_t b) {
     changed_ = true;
     if (a >= surfaces_.size() || b >= surfaces_.size())
         return;
     std::swap(surfaces_[a].texture, surfaces_[b].texture);
-}
-
-void PreviewRenderer::setSurfaceTexture(std::size_t surface, ByteSpan dds) {
-    if (surface >= surfaces_.size() || !device_)
-        return;
-    surfaces_[surface].texture = createTextureFromDds(*device_, dds);
 }
 
 void PreviewRenderer::setStillView(float yaw, float pitch) {

@@ -46,9 +46,9 @@ public:
     // (-1: untextured).
     void applyTextures(const ArchiveSet& archives, const std::vector<std::int32_t>& slotEntries);
     void swapTextures(std::size_t a, std::size_t b);
-    // The surface's texture from the complete bytes of a .dds file (none
-    // when they give no texture).
-    void setSurfaceTexture(std::size_t surface, ByteSpan dds);
+    // One surface's texture from the complete bytes of a .dds file (a file
+    // on disk); bytes that give no texture leave the surface untextured.
+    void setSurfaceTexture(std::size_t surface, ByteSpan ddsBytes);
     // The preview control is going away: release everything.
     void release();
 

@@ -121,6 +121,37 @@ void idleCpuBench() {
                 100.0 * cpu / wall, cpu, wall);
 }
 
+// A 100 MB entry in the viewer: from F3 until its first rows are painted.
+void hexViewBench(const std::string& game) {
+    {
+        std::string header;
+        const std::string name = "big/blob.bin";
+        const std::uint32_t size = 100u * 1024 * 1024;
+        putU32(header, 1);
+        putU32(header, size);
+        putU32(header, std::uint32_t(name.size()));
+        header += name;
+        header += '\0';
+        std::ofstream out(game + "/hex.stuff", std::ios::binary);
+        out << header;
+        std::string block(1 << 20, '\0');
+        for (std::size_t i = 0; i < block.size(); ++i) block[i] = char(i * 7);
+        for (int i = 0; i < 100; ++i) out << block;
+    }
+    storeGameFolder(game);
+    MainDialog dialog;
+    dialog.create(res::kMainDialog);
+    dialog.show();
+    TreeItem folder = dialog.archiveTree.node(kTreeRoot).children.at(0);
+    dialog.selectTreeItem(res::kTree, dialog.archiveTree.node(folder).children.at(0));
+    QElapsedTimer clock;
+    clock.start();
+    dialog.sendCommand(res::kCmdView);
+    QApplication::processEvents();  // the viewer's first paint
+    std::printf("view a 100 MB entry in the hex view until its rows are shown: %.1f ms\n",
+                double(clock.nsecsElapsed()) / 1e6);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -152,6 +183,8 @@ int main(int argc, char** argv) {
         std::ofstream(small.filePath("small.stuff").toStdString(), std::ios::binary) << archive;
     }
     unstuffBench(small.path().toStdString(), out.path().toStdString(), answers);
+    QTemporaryDir hex;
+    hexViewBench(hex.path().toStdString());
     setPromptHandler(nullptr);
     appModule().term();
     return 0;

@@ -78,13 +78,18 @@ std::string failureMessage(const ExportFormat& format, const std::vector<std::st
 }  // namespace
 
 std::intptr_t MainDialog::onExportModel(const Message&) {
+    exportModel(model, textureSlots);
+    return 0;
+}
+
+void MainDialog::exportModel(TriModel& source, const TextureSlots& slots) {
     const auto chosen = runFileDialog(this, exportDialogRequest());
     if (!chosen)
-        return 0;
+        return;
     // The filter decides the writer, whatever extension was typed.
     const ExportFormat* format = formatForFilter(chosen->filterIndex);
     if (!format)
-        return 0;
+        return;
     const ExportTarget target = splitExportPath(chosen->path, chosen->fileTitle, *format);
     // Nothing is written until every file that would be replaced was named
     // and the user agreed.
@@ -96,13 +101,12 @@ std::intptr_t MainDialog::onExportModel(const Message&) {
     const float scale = modelScale(pos(kScaleTrackbar));
     const std::vector<std::string> failures =
         format->writer
-            ? runExport(model, *format, scale, target.name, target.folder, textureSlots, archives)
-            : exportGlb(model, scale, target, textureSlots, archives);
+            ? runExport(source, *format, scale, target.name, target.folder, slots, archives)
+            : exportGlb(source, scale, target, slots, archives);
     if (failures.empty())
         messageBox(this, completionMessage(*format), "Information", MessageIcon::Information);
     else
         messageBox(this, failureMessage(*format, failures), "Error", MessageIcon::Error);
-    return 0;
 }
 
 }  // namespace vestrel

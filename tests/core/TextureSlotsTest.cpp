@@ -172,7 +172,8 @@ TEST_F(TextureSlotsFolderChange, SlotsFindTheirPathsInTheNewSetOrBecomeNameOnly)
     // a moved to index 2, b is gone, c is taken from the first archive holding it.
     EXPECT_EQ(slots.slotNames, (Names{"a.dds", "b.dds", "c.dds", "paint.dds", ""}));
     EXPECT_EQ(slots.slotEntries, (Entries{2, -1, 0, -1, -1}));
-    EXPECT_EQ(slots.slotPaths, (Names{"t/a.dds", "", "t/c.dds", "", ""}));
+    // b keeps its path while it is missing.
+    EXPECT_EQ(slots.slotPaths, (Names{"t/a.dds", "t/b.dds", "t/c.dds", "", ""}));
     EXPECT_EQ(slots.archiveEntry(0, next)->path, "t/a.dds");
     EXPECT_EQ(slots.archiveEntry(1, next), nullptr);
 
@@ -180,6 +181,10 @@ TEST_F(TextureSlotsFolderChange, SlotsFindTheirPathsInTheNewSetOrBecomeNameOnly)
     slots.remapAfterFolderChange(empty);
     EXPECT_EQ(slots.slotEntries, Entries(5, -1));
     EXPECT_EQ(slots.listedCount(), 4);
+
+    // Back to a folder with every path: each slot finds its texture again.
+    slots.remapAfterFolderChange(archives);
+    EXPECT_EQ(slots.slotEntries, (Entries{0, 1, 2, -1, -1}));
 }
 
 TEST(TextureSlots, ArchiveEntryIsNullForAnIndexTheSetDoesNotHold) {

@@ -220,7 +220,8 @@ TEST_F(MainDialogTest, TreeShowsNamesDecodedInTheChosenCodePage) {
     settings.remove("Names");
 }
 
-TEST_F(MainDialogTest, DoubleClickDoesNotExpandAFolder) {
+// A double-click opens and closes a folder; Space on it does nothing.
+TEST_F(MainDialogTest, DoubleClickTogglesAFolderAndSpaceDoesNot) {
     MainDialog dialog;
     ASSERT_TRUE(dialog.create(kMainDialog));
     prompts.folders.push_back(game.path().toStdString());
@@ -229,8 +230,12 @@ TEST_F(MainDialogTest, DoubleClickDoesNotExpandAFolder) {
     dialog.selectTreeItem(kTree, models);
 
     EXPECT_EQ(dialog.sendMessage({MessageKind::Notify, kTree, NotifyCode::DoubleClick}), 1);
+    EXPECT_TRUE(dialog.isTreeItemExpanded(kTree, models));
     EXPECT_EQ(dialog.sendMessage({MessageKind::Notify, kTree, NotifyCode::KeyDown, 0x20}), 0);
+    EXPECT_TRUE(dialog.isTreeItemExpanded(kTree, models));
+    dialog.sendMessage({MessageKind::Notify, kTree, NotifyCode::DoubleClick});
     EXPECT_FALSE(dialog.isTreeItemExpanded(kTree, models));
+    EXPECT_TRUE(prompts.shown.empty());
 }
 
 }  // namespace

@@ -27,6 +27,8 @@ public:
     std::vector<std::string> folderPrompts;
     std::vector<MessageBoxRequest> shown;
     std::deque<int> answers;  // for Yes/No boxes: kButtonYes or kButtonNo
+    std::deque<std::optional<int>> menuChoices;  // the command picked from each menu
+    std::vector<std::vector<PopupMenuItem>> menus;
 
     int messageBox(Dialog*, const MessageBoxRequest& request) override {
         shown.push_back(request);
@@ -46,6 +48,10 @@ public:
     std::optional<std::string> browseForFolder(Dialog*, const std::string& prompt) override {
         folderPrompts.push_back(prompt);
         return next(folders);
+    }
+    std::optional<int> popupMenu(Dialog*, const std::vector<PopupMenuItem>& items) override {
+        menus.push_back(items);
+        return next(menuChoices);
     }
 
 private:
