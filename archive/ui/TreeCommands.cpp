@@ -28,7 +28,7 @@ std::string MainDialog::treeItemPath(TreeItem item) const {
         return archives.entries()[std::size_t(entry)].path;
     if (item <= kTreeRoot || std::size_t(item) >= archiveTree.size())
         return {};
-    return basePathOf(archiveTree, item) + archiveTree.node(item).text + "/";
+    return basePathOf(archiveTree, item) + std::string(archiveTree.name(item)) + "/";
 }
 
 std::intptr_t MainDialog::onTreeContextMenu(const Message&) {

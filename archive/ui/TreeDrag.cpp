@@ -82,7 +82,7 @@ std::optional<std::vector<std::string>> MainDialog::prepareDrag(
         if (below)
             continue;
         const std::string name = archiveTree.isFolder(item)
-                                     ? archiveTree.node(item).text
+                                     ? std::string(archiveTree.name(item))
                                      : TextureSlots::fileNameOf(treeItemPath(item));
         std::string path = dragFolder_ + "/" + name;
         if (std::find(top.begin(), top.end(), path) == top.end())

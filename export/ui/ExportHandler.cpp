@@ -94,10 +94,10 @@ void MainDialog::exportModel(TriModel& source, const TextureSlots& slots) {
     // Nothing is written until every file that would be replaced was named
     // and the user agreed.
     const std::vector<std::string> existing = filesToReplace(
-        exportedFiles(*format, target.name, target.folder, textureSlots, format->writer != nullptr),
+        exportedFiles(*format, target.name, target.folder, slots, format->writer != nullptr),
         chosen->path);
     if (!existing.empty() && !askYesNo(this, replaceQuestion(existing), "Export model"))
-        return 0;
+        return;
     const float scale = modelScale(pos(kScaleTrackbar));
     const std::vector<std::string> failures =
         format->writer
