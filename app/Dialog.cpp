@@ -666,6 +666,11 @@ std::string Dialog::menuItemText(int commandId) const {
     return it == d->menuItems.end() ? std::string() : it->second->text().toStdString();
 }
 
+QAction* Dialog::menuAction(int commandId) const {
+    auto it = d->menuItems.find(commandId);
+    return it == d->menuItems.end() ? nullptr : it->second;
+}
+
 // The worker's updates travel as queued calls on the dialog's window, which
 // lives on the user-interface thread; a call that arrives after the window
 // has gone finds no window and does nothing.

@@ -53,33 +53,46 @@ void ArchiveTree::populate(const ArchiveSet& archives) {
 }
 
 void ArchiveTree::populate(const std::vector<ArchiveEntry>& entries) {
+    clear(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) addEntry(entries[i], std::uint32_t(i));
+    sortChildren();
+}
+
+void ArchiveTree::populate(const std::vector<ArchiveEntry>& entries,
+                           const std::vector<std::uint32_t>& only) {
+    clear(only.size());
+    for (std::uint32_t i : only) {
+        if (i < entries.size())
+            addEntry(entries[i], i);
+    }
+    sortChildren();
+}
+
+void ArchiveTree::clear(std::size_t files) {
     nodes_.clear();
     indexInParent_.clear();
     folderIndex_.clear();
     // Room for the files and a usual share of folders, so the items seldom move.
-    nodes_.reserve(entries.size() + entries.size() / 4 + 1);
+    nodes_.reserve(files + files / 4 + 1);
     nodes_.push_back(Node{});  // the root pseudo-item
+    lastFolderKey_.clear();
+    lastFolder_ = kTreeRoot;
+}
 
-    // Entries of one folder usually follow each other: the previous entry's
-    // folder saves the walk when the folder part is the same.
-    std::string lastFolderKey;
-    TreeItem lastFolder = kTreeRoot;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string path = entries[i].path;
-        std::replace(path.begin(), path.end(), '\\', '/');
-        std::size_t end = folderEnd(path);
-        std::string_view folderKey = end == std::string_view::npos
-                                         ? std::string_view()
-                                         : std::string_view(path).substr(0, end);
-        if (folderKey != lastFolderKey) {
-            lastFolder = folderFor(path);
-            lastFolderKey = folderKey;
-        }
-        std::string fileName = path.substr(path.rfind('/') + 1);  // npos + 1 == 0
-        addChild(lastFolder, fileItemText(fileName, entries[i].size), imageForPath(path),
-                 std::uint32_t(i + 1));
+// Entries of one folder usually follow each other: the previous entry's
+// folder saves the walk when the folder part is the same.
+void ArchiveTree::addEntry(const ArchiveEntry& entry, std::uint32_t index) {
+    std::string path = entry.path;
+    std::replace(path.begin(), path.end(), '\\', '/');
+    std::size_t end = folderEnd(path);
+    std::string_view folderKey =
+        end == std::string_view::npos ? std::string_view() : std::string_view(path).substr(0, end);
+    if (folderKey != lastFolderKey_) {
+        lastFolder_ = folderFor(path);
+        lastFolderKey_ = folderKey;
     }
-    sortChildren();
+    std::string fileName = path.substr(path.rfind('/') + 1);  // npos + 1 == 0
+    addChild(lastFolder_, fileItemText(fileName, entry.size), imageForPath(path), index + 1);
 }
 
 // Walks the slashes of path from position 1, creating the folder items that

@@ -54,6 +54,9 @@ public:
     void populate(const ArchiveSet& archives);
     // The same from a list of entries (item data index into this list).
     void populate(const std::vector<ArchiveEntry>& entries);
+    // Only the entries listed in only (indices into entries, ascending), as
+    // a filter shows them; item data stays the entry's index + 1.
+    void populate(const std::vector<ArchiveEntry>& entries, const std::vector<std::uint32_t>& only);
 
     const Node& node(TreeItem item) const { return nodes_[item]; }
     std::size_t size() const { return nodes_.size(); }
@@ -71,6 +74,8 @@ public:
     std::map<std::string, TreeItem> folderItems() const;
 
 private:
+    void clear(std::size_t files);
+    void addEntry(const ArchiveEntry& entry, std::uint32_t index);
     TreeItem folderFor(const std::string& path);
     const std::string& folderKey(TreeItem parent, std::string_view component) const;
     TreeItem addChild(TreeItem parent, std::string text, TreeImage image, std::uint32_t data);
@@ -84,6 +89,10 @@ private:
     // parent item's four bytes followed by the component.
     std::unordered_map<std::string, TreeItem> folderIndex_;
     mutable std::string keyBuffer_;
+    // populate's walk: the previous entry's folder, which the next entry
+    // usually shares.
+    std::string lastFolderKey_;
+    TreeItem lastFolder_ = kTreeRoot;
 };
 
 }  // namespace vestrel

@@ -279,6 +279,12 @@ void PreviewRenderer::doubleClick() {
     arcball_.reset();
 }
 
+void PreviewRenderer::resetView() {
+    zoom_ = 1.0f;
+    autoRotate_ = true;
+    arcball_.reset();
+}
+
 void PreviewRenderer::wheel(int delta) {
     zoom_ += delta > 0 ? kZoomStep : -kZoomStep;
     if (zoom_ < 0)

@@ -51,6 +51,9 @@ public:
     void doubleClick();
     // delta > 0: the wheel turned away from the user.
     void wheel(int delta);
+    // Zoom and rotation as after a load (the turntable turning), the model
+    // and its textures kept.
+    void resetView();
 
     // The millisecond clock that drives the turntable (a monotonic
     // system clock unless replaced).

@@ -50,4 +50,8 @@ constexpr int kCmdUnstuff = 32781;
 constexpr int kCmdWireframe = 32782;
 constexpr int kCmdOpenModel = 32783;
 
+// Commands the window adds beside its template's menu.
+constexpr int kCmdFilter = 32800;
+constexpr int kCmdResetView = 32801;
+
 }  // namespace vestrel::res

@@ -1,6 +1,9 @@
 // "&Unstuff...": the main window's extraction command.
+#include <algorithm>
+
 #include "app/MainDialog.h"
 #include "app/Prompts.h"
+#include "app/StatusLine.h"
 #include "archive/ui/ProgressDialog.h"
 #include "resources/ResourceIds.h"
 #include "util/TextFormat.h"
@@ -12,6 +15,15 @@ namespace {
 constexpr std::size_t kListedFailures = 5;
 
 }  // namespace
+
+std::string unstuffOutcome(const ExtractionReport& report, const std::string& destination) {
+    const std::size_t written = report.files - std::min(report.files, report.failures.size());
+    std::string text = "Unstuffed " + groupDigits(written) + (written == 1 ? " file" : " files") +
+                       " to " + destination;
+    if (!report.failures.empty())
+        text += "; " + groupDigits(report.failures.size()) + " could not be written";
+    return text;
+}
 
 std::string unstuffMessage(const ExtractionReport& report) {
     std::string text = "Unstuffed done";
@@ -35,6 +47,8 @@ std::intptr_t MainDialog::onUnstuff(const Message&) {
             browseForFolder(this, "Select folder. The files will be unstuffed there:")) {
         if (selected != kNoItem)
             report = unstuffItem(selected, *destination);
+        if (report.files > 0)
+            reportOutcome(unstuffOutcome(report, *destination));
     }
     messageBox(this, unstuffMessage(report), "Information",
                report.failures.empty() ? MessageIcon::Information : MessageIcon::Warning);
@@ -45,9 +59,9 @@ std::intptr_t MainDialog::onUnstuff(const Message&) {
 // with its structure from the folder down.
 ExtractionReport MainDialog::unstuffItem(TreeItem item, const std::string& destination) {
     ExtractionReport report;
-    std::uint32_t data = archiveTree.node(item).data;
+    std::uint32_t data = shownTree().node(item).data;
     if (data == 0) {
-        ProgressDialog progress(archives, archiveTree, item, destination);
+        ProgressDialog progress(archives, shownTree(), item, destination);
         progress.runModal(res::kProgressDialog, this);
         return progress.report();
     }

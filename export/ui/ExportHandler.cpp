@@ -68,6 +68,9 @@ std::intptr_t MainDialog::onExportModel(const Message&) {
         format->writer
             ? runExport(model, *format, scale, target.name, target.folder, textureSlots, archives)
             : exportGlb(model, scale, target, textureSlots, archives);
+    reportOutcome(failures.empty() ? "Exported " + target.name + " to " + target.folder
+                                   : "Export of " + target.name + " failed: " +
+                                         std::to_string(failures.size()) + " file(s) not written");
     if (failures.empty())
         messageBox(this, completionMessage(*format), "Information", MessageIcon::Information);
     else
