@@ -3,7 +3,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test bench fuzz package clean
 
 all: build
 
@@ -20,15 +20,19 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# A .deb of the installed files, in $(BUILD)/: apt install ./$(BUILD)/vestrel_*.deb
+package: build
+	@cd $(BUILD) && cpack -G DEB
+
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD)-bench -j $(JOBS) --target vestrel_bench vestrel_render_bench vestrel_window_bench demo-game -- --no-print-directory
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target vestrel_bench vestrel-cli vestrel_picture_bench vestrel_render_bench vestrel_window_bench demo-game -- --no-print-directory
 	@scripts/run-bench $(BUILD)-bench
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVESTREL_BUILD_FUZZERS=ON -DVESTREL_BUILD_TESTS=OFF -DVESTREL_BUILD_GUI=OFF \
-		-DVESTREL_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=address,fuzzer-no-link" >/dev/null
+		-DVESTREL_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined" >/dev/null
 	@cmake --build fuzz-build -j $(JOBS)
 	@scripts/run-fuzz fuzz-build
 

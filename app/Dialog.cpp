@@ -474,9 +474,12 @@ void Dialog::centerWindow() {
     if (!screen)
         return;
     QRect work = screen->availableGeometry();
-    QRect reference = owner && owner->isVisible() && !owner->isMinimized()
-                          ? owner->window()->frameGeometry()
-                          : work;
+    const bool overOwner = owner && owner->isVisible() && !owner->isMinimized();
+    // A layout change still pending (a line added under the client) may yet
+    // grow the owner: settle it first, so the box is centred on its final size.
+    if (overOwner && owner->window()->layout())
+        owner->window()->layout()->activate();
+    QRect reference = overOwner ? owner->window()->frameGeometry() : work;
     QSize size = d->host->frameGeometry().size().expandedTo(d->host->sizeHint());
     QPoint topLeft(reference.center().x() - size.width() / 2,
                    reference.center().y() - size.height() / 2);

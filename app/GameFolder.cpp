@@ -12,11 +12,26 @@ std::optional<std::string> readGameFolder() {
     return value.toString().toStdString();
 }
 
-bool storeGameFolder(const std::string& folder) {
+Status storeGameFolder(const std::string& folder) {
     auto settings = openSettings();
     settings->setValue("KOR", QString::fromStdString(folder));
     settings->sync();
-    return settings->status() == QSettings::NoError;
+    const std::string file = settings->fileName().toStdString();
+    switch (settings->status()) {
+        case QSettings::NoError:
+            return {};
+        case QSettings::AccessError:
+            return Status::failure(file + " cannot be written");
+        default:
+            return Status::failure(file + " is not a settings file");
+    }
+}
+
+CodePage readNameCodePage() {
+    QVariant value = openSettings()->value("Names");
+    if (value.typeId() != QMetaType::QString)
+        return kDefaultCodePage;
+    return codePageFromName(value.toString().toStdString()).value_or(kDefaultCodePage);
 }
 
 }  // namespace vestrel

@@ -46,6 +46,8 @@ constexpr int kSpaceKey = 0x20;
 constexpr int kScaleMaximum = 19;
 constexpr int kInitialLight = 100;
 constexpr float kInitialLightAngle = 1.7453293f;  // 100 degrees
+// Between idle passes while the preview has nothing new to show.
+constexpr int kRestingIdleMs = 100;
 constexpr float kRadiansPerDegree = 0.017453294f;
 
 std::uint32_t tickCountMs() {
@@ -75,10 +77,19 @@ bool MainDialog::preTranslateMessage(const LoopMessage& message) {
     return isDialogMessage(message);
 }
 
+// Frames only when they show something new: the turning model's paced
+// frames, or a change. With nothing to draw the idle passes slow down to a
+// few a second, so an empty or minimised window, or one without usable
+// graphics, leaves the processor alone.
 bool MainDialog::onIdle() {
-    if (auto rate = frameRate_.tick(tickCountMs()))
-        setText(kFpsLabel, formatC("%.2f", *rate));
-    renderer.drawFrame();
+    const bool draw = renderer.needsFrame();
+    if (draw) {
+        if (auto rate = frameRate_.tick(tickCountMs()))
+            setText(kFpsLabel, formatC("%.2f", *rate));
+        renderer.drawFrame();
+    }
+    if (MessageLoop* loop = appModule().getMessageLoop())
+        loop->setIdleInterval(draw ? 0 : kRestingIdleMs);
     return false;
 }
 
@@ -104,6 +115,7 @@ std::intptr_t MainDialog::onInitDialog(const Message&) {
     setPageSize(kLightTrackbar, 1);
     setPos(kLightTrackbar, kInitialLight);
     renderer.setLightAngle(kInitialLightAngle);
+    archives.setNameCodePage(readNameCodePage());
     if (startPath.kind == StartPath::Kind::GameFolder)
         openGameFolder(startPath.path);  // for this run only: nothing is stored
     else if (auto folder = readGameFolder())
@@ -158,9 +170,14 @@ std::intptr_t MainDialog::onSetFolder(const Message&) {
     auto folder = browseForFolder(this, "Path to KOR's folder:");
     if (!folder)
         return 0;
-    // A setting that cannot be written still leaves the folder in use now.
-    storeGameFolder(*folder);
+    // A setting that cannot be written still leaves the folder in use now,
+    // but the user hears that the next start will not remember it.
+    const Status stored = storeGameFolder(*folder);
     openGameFolder(*folder);
+    if (!stored) {
+        messageBox(this, "The game folder could not be saved: " + stored.message(), "Error",
+                   MessageIcon::Warning);
+    }
     return 0;
 }
 

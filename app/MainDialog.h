@@ -102,7 +102,7 @@ protected:
 private:
     void openGameFolder(const std::string& folder);
     ExtractionReport unstuffItem(TreeItem item, const std::string& destination);
-    bool finishModelLoad(bool loaded, const std::string& source);
+    bool finishModelLoad(const Status& loaded, const std::string& source);
     void showModelFigures(std::uint32_t firstSurfaceType);
     void refillTextureList();
     // After the archives were rebuilt: slots follow their textures' paths.

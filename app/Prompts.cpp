@@ -26,10 +26,15 @@ QString filterText(const FileFilter& f) {
 class ToolkitPrompts : public PromptHandler {
 public:
     int messageBox(Dialog* owner, const MessageBoxRequest& request) override {
+        const auto buttons = request.yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
         QMessageBox box(iconOf(request.icon), QString::fromStdString(request.caption),
-                        QString::fromStdString(request.text), QMessageBox::Ok, ownerWindow(owner));
-        box.exec();
-        return 1;
+                        QString::fromStdString(request.text), buttons, ownerWindow(owner));
+        if (request.yesNo)
+            box.setDefaultButton(QMessageBox::No);
+        const int pressed = box.exec();
+        if (!request.yesNo)
+            return kButtonOk;
+        return pressed == QMessageBox::Yes ? kButtonYes : kButtonNo;
     }
 
     std::optional<FileDialogResult> fileDialog(Dialog* owner,
@@ -90,6 +95,11 @@ PromptHandler& promptHandler() {
 int messageBox(Dialog* owner, const std::string& text, const std::string& caption,
                MessageIcon icon) {
     return promptHandler().messageBox(owner, {text, caption, icon});
+}
+
+bool askYesNo(Dialog* owner, const std::string& text, const std::string& caption) {
+    return promptHandler().messageBox(owner, {text, caption, MessageIcon::Warning, true}) ==
+           kButtonYes;
 }
 
 std::optional<FileDialogResult> runFileDialog(Dialog* owner, const FileDialogRequest& request) {

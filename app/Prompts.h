@@ -14,10 +14,16 @@ class Dialog;
 
 enum class MessageIcon { Information, Warning, Error };
 
+// The identifiers of the buttons a message box gives back.
+constexpr int kButtonOk = 1;
+constexpr int kButtonYes = 6;
+constexpr int kButtonNo = 7;
+
 struct MessageBoxRequest {
     std::string text;
     std::string caption;
     MessageIcon icon = MessageIcon::Information;
+    bool yesNo = false;  // Yes and No instead of OK
 };
 
 struct FileFilter {
@@ -58,6 +64,8 @@ PromptHandler& promptHandler();
 
 int messageBox(Dialog* owner, const std::string& text, const std::string& caption,
                MessageIcon icon);
+// A Yes/No question; true for Yes.
+bool askYesNo(Dialog* owner, const std::string& text, const std::string& caption);
 std::optional<FileDialogResult> runFileDialog(Dialog* owner, const FileDialogRequest& request);
 std::optional<std::string> browseForFolder(Dialog* owner, const std::string& prompt);
 

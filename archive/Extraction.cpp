@@ -159,15 +159,15 @@ void gatherEntries(const ArchiveTree& tree, TreeItem item, std::vector<std::uint
 }
 
 std::string basePathOf(const ArchiveTree& tree, TreeItem item) {
-    std::vector<const std::string*> texts;
+    std::vector<std::string_view> names;
     if (item >= 0 && std::size_t(item) < tree.size()) {
         for (TreeItem p = tree.parent(item); p != kTreeRoot && p != kNoItem; p = tree.parent(p)) {
-            texts.push_back(&tree.node(p).text);
+            names.push_back(tree.name(p));
         }
     }
     std::string base;
-    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
-        base += **it;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        base += *it;
         base += '/';
     }
     return base;

@@ -94,6 +94,20 @@ std::string completionMessage(const ExportFormat& format) {
     return formatC("Export to %s file complited!", std::string(format.word).c_str());
 }
 
+std::vector<std::string> exportedFiles(const ExportFormat& format, const std::string& name,
+                                       const std::string& folder, const TextureSlots& slots,
+                                       bool withTextures) {
+    std::vector<std::string> files = {folder + name + std::string(format.extension)};
+    if (format.extension == ".obj")
+        files.push_back(folder + name + ".mtl");
+    const auto listed = static_cast<std::size_t>(slots.listedCount());
+    for (std::size_t i = 0; withTextures && i < listed; ++i) {
+        if (slots.slotEntries[i] >= 0 && isPlainFileName(slots.slotNames[i]))
+            files.push_back(folder + slots.slotNames[i]);
+    }
+    return files;
+}
+
 std::vector<std::string> saveTextureFiles(const ArchiveSet& archives, const TextureSlots& slots,
                                           const std::string& folder) {
     std::vector<std::string> failures;

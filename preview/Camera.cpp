@@ -168,6 +168,15 @@ CameraTransforms turntableTransforms(const Matrix4& centring, std::uint32_t time
     return {centring * turn, lookAtLH({0, 1.025f * sr, -3.0f * sr}, {0, 0, 0}, {0, 0.5f, 0})};
 }
 
+CameraTransforms orbitTransforms(const Matrix4& centring, float yaw, float pitch, float zoom,
+                                 float radius) {
+    const float distance = 3.17027207f * zoom * radius;  // |(0, 1.025, -3)|
+    const float s = std::sin(pitch), c = std::cos(pitch);
+    // The up direction turns with the pitch, so looking straight down works.
+    return {centring * rotationY(yaw),
+            lookAtLH({0, s * distance, -c * distance}, {0, 0, 0}, {0, c, s})};
+}
+
 CameraTransforms trackballTransforms(const Matrix4& centring, Quaternion rotation, float zoom,
                                      float radius) {
     float sr = zoom * radius;

@@ -74,6 +74,13 @@ struct CameraTransforms {
 // in milliseconds, seen from slightly above.
 CameraTransforms turntableTransforms(const Matrix4& centring, std::uint32_t timeMs, float zoom,
                                      float radius);
+// A still view for pictures: the model turned by yaw about the vertical
+// axis, seen from pitch above its centre (radians), at the turntable's
+// distance. Yaw 0 at kTurntablePitch is the turntable's view at its start.
+CameraTransforms orbitTransforms(const Matrix4& centring, float yaw, float pitch, float zoom,
+                                 float radius);
+// The turntable looks down by atan(1.025 / 3), about 18.9 degrees.
+inline constexpr float kTurntablePitch = 0.32923171f;
 // Trackball mode: the arcball's rotation, seen straight on.
 CameraTransforms trackballTransforms(const Matrix4& centring, Quaternion rotation, float zoom,
                                      float radius);

@@ -34,6 +34,11 @@ public:
     // projection's aspect follow it.
     void resize(int width, int height);
     void drawFrame();
+    // Whether a frame would show anything new: something changed since the
+    // last one, or a model is turning on a device that can show it. Without
+    // a model, without usable graphics or while the window is minimised only
+    // a change asks for a frame.
+    bool needsFrame() const;
     void setLightAngle(float radians);
     void toggleWireframe();
     void uploadMesh(const TriModel& model);
@@ -41,6 +46,9 @@ public:
     // (-1: untextured).
     void applyTextures(const ArchiveSet& archives, const std::vector<std::int32_t>& slotEntries);
     void swapTextures(std::size_t a, std::size_t b);
+    // The surface's texture from the complete bytes of a .dds file (none
+    // when they give no texture).
+    void setSurfaceTexture(std::size_t surface, ByteSpan dds);
     // The preview control is going away: release everything.
     void release();
 
@@ -54,6 +62,10 @@ public:
     // Zoom and rotation as after a load (the turntable turning), the model
     // and its textures kept.
     void resetView();
+
+    // Pictures: the model stays still, turned by yaw and seen from pitch
+    // above (radians, see orbitTransforms), whatever the mouse and clock do.
+    void setStillView(float yaw, float pitch);
 
     // The millisecond clock that drives the turntable (a monotonic
     // system clock unless replaced).
@@ -94,6 +106,7 @@ private:
     float lightAngle_ = 0.0f;
     std::uint32_t vertexCount_ = 0;
     bool modelReady_ = false;
+    bool changed_ = true;  // since the last frame
     int mouseX_ = 0, mouseY_ = 0;
     bool autoRotate_ = false;
     Vec3 centre_;
@@ -101,6 +114,8 @@ private:
     Matrix4 centring_ = Matrix4::identity();
     Light light_;
     bool wireframe_ = false;
+    bool stillView_ = false;
+    float stillYaw_ = 0, stillPitch_ = 0;
     std::function<std::uint32_t()> clock_;
 };
 

@@ -1,20 +1,24 @@
 // Times the window's heavy paths: opening a game folder of 200,000 entries
 // until the tree is shown, and unstuffing 20,000 files beside `cp -r` of the
-// same files. Run on a display (scripts/run-headless gives a virtual one).
+// same files; and what the idle window with nothing loaded costs. Run on a display
+// (scripts/run-headless gives a virtual one).
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
 #include "app/AppModule.h"
 #include "app/GameFolder.h"
 #include "app/MainDialog.h"
+#include "app/MessageLoop.h"
 #include "app/Prompts.h"
 #include "archive/ui/TreeFilter.h"
 #include "resources/ResourceIds.h"
@@ -120,6 +124,41 @@ void filterBench(const std::string& game, const std::vector<std::string>& texts)
     }
 }
 
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The window with nothing loaded, left alone in its own message loop: the
+// share of one core the process uses over three seconds (after one second to
+// settle). The X server's own work is not counted.
+void idleCpuBench() {
+    storeGameFolder("");  // an empty folder setting counts as none
+    MessageLoop loop;
+    appModule().addMessageLoop(&loop);
+    double cpu = 0, wall = 0;
+    {
+        MainDialog dialog;
+        dialog.create(res::kMainDialog);
+        dialog.show();
+        QElapsedTimer clock;
+        QTimer::singleShot(1000, [&] {
+            cpu = processCpuSeconds();
+            clock.start();
+        });
+        QTimer::singleShot(4000, [&] {
+            cpu = processCpuSeconds() - cpu;
+            wall = double(clock.nsecsElapsed()) / 1e9;
+            dialog.sendCommand(res::kCmdExit);
+        });
+        loop.run();
+    }
+    appModule().removeMessageLoop();
+    std::printf("idle window with nothing loaded: %.1f%% of a core (%.2f s CPU in %.2f s)\n",
+                100.0 * cpu / wall, cpu, wall);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -129,6 +168,7 @@ int main(int argc, char** argv) {
     appModule().init();
     Answers answers;
     setPromptHandler(&answers);
+    idleCpuBench();
 
     writeArchive(big.filePath("big.stuff").toStdString(), 200000, 16);
     openFolderMs(big.path().toStdString());  // warm-up: files cached, fonts loaded

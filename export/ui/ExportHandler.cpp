@@ -1,6 +1,7 @@
 // "Export model...": the save dialog, the chosen writer, the archive
 // textures beside the output, and one message that tells how it went.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,28 @@ std::vector<std::string> exportGlb(TriModel& model, float scale, const ExportTar
     return {written.message()};
 }
 
+// The files of this export that are there already. The one the save dialog
+// asked about itself counts only when others join it.
+std::vector<std::string> filesToReplace(const std::vector<std::string>& files,
+                                        const std::string& confirmed) {
+    std::vector<std::string> existing;
+    bool others = false;
+    for (const std::string& file : files) {
+        std::error_code ec;
+        if (!std::filesystem::exists(file, ec))
+            continue;
+        existing.push_back(file);
+        others = others || file != confirmed;
+    }
+    return others ? existing : std::vector<std::string>{};
+}
+
+std::string replaceQuestion(const std::vector<std::string>& files) {
+    std::string text = "These files already exist:";
+    for (const std::string& file : files) text += "\n" + file;
+    return text + "\nDo you want to replace them?";
+}
+
 std::string failureMessage(const ExportFormat& format, const std::vector<std::string>& failures) {
     std::string text = "Export to " + std::string(format.word) + " file failed:";
     for (const std::string& failure : failures) text += "\n" + failure;
@@ -63,6 +86,13 @@ std::intptr_t MainDialog::onExportModel(const Message&) {
     if (!format)
         return 0;
     const ExportTarget target = splitExportPath(chosen->path, chosen->fileTitle, *format);
+    // Nothing is written until every file that would be replaced was named
+    // and the user agreed.
+    const std::vector<std::string> existing = filesToReplace(
+        exportedFiles(*format, target.name, target.folder, textureSlots, format->writer != nullptr),
+        chosen->path);
+    if (!existing.empty() && !askYesNo(this, replaceQuestion(existing), "Export model"))
+        return 0;
     const float scale = modelScale(pos(kScaleTrackbar));
     const std::vector<std::string> failures =
         format->writer

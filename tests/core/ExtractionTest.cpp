@@ -4,7 +4,7 @@
 #include <tuple>
 
 #include "archive/Extraction.h"
-#include "tests/core/ArchiveBuilder.h"
+#include "support/ArchiveBuilder.h"
 
 namespace vestrel {
 namespace {
@@ -208,6 +208,7 @@ TEST(ExtractionShortRead, CutDataIsWrittenWithZerosAndReported) {
     writeFile(game / "cut.stuff", bytes);
     ArchiveSet archives;
     archives.openFolder(game.path());
+    ASSERT_EQ(archives.entries().size(), 2u);
     ArchiveTree tree;
     tree.populate(archives);
 

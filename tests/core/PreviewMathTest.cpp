@@ -180,6 +180,28 @@ TEST(CameraMatrices, TurntableAndTrackballWorldAndView) {
     expectVec({p[0], p[1], p[2]}, 0, 0, 12);
 }
 
+// Pictures: yaw 0 at the turntable's pitch is the turntable's first frame;
+// straight from above still gives a finite view.
+TEST(CameraMatrices, StillViewForPictures) {
+    Matrix4 centring = translation({-1, 0, 1});
+    CameraTransforms start = turntableTransforms(centring, 0, 2.0f, 3.0f);
+    CameraTransforms still = orbitTransforms(centring, 0, kTurntablePitch, 2.0f, 3.0f);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_NEAR(still.world.m[i][j], start.world.m[i][j], 1e-5f);
+            EXPECT_NEAR(still.view.m[i][j], start.view.m[i][j], 1e-4f);
+        }
+    CameraTransforms quarter = orbitTransforms(centring, float(M_PI / 2), 0, 1.0f, 3.0f);
+    float p[4];
+    transformPoint(quarter.world, {2, 0, -1}, p);
+    EXPECT_NEAR(p[2], -1, 1e-5f);  // turned like the turntable
+    CameraTransforms above = orbitTransforms(centring, 0, float(M_PI / 2), 1.0f, 3.0f);
+    transformPoint(above.view, {0, 0, 0}, p);
+    EXPECT_NEAR(p[2], 3.17027f * 3, 1e-3f);
+    for (auto& row : above.view.m)
+        for (float v : row) EXPECT_TRUE(std::isfinite(v));
+}
+
 TEST(Light, DirectionFromTheTrackbarAngle) {
     const float r = std::sqrt(0.5f);
     expectVec(lightDirection(0.0f), r, -r, 0);

@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "PreviewScene.h"
-#include "core/ArchiveBuilder.h"
+#include "support/ArchiveBuilder.h"
+#include "support/Required.h"
 
 using namespace vestrel;
 using namespace vestrel::test;
@@ -103,8 +104,7 @@ std::vector<std::uint8_t> greyLuminance() {
 class Render : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!scene.ready())
-            GTEST_SKIP() << "no OpenGL 3.3 on this display";
+        VESTREL_REQUIRE(scene.ready(), "OpenGL 3.3 on this display");
         scene.renderer().setLightAngle(100 * kDegree);
     }
     PreviewScene scene;
@@ -261,8 +261,7 @@ TEST_F(Render, DoubleClickAndWheelReachTheRenderer) {
 TEST(RenderLifetime, ModelGivenBeforeTheControlIsShown) {
     std::unique_ptr<QWidget> control(createPreviewControl(nullptr));
     auto* widget = dynamic_cast<PreviewWidget*>(control.get());
-    if (!widget)
-        GTEST_SKIP() << "no OpenGL 3.3 on this display";
+    VESTREL_REQUIRE(widget != nullptr, "OpenGL 3.3 on this display");
     control->resize(128, 128);
     PreviewRenderer renderer;
     renderer.setClock([] { return 0u; });
