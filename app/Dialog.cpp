@@ -509,9 +509,12 @@ void Dialog::centerWindow() {
     if (!screen)
         return;
     QRect work = screen->availableGeometry();
-    QRect reference = owner && owner->isVisible() && !owner->isMinimized()
-                          ? owner->window()->frameGeometry()
-                          : work;
+    const bool overOwner = owner && owner->isVisible() && !owner->isMinimized();
+    // A layout change still pending (a line added under the client) may yet
+    // grow the owner: settle it first, so the box is centred on its final size.
+    if (overOwner && owner->window()->layout())
+        owner->window()->layout()->activate();
+    QRect reference = overOwner ? owner->window()->frameGeometry() : work;
     QSize size = d->host->frameGeometry().size().expandedTo(d->host->sizeHint());
     QPoint topLeft(reference.center().x() - size.width() / 2,
                    reference.center().y() - size.height() / 2);
@@ -786,6 +789,11 @@ bool Dialog::isMenuItemEnabled(int commandId) const {
 std::string Dialog::menuItemText(int commandId) const {
     auto it = d->menuItems.find(commandId);
     return it == d->menuItems.end() ? std::string() : it->second->text().toStdString();
+}
+
+QAction* Dialog::menuAction(int commandId) const {
+    auto it = d->menuItems.find(commandId);
+    return it == d->menuItems.end() ? nullptr : it->second;
 }
 
 // The worker's updates travel as queued calls on the dialog's window, which

@@ -9,6 +9,7 @@
 #include "app/MessageLoop.h"
 #include "archive/ArchiveTree.h"
 
+class QAction;
 class QWidget;
 
 namespace vestrel {
@@ -157,6 +158,9 @@ public:
     void enableMenuItem(int commandId, bool enabled);
     bool isMenuItemEnabled(int commandId) const;
     std::string menuItemText(int commandId) const;
+    // The toolkit's action of a menu item (null for an unknown one), for
+    // seams that add keys or items beside the template's.
+    QAction* menuAction(int commandId) const;
 
     // From any thread: queued to the user-interface thread, in order.
     void postText(int id, std::string text);

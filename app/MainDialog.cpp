@@ -7,8 +7,11 @@
 #include "app/AppModule.h"
 #include "app/GameFolder.h"
 #include "app/Prompts.h"
+#include "app/StatusLine.h"
 #include "app/WindowLayout.h"
 #include "archive/ui/EntryViewer.h"
+#include "app/WindowMenus.h"
+#include "archive/ui/TreeFilter.h"
 #include "preview/gl/PreviewControl.h"
 #include "resources/ResourceIds.h"
 #include "util/TextFormat.h"
@@ -31,6 +34,8 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Command, kCmdExit, NotifyCode::None, &MainDialog::onClose},
     {MessageKind::Command, kCmdOpenModel, NotifyCode::None, &MainDialog::openModelFile},
     {MessageKind::Command, kCmdExportModel, NotifyCode::None, &MainDialog::onExportModel},
+    {MessageKind::Command, kCmdFilter, NotifyCode::None, &MainDialog::onFilter},
+    {MessageKind::Command, kCmdResetView, NotifyCode::None, &MainDialog::onResetView},
     {MessageKind::Command, kAddButton, NotifyCode::None, &MainDialog::onAddTexture},
     {MessageKind::Command, kRemoveButton, NotifyCode::None, &MainDialog::onRemoveTexture},
     {MessageKind::Command, kBrowseButton, NotifyCode::None, &MainDialog::onBrowseTexture},
@@ -85,6 +90,8 @@ bool MainDialog::processMessage(const Message& message, std::intptr_t& result) {
 }
 
 bool MainDialog::preTranslateMessage(const LoopMessage& message) {
+    if (treeFilter_ && treeFilter_->preTranslateMessage(message))
+        return true;
     return isDialogMessage(message);
 }
 
@@ -106,6 +113,9 @@ bool MainDialog::onIdle() {
 
 std::intptr_t MainDialog::onInitDialog(const Message&) {
     layout_ = new WindowLayout(*this, kTree, kPreview);
+    treeFilter_ = new TreeFilter(*this, kTree, layout_->aboveTree());
+    statusLine_ = new StatusLine(*this, layout_->bottom());
+    addWindowMenus(*this);
     centerWindow();
     layout_->restoreGeometry();
     setIcon(kAppIcon);
@@ -124,7 +134,9 @@ std::intptr_t MainDialog::onInitDialog(const Message&) {
     setPos(kLightTrackbar, kInitialLight);
     renderer.setLightAngle(kInitialLightAngle);
     archives.setNameCodePage(readNameCodePage());
-    if (auto folder = readGameFolder())
+    if (startPath.kind == StartPath::Kind::GameFolder)
+        openGameFolder(startPath.path);  // for this run only: nothing is stored
+    else if (auto folder = readGameFolder())
         openGameFolder(*folder);
     renderer.drawFrame();
     resetModelPanel(false);
@@ -160,6 +172,8 @@ std::intptr_t MainDialog::onClose(const Message& message) {
     if (layout_)
         layout_->saveGeometry();
     layout_ = nullptr;
+    treeFilter_ = nullptr;
+    statusLine_ = nullptr;
     treeImages.reset();
     destroy();
     if (MessageLoop* loop = appModule().getMessageLoop())
@@ -189,7 +203,10 @@ std::intptr_t MainDialog::onSetFolder(const Message&) {
 }
 
 void MainDialog::openGameFolder(const std::string& folder) {
-    setTreeSource(kTree, nullptr);  // the view lets go before the tree changes
+    // The view and the filter's search let go before the archives change.
+    if (treeFilter_)
+        treeFilter_->suspend();
+    setTreeSource(kTree, nullptr);
     if (viewer_)
         viewer_->clear();  // it shows bytes of the archives about to be closed
     archives.openFolder(folder);
@@ -198,9 +215,24 @@ void MainDialog::openGameFolder(const std::string& folder) {
 }
 
 void MainDialog::populateTree() {
+    if (treeFilter_)
+        treeFilter_->suspend();
     setTreeSource(kTree, nullptr);
     archiveTree.populate(archives);
     setTreeSource(kTree, &archiveTree);
+    if (treeFilter_)
+        treeFilter_->showTree(archives, archiveTree);
+    if (statusLine_)
+        statusLine_->showFolder();
+}
+
+void MainDialog::reportOutcome(const std::string& text) {
+    if (statusLine_)
+        statusLine_->showOutcome(text);
+}
+
+const ArchiveTree& MainDialog::shownTree() const {
+    return treeFilter_ ? treeFilter_->shownTree(archiveTree) : archiveTree;
 }
 
 std::intptr_t MainDialog::onScroll(const Message& message) {
@@ -214,6 +246,17 @@ std::intptr_t MainDialog::onScroll(const Message& message) {
     return 1;
 }
 
+std::intptr_t MainDialog::onFilter(const Message&) {
+    if (treeFilter_)
+        treeFilter_->focusField();
+    return 0;
+}
+
+std::intptr_t MainDialog::onResetView(const Message&) {
+    renderer.resetView();
+    return 0;
+}
+
 std::intptr_t MainDialog::onWireframe(const Message&) {
     renderer.toggleWireframe();
     return 0;
@@ -222,7 +265,7 @@ std::intptr_t MainDialog::onWireframe(const Message&) {
 // A folder opens or closes; a file is activated.
 std::intptr_t MainDialog::onTreeDoubleClick(const Message&) {
     TreeItem item = treeSelection(kTree);
-    if (item > kTreeRoot && std::size_t(item) < archiveTree.size() && archiveTree.isFolder(item))
+    if (item > kTreeRoot && std::size_t(item) < shownTree().size() && shownTree().isFolder(item))
         setTreeItemExpanded(kTree, item, !isTreeItemExpanded(kTree, item));
     else
         activateTreeEntry();

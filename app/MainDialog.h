@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Dialog.h"
 #include "app/MessageLoop.h"
 #include "archive/ArchiveSet.h"
@@ -24,6 +25,8 @@ class EntryViewer;
 // preview, built from template 129 with menu 201. It owns the application's
 // state for the life of the window; every command runs as one of its
 // handlers.
+class StatusLine;
+class TreeFilter;
 class WindowLayout;
 
 class MainDialog : public Dialog, public MessageFilter, public IdleHandler {
@@ -58,6 +61,12 @@ public:
     // Moves the selected slot as the up-down control's arrow asks.
     void moveTexture();
 
+    // What the command line asked for: a game folder opens in place of the
+    // stored one (which is kept); a model or a message follows once the
+    // window is shown (finishStart).
+    StartPath startPath;
+    void finishStart();
+
     // Handlers of the message map.
     std::intptr_t onInitDialog(const Message& message);
     std::intptr_t onClose(const Message& message);
@@ -91,12 +100,21 @@ public:
 
     // The viewer window of F3, or null before the first view.
     EntryViewer* viewer() const { return viewer_.get(); }
+    std::intptr_t onFilter(const Message& message);
+    std::intptr_t onResetView(const Message& message);
+
+    // The status bar's line for the outcome of the last command.
+    void reportOutcome(const std::string& text);
 
     PreviewRenderer renderer;
     TriModel model;
     ArchiveSet archives;
     std::shared_ptr<ImageList> treeImages;
     ArchiveTree archiveTree;  // the tree's items and its folder index (folderItems)
+    // The tree the view shows: archiveTree, or the filter's while it filters.
+    const ArchiveTree& shownTree() const;
+    TreeFilter* treeFilter() const { return treeFilter_; }
+    StatusLine* statusLine() const { return statusLine_; }
     // slotNames and slotEntries, one per surface.
     TextureSlots textureSlots;
     bool modelLoaded = false;
@@ -122,7 +140,9 @@ private:
     std::string pickedTextureFile_;  // the file "..." picked last
     std::string dragFolder_;         // what the last drag out of the tree wrote
     FrameRateCounter frameRate_;
-    WindowLayout* layout_ = nullptr;  // owned by the window
+    WindowLayout* layout_ = nullptr;    // owned by the window
+    TreeFilter* treeFilter_ = nullptr;  // owned by the window
+    StatusLine* statusLine_ = nullptr;  // owned by the window
     std::unique_ptr<EntryViewer> viewer_;
 };
 
@@ -131,5 +151,7 @@ private:
 // With a destination (several items, or a cancelled run) it also says how
 // many files were written there and how many were not.
 std::string unstuffMessage(const ExtractionReport& report, const std::string& destination = {});
+// The status bar's line after "&Unstuff...": how many files went where.
+std::string unstuffOutcome(const ExtractionReport& report, const std::string& destination);
 
 }  // namespace vestrel

@@ -103,8 +103,10 @@ WindowLayout::WindowLayout(Dialog& dialog, int treeId, int previewId)
     restoreTabOrder(widgets);
 
     bottom_ = qobject_cast<QBoxLayout*>(window_->layout());
-    if (bottom_)
+    if (bottom_) {
         bottom_->setSizeConstraint(QLayout::SetDefaultConstraint);
+        bottom_->setStretchFactor(client, 1);  // not to what is added below it
+    }
     window_->setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     window_->layout()->activate();
     window_->resize(window_->minimumSizeHint());

@@ -53,12 +53,25 @@ void ArchiveTree::populate(const ArchiveSet& archives) {
 }
 
 void ArchiveTree::populate(const std::vector<ArchiveEntry>& entries) {
+    build(entries, entries.size(), [](std::size_t n) { return std::uint32_t(n); });
+}
+
+void ArchiveTree::populate(const std::vector<ArchiveEntry>& entries,
+                           const std::vector<std::uint32_t>& only) {
+    build(entries, only.size(), [&only](std::size_t n) { return only[n]; });
+}
+
+// Builds the tree from count entries, the n-th being entries[indexAt(n)]
+// (indices past the end are skipped); item data is the entry index + 1.
+template <class IndexAt>
+void ArchiveTree::build(const std::vector<ArchiveEntry>& entries, std::size_t count,
+                        IndexAt indexAt) {
     nodes_.clear();
     names_.clear();
     indexInParent_.clear();
     folderIndex_.clear();
     // Room for the files and a usual share of folders, so the items seldom move.
-    nodes_.reserve(entries.size() + entries.size() / 4 + 1);
+    nodes_.reserve(count + count / 4 + 1);
     nodes_.push_back(Node{});  // the root pseudo-item
 
     // Entries of one folder usually follow each other: the previous entry's
@@ -70,7 +83,10 @@ void ArchiveTree::populate(const std::vector<ArchiveEntry>& entries) {
     TreeItem lastFolder = kTreeRoot;
     std::unordered_map<std::string_view, TreeItem> folderOfPart;
     std::string slashed;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::uint32_t i = indexAt(n);
+        if (i >= entries.size())
+            continue;
         std::string_view path = entries[i].path;
         const bool ownPath = path.find('\\') == std::string_view::npos;
         if (!ownPath) {
@@ -94,7 +110,7 @@ void ArchiveTree::populate(const std::vector<ArchiveEntry>& entries) {
             lastFolderKey = folderKey;
         }
         std::string_view fileName = path.substr(path.rfind('/') + 1);  // npos + 1 == 0
-        addChild(lastFolder, fileName, imageForPath(path), std::uint32_t(i + 1), entries[i].size);
+        addChild(lastFolder, fileName, imageForPath(path), i + 1, entries[i].size);
     }
     sortChildren();
 }

@@ -57,6 +57,9 @@ public:
     void populate(const ArchiveSet& archives);
     // The same from a list of entries (item data index into this list).
     void populate(const std::vector<ArchiveEntry>& entries);
+    // Only the entries listed in only (indices into entries, ascending), as
+    // a filter shows them; item data stays the entry's index + 1.
+    void populate(const std::vector<ArchiveEntry>& entries, const std::vector<std::uint32_t>& only);
 
     const Node& node(TreeItem item) const { return nodes_[item]; }
     // A folder's own path component, a file's name.
@@ -82,6 +85,8 @@ public:
     std::map<std::string, TreeItem> folderItems() const;
 
 private:
+    template <class IndexAt>
+    void build(const std::vector<ArchiveEntry>& entries, std::size_t count, IndexAt indexAt);
     TreeItem folderFor(std::string_view path);
     const std::string& folderKey(TreeItem parent, std::string_view component) const;
     TreeItem addChild(TreeItem parent, std::string_view name, TreeImage image, std::uint32_t data,

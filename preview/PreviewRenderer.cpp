@@ -310,6 +310,12 @@ void PreviewRenderer::doubleClick() {
     arcball_.reset();
 }
 
+void PreviewRenderer::resetView() {
+    zoom_ = 1.0f;
+    autoRotate_ = true;
+    arcball_.reset();
+}
+
 void PreviewRenderer::wheel(int delta) {
     changed_ = true;
     zoom_ += delta > 0 ? kZoomStep : -kZoomStep;

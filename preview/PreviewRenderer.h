@@ -59,6 +59,9 @@ public:
     void doubleClick();
     // delta > 0: the wheel turned away from the user.
     void wheel(int delta);
+    // Zoom and rotation as after a load (the turntable turning), the model
+    // and its textures kept.
+    void resetView();
 
     // Pictures: the model stays still, turned by yaw and seen from pitch
     // above (radians, see orbitTransforms), whatever the mouse and clock do.

@@ -4,8 +4,11 @@
 // (scripts/run-headless gives a virtual one).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -17,6 +20,7 @@
 #include "app/MainDialog.h"
 #include "app/MessageLoop.h"
 #include "app/Prompts.h"
+#include "archive/ui/TreeFilter.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -84,6 +88,40 @@ void unstuffBench(const std::string& game, const std::string& out, Answers& answ
     std::printf(
         "unstuff 20000 files (one folder of the tree, 4 KiB each): %.0f ms; cp -r: %.0f ms\n",
         window, copy);
+}
+
+// Types text into the tree's filter one key at a time. Per keystroke: the
+// time until the filtered tree is shown (the search runs on a worker), and
+// the longest time the window's thread was busy meanwhile (the keystroke
+// itself, then showing the result).
+void filterBench(const std::string& game, const std::vector<std::string>& texts) {
+    storeGameFolder(game);
+    MainDialog dialog;
+    dialog.create(res::kMainDialog);
+    dialog.show();
+    QApplication::processEvents();
+    TreeFilter& filter = *dialog.treeFilter();
+    for (const std::string& text : texts) {
+        for (std::size_t n = 1; n <= text.size(); ++n) {
+            QString typed = QString::fromStdString(text.substr(0, n));
+            QElapsedTimer clock, step;
+            clock.start();
+            step.start();
+            filter.field()->setText(typed);
+            double busiest = double(step.nsecsElapsed()) / 1e6;
+            while (!filter.settled()) {
+                step.restart();
+                QApplication::processEvents();
+                busiest = std::max(busiest, double(step.nsecsElapsed()) / 1e6);
+                QThread::usleep(200);
+            }
+            double shown = double(clock.nsecsElapsed()) / 1e6;
+            std::printf(
+                "filter 200000 entries, keystroke \"%s\": %zu files, shown after %.1f ms, "
+                "window thread busy at most %.1f ms\n",
+                typed.toStdString().c_str(), filter.matched(), shown, busiest);
+        }
+    }
 }
 
 double processCpuSeconds() {
@@ -167,6 +205,7 @@ int main(int argc, char** argv) {
     openFolderMs(big.path().toStdString());  // warm-up: files cached, fonts loaded
     std::printf("open folder of 200000 entries until the tree is shown: %.0f ms\n",
                 openFolderMs(big.path().toStdString()));
+    filterBench(big.path().toStdString(), {"file1234", "*.tri", "dir7/sub7/"});
 
     // 20,000 files under one root folder.
     {

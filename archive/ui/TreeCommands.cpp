@@ -15,9 +15,9 @@ namespace vestrel {
 using namespace res;
 
 std::int32_t MainDialog::treeItemEntry(TreeItem item) const {
-    if (item <= kTreeRoot || std::size_t(item) >= archiveTree.size())
+    if (item <= kTreeRoot || std::size_t(item) >= shownTree().size())
         return -1;
-    const std::uint32_t data = archiveTree.node(item).data;
+    const std::uint32_t data = shownTree().node(item).data;
     if (data == 0 || data > archives.entries().size())
         return -1;
     return std::int32_t(data - 1);
@@ -26,9 +26,9 @@ std::int32_t MainDialog::treeItemEntry(TreeItem item) const {
 std::string MainDialog::treeItemPath(TreeItem item) const {
     if (std::int32_t entry = treeItemEntry(item); entry >= 0)
         return archives.entries()[std::size_t(entry)].path;
-    if (item <= kTreeRoot || std::size_t(item) >= archiveTree.size())
+    if (item <= kTreeRoot || std::size_t(item) >= shownTree().size())
         return {};
-    return basePathOf(archiveTree, item) + std::string(archiveTree.name(item)) + "/";
+    return basePathOf(shownTree(), item) + std::string(shownTree().name(item)) + "/";
 }
 
 std::intptr_t MainDialog::onTreeContextMenu(const Message&) {
@@ -61,7 +61,7 @@ std::intptr_t MainDialog::onEnterKey(const Message&) {
     if (focusedControl() != kTree)
         return 0;
     TreeItem item = treeSelection(kTree);
-    if (item > kTreeRoot && std::size_t(item) < archiveTree.size() && archiveTree.isFolder(item))
+    if (item > kTreeRoot && std::size_t(item) < shownTree().size() && shownTree().isFolder(item))
         setTreeItemExpanded(kTree, item, !isTreeItemExpanded(kTree, item));
     return 0;
 }

@@ -43,7 +43,7 @@ std::string makeDragFolder() {
 
 std::optional<std::vector<std::string>> MainDialog::prepareDrag(
     const std::vector<TreeItem>& items) {
-    std::vector<ExtractionItem> plan = planExtraction(archiveTree, items);
+    std::vector<ExtractionItem> plan = planExtraction(shownTree(), items);
     if (plan.empty())
         return std::nullopt;
     // The previous drag's files have been taken by now.
@@ -77,12 +77,12 @@ std::optional<std::vector<std::string>> MainDialog::prepareDrag(
     std::vector<std::string> top;
     for (TreeItem item : items) {
         bool below = false;
-        for (TreeItem p = archiveTree.parent(item); p > kTreeRoot; p = archiveTree.parent(p))
+        for (TreeItem p = shownTree().parent(item); p > kTreeRoot; p = shownTree().parent(p))
             below = below || std::find(items.begin(), items.end(), p) != items.end();
         if (below)
             continue;
-        const std::string name = archiveTree.isFolder(item)
-                                     ? std::string(archiveTree.name(item))
+        const std::string name = shownTree().isFolder(item)
+                                     ? std::string(shownTree().name(item))
                                      : TextureSlots::fileNameOf(treeItemPath(item));
         std::string path = dragFolder_ + "/" + name;
         if (std::find(top.begin(), top.end(), path) == top.end())

@@ -1,6 +1,9 @@
 // "&Unstuff..." and "Extract to...": the main window's extraction commands.
+#include <algorithm>
+
 #include "app/MainDialog.h"
 #include "app/Prompts.h"
+#include "app/StatusLine.h"
 #include "archive/ui/ProgressDialog.h"
 #include "resources/ResourceIds.h"
 #include "util/TextFormat.h"
@@ -12,6 +15,15 @@ namespace {
 constexpr std::size_t kListedFailures = 5;
 
 }  // namespace
+
+std::string unstuffOutcome(const ExtractionReport& report, const std::string& destination) {
+    const std::size_t written = report.files - std::min(report.files, report.failures.size());
+    std::string text = "Unstuffed " + groupDigits(written) + (written == 1 ? " file" : " files") +
+                       " to " + destination;
+    if (!report.failures.empty())
+        text += "; " + groupDigits(report.failures.size()) + " could not be written";
+    return text;
+}
 
 std::string unstuffMessage(const ExtractionReport& report, const std::string& destination) {
     std::string text = "Unstuffed done";
@@ -47,6 +59,8 @@ std::intptr_t MainDialog::onUnstuff(const Message&) {
             report = unstuffItems(selected, *destination);
         if (selected.size() > 1 || report.notStarted > 0)
             summaryDestination = *destination;
+        if (report.files > 0)
+            reportOutcome(unstuffOutcome(report, *destination));
     }
     bool complete = report.failures.empty() && report.notStarted == 0;
     messageBox(this, unstuffMessage(report, summaryDestination), "Information",
@@ -58,8 +72,8 @@ std::intptr_t MainDialog::onUnstuff(const Message&) {
 // worker: files flat, folders with their structure from the folder down.
 ExtractionReport MainDialog::unstuffItems(const std::vector<TreeItem>& items,
                                           const std::string& destination) {
-    std::vector<ExtractionItem> plan = planExtraction(archiveTree, items);
-    if (items.size() == 1 && !archiveTree.isFolder(items[0]))
+    std::vector<ExtractionItem> plan = planExtraction(shownTree(), items);
+    if (items.size() == 1 && !shownTree().isFolder(items[0]))
         return extractPlan(archives, plan, destination);
     ProgressDialog progress(archives, std::move(plan), destination);
     progress.runModal(res::kProgressDialog, this);

@@ -103,6 +103,9 @@ void MainDialog::exportModel(TriModel& source, const TextureSlots& slots) {
         format->writer
             ? runExport(source, *format, scale, target.name, target.folder, slots, archives)
             : exportGlb(source, scale, target, slots, archives);
+    reportOutcome(failures.empty() ? "Exported " + target.name + " to " + target.folder
+                                   : "Export of " + target.name + " failed: " +
+                                         std::to_string(failures.size()) + " file(s) not written");
     if (failures.empty())
         messageBox(this, completionMessage(*format), "Information", MessageIcon::Information);
     else

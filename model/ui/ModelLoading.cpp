@@ -59,6 +59,7 @@ bool MainDialog::finishModelLoad(const Status& loaded, const std::string& source
     textureSlots.resetSlots(model.surfaceCount());
     showModelFigures(firstType);
     modelLoaded = true;
+    reportOutcome("Opened " + source);
     return true;
 }
 
@@ -80,10 +81,10 @@ void MainDialog::activateTreeEntry() {
             resetModelPanel(false);
         return;
     }
-    if (item < 0 || std::size_t(item) >= archiveTree.size())
+    if (item < 0 || std::size_t(item) >= shownTree().size())
         return;
     // File items carry their entry index + 1; folders carry 0.
-    const std::uint32_t data = archiveTree.node(item).data;
+    const std::uint32_t data = shownTree().node(item).data;
     if (data == 0 || data > archives.entries().size())
         return;
     const auto index = std::int32_t(data - 1);

@@ -121,8 +121,9 @@ void PreviewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void PreviewWidget::wheelEvent(QWheelEvent* event) {
+    // The pointer over the control is enough: no click first.
     int delta = event->angleDelta().y();
-    if (!hasFocus() || delta == 0) {
+    if (delta == 0) {
         event->ignore();
         return;
     }

@@ -138,6 +138,21 @@ TEST(ArchiveTree, BuildsTheFolderHierarchy) {
     }
 }
 
+// A filter's tree: only the listed entries with their folders; item data
+// stays the entry's index + 1; a list index past the entries is ignored.
+TEST(ArchiveTree, SubsetKeepsEntryIndicesAndOnlyItsFolders) {
+    const auto entries = entriesOf({{"a/x.dds", 1024}, {"b/y.tri", 2048}, {"a/c/z.dds", 512}});
+    ArchiveTree tree;
+    tree.populate(entries, {0, 2, 7});
+    EXPECT_EQ(dump(tree),
+              "'a'\n"
+              "  'c'\n"
+              "    'z.dds - 0.50KB' [2] #3\n"
+              "  'x.dds - 1.00KB' [2] #1\n");
+    tree.populate(entries, {});
+    EXPECT_EQ(tree.size(), 1u);
+}
+
 TEST(ArchiveTree, FolderItemsMapPathsToTheirItems) {
     ArchiveTree tree;
     tree.populate(entriesOf({{"a/b/c.tri", 1}, {"a/d.txt", 1}}));

@@ -241,14 +241,19 @@ TEST_F(Render, DoubleClickAndWheelReachTheRenderer) {
     };
     control.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&control));
-    wheel();  // no focus yet: no zoom
-    EXPECT_EQ(scene.renderer().zoom(), 1.0f);
+    wheel();  // the pointer over the control is enough, no click first
+    EXPECT_NEAR(scene.renderer().zoom(), 1.05f, 1e-6f);
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(30, 30));
     wheel();
-    EXPECT_NEAR(scene.renderer().zoom(), 1.05f, 1e-6f);
+    EXPECT_NEAR(scene.renderer().zoom(), 1.10f, 1e-6f);
 
     QTest::mouseDClick(&control, Qt::LeftButton, {}, QPoint(30, 30));
     EXPECT_FALSE(scene.renderer().autoRotate());
+
+    scene.renderer().resetView();  // back to the view after a load, the model kept
+    EXPECT_EQ(scene.renderer().zoom(), 1.0f);
+    EXPECT_TRUE(scene.renderer().autoRotate());
+    EXPECT_TRUE(scene.renderer().modelReady());
 }
 
 // The window attaches and may load a model before it is first shown, when the
