@@ -26,7 +26,7 @@ public:
     std::deque<std::optional<FileDialogResult>> files;
     std::vector<std::string> folderPrompts;
     std::vector<MessageBoxRequest> shown;
-    std::deque<int> answers;  // for Yes/No boxes: kButtonYes or kButtonNo
+    std::deque<int> answers;                     // for Yes/No boxes: kButtonYes or kButtonNo
     std::deque<std::optional<int>> menuChoices;  // the command picked from each menu
     std::vector<std::vector<PopupMenuItem>> menus;
 
