@@ -17,8 +17,11 @@ build: deps
 run: build
 	@scripts/run-demo $(BUILD)
 
+# The ordinary build's tests, then the core and vestrel-cli again under
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@JOBS=$(JOBS) scripts/test-sanitized $(BUILD)-sanitize
 
 # A .deb of the installed files, in $(BUILD)/: apt install ./$(BUILD)/vestrel_*.deb
 package: build
@@ -37,4 +40,4 @@ fuzz: deps
 	@scripts/run-fuzz fuzz-build
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench fuzz-build
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize fuzz-build

@@ -14,6 +14,7 @@ struct FilterCase {
 };
 
 TEST(EntryFilter, SubstringOrGlobIgnoringCase) {
+    static const std::string kLongName(200, 'a');  // outlives the table
     const FilterCase cases[] = {
         {"", "models/ship/hull.tri", true},
         {"ship", "models/ship/hull.tri", true},
@@ -32,7 +33,7 @@ TEST(EntryFilter, SubstringOrGlobIgnoringCase) {
         {"*s*p*", "models/ship/hull.tri", true},
         {"**", "", true},
         {"?", "", false},
-        {"*a*a*a*a*b", std::string(200, 'a').c_str(), false},
+        {"*a*a*a*a*b", kLongName.c_str(), false},
     };
     for (const FilterCase& c : cases) {
         EntryFilter filter(c.text);

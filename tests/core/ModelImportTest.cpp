@@ -131,8 +131,8 @@ TEST(ModelImport, HeaderValuesComeFromTheOptionsAndBoundsFromThePositions) {
     }
     const float low[3] = {-2, -0.5f, 0.25f}, high[3] = {0.5f, 2.5f, 4.5f};
     for (int k = 0; k < 3; ++k) {
-        EXPECT_EQ(m.header.boundsMin[k], low[k]);
-        EXPECT_EQ(m.header.boundsMax[k], high[k]);
+        EXPECT_EQ(float(m.header.boundsMin[k]), low[k]);  // packed: read, never bound
+        EXPECT_EQ(float(m.header.boundsMax[k]), high[k]);
     }
 }
 
@@ -209,7 +209,7 @@ TEST(ModelImport, RefusedObjFilesSayWhyAndLeaveTheModel) {
         Status s = importObj(test::bytesOf(c.obj), {}, {}, m);
         EXPECT_FALSE(s) << c.what;
         EXPECT_NE(s.message().find(c.says), std::string::npos) << c.what << ": " << s.message();
-        EXPECT_EQ(m.header.vertexCount, 7u) << c.what;
+        EXPECT_EQ(std::uint32_t(m.header.vertexCount), 7u) << c.what;
     }
 }
 

@@ -154,8 +154,8 @@ TEST(TriModel, KeepsHeaderVerticesAndSurfacesAsRead) {
     EXPECT_EQ(m.vertexCount(), 3u);
     EXPECT_EQ(m.vertexSize(), 48u);
     EXPECT_EQ(m.surfaceCount(), 3u);
-    EXPECT_EQ(m.header.boundsMin[0], -1.5f);
-    EXPECT_EQ(m.header.boundsMax[2], 3.0f);
+    EXPECT_EQ(float(m.header.boundsMin[0]), -1.5f);  // packed: read, never bound
+    EXPECT_EQ(float(m.header.boundsMax[2]), 3.0f);
     EXPECT_EQ(m.surfaces[0].reserved[0], 0xEF);
 
     // 16 extra bytes per vertex are kept; the leading 32 are read at stride 48.
