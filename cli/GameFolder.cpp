@@ -86,6 +86,10 @@ bool loadModelArgument(const std::string& model, bool fromArchives, const Archiv
 }
 
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    // Only a regular file: a pipe or /dev/zero would never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return false;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
