@@ -6,6 +6,7 @@
 
 #include "app/MainDialog.h"
 #include "app/Prompts.h"
+#include "app/RecentPlaces.h"
 #include "export/ExportCommand.h"
 #include "resources/ResourceIds.h"
 
@@ -75,7 +76,7 @@ std::intptr_t MainDialog::onAddTexture(const Message&) {
 std::intptr_t MainDialog::onBrowseTexture(const Message&) {
     FileDialogRequest request;
     request.filters = {{"All files (*.*)", "*.*"}};
-    if (auto chosen = runFileDialog(this, request)) {
+    if (auto chosen = pickFile(this, request, PlaceKind::Textures)) {
         pickedTextureFile_ = chosen->path;
         setText(kTextureEdit, chosen->fileTitle);
     }

@@ -51,6 +51,8 @@ TEST_F(TreeMenuTest, MenuFollowsTheSelectionAndOpenLoadsTheModel) {
                                   {"Add as texture", false},
                                   {"Extract to...", true},
                                   {"Export model as...", true},
+                                  {"Replace with file...", true},
+                                  {"Import model into archive...", true},
                                   {"Copy path", true}}));
     EXPECT_EQ(dialog.caption(), "Vestrel");  // a menu closed without a choice does nothing
 
@@ -64,6 +66,8 @@ TEST_F(TreeMenuTest, MenuFollowsTheSelectionAndOpenLoadsTheModel) {
                                                       {"Add as texture", false},
                                                       {"Extract to...", true},
                                                       {"Export model as...", false},
+                                                      {"Replace with file...", false},
+                                                      {"Import model into archive...", false},
                                                       {"Copy path", true}}));
     dialog.selectTreeItem(kTree, itemOf("models/ship/deck_d.dds"));
     EXPECT_TRUE(shape(rightClick(std::nullopt))[2].second);
