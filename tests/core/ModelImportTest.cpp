@@ -15,6 +15,7 @@
 #include "export/TinyGltf.h"
 #include "model/ModelImport.h"
 #include "support/ArchiveBuilder.h"
+#include "support/GltfValidator.h"
 #include "support/Required.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -345,7 +346,8 @@ TEST(ModelImport, RefusedGltfFilesSayWhy) {
     EXPECT_FALSE(importGltf(test::bytesOf("{\"asset\": 3"), false, {}, {}, m));
 }
 
-// assimp writes a .glb of its own from our OBJ; it imports with the faces it has.
+// assimp writes a .glb of its own from our OBJ; it imports with the faces it
+// has (the next test has the Khronos validator check the same files).
 TEST(ModelImport, AGlbWrittenByAssimpImportsWithItsFaceCount) {
     VESTREL_REQUIRE(test::runCommand("command -v assimp").status == 0,
                     "assimp on PATH (Debian package assimp-utils)");
@@ -371,6 +373,27 @@ TEST(ModelImport, AGlbWrittenByAssimpImportsWithItsFaceCount) {
         TriModel written;
         EXPECT_TRUE(written.loadFromFile(dir / "a.tri"));
         EXPECT_EQ(written.triangleTotal, faces);
+    }
+}
+
+// The outside writer's files are valid glTF, so the import above is checked
+// against files that follow the format, not one program's reading of it.
+TEST(ModelImport, KhronosValidatorFindsNoErrorInAssimpsGlb) {
+    VESTREL_REQUIRE(test::runCommand("command -v assimp").status == 0,
+                    "assimp on PATH (Debian package assimp-utils)");
+    VESTREL_REQUIRE_GLTF_VALIDATOR();
+    ArchiveSet demo;
+    demo.openFolder(test::demoGameDir());
+    TempDir dir;
+    for (const char* path : {"models/ship/hull.tri", "models/crate.tri"}) {
+        SCOPED_TRACE(path);
+        TriModel original;
+        ASSERT_TRUE(original.loadFromEntry(demo.entries()[std::size_t(demo.findEntry(path))]));
+        ASSERT_TRUE(original.exportObj(1.0f, "m", dir.folder()));
+        const test::ProgramRun r =
+            test::runProgram({"assimp", "export", "m.obj", "a.glb", "-fglb2"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.all();
+        EXPECT_GLTF_VALID(dir / "a.glb");
     }
 }
 

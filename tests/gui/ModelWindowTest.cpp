@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "ModalBox.h"
 #include "ModelWindowFixture.h"
 #include "app/Controls.h"
 
@@ -402,16 +403,15 @@ TEST_F(ModelWindowTest, AboutBoxIsCentredAndClosesEveryWay) {
     dialog.show();
     for (Closer closer : {Closer::Ok, Closer::Enter, Closer::Escape, Closer::CloseBox}) {
         SCOPED_TRACE(int(closer));
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            QWidget* about = QApplication::activeModalWidget();
-            ASSERT_NE(about, nullptr);
-            seen = true;
+        ModalBoxCloser box([&](QWidget* about) {
             EXPECT_EQ(about->windowTitle(), "About");
             const QPoint offset =
                 about->frameGeometry().center() - dialog.window()->frameGeometry().center();
             EXPECT_LE(offset.manhattanLength(), 2);
             auto* ok = about->findChild<QPushButton*>();
+            EXPECT_NE(ok, nullptr);
+            if (ok == nullptr)
+                return;
             if (closer == Closer::Ok) {
                 ok->click();
             } else if (closer == Closer::CloseBox) {
@@ -423,7 +423,7 @@ TEST_F(ModelWindowTest, AboutBoxIsCentredAndClosesEveryWay) {
             }
         });
         EXPECT_EQ(dialog.sendCommand(kCmdAbout), 0);  // returns once the box is closed
-        EXPECT_TRUE(seen);
+        EXPECT_TRUE(box.seen());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }

@@ -173,6 +173,14 @@ TEST_F(TreeMenuTest, EnterOpensAndClosesAFolderAndDoesNothingOnAFile) {
     QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
     QApplication::sendEvent(tree, &all);
     EXPECT_EQ(dialog.treeSelectedItems(kTree).size(), std::size_t(dialog.treeVisibleRows(kTree)));
+
+    // The program selecting an item selects it alone, again and again, even
+    // right after a Ctrl key (once it toggled the item off).
+    for (int twice = 0; twice < 2; ++twice) {
+        dialog.selectTreeItem(kTree, itemOf("models/crate.tri"));
+        EXPECT_EQ(dialog.treeSelectedItems(kTree),
+                  std::vector<TreeItem>{itemOf("models/crate.tri")});
+    }
 }
 
 }  // namespace
