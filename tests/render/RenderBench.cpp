@@ -39,12 +39,16 @@ double framesPerSecond(PreviewScene& scene) {
 // The yardstick of an upload: the model's vertex and index bytes copied once.
 double plainCopyMs(const TriModel& model) {
     auto start = Clock::now();
-    std::vector<std::uint8_t> copy(model.vertexData.size());
-    std::memcpy(copy.data(), model.vertexData.data(), copy.size());
+    std::size_t total = model.vertexData.size();
+    for (const auto& triangles : model.surfaceTriangles)
+        total += triangles.size() * sizeof(TriTriangle);
+    std::vector<std::uint8_t> copy(total);
+    std::memcpy(copy.data(), model.vertexData.data(), model.vertexData.size());
+    std::size_t at = model.vertexData.size();
     for (const auto& triangles : model.surfaceTriangles) {
         const std::size_t bytes = triangles.size() * sizeof(TriTriangle);
-        copy.resize(copy.size() + bytes);
-        std::memcpy(copy.data() + copy.size() - bytes, triangles.data(), bytes);
+        std::memcpy(copy.data() + at, triangles.data(), bytes);
+        at += bytes;
     }
     return secondsSince(start) * 1000;
 }
