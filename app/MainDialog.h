@@ -54,9 +54,11 @@ public:
     bool loadModelFromPath(const std::string& path);
     bool loadModelFromEntry(std::int32_t index);
 
-    // Texture slots. addTexture refuses (with a message) when every slot is
-    // taken; it leaves the preview to applyTextures.
-    void addTexture(const std::string& name, std::int32_t entry,
+    // Texture slots. addTexture refuses (with a message, false) when every
+    // slot is taken; it leaves the preview to applyTextures. A texture file
+    // it added that the preview cannot show gets a message saying why (the
+    // slot stays: the name is still exported).
+    bool addTexture(const std::string& name, std::int32_t entry,
                     const std::string& archivePath = {}, const std::string& diskFile = {});
     // A texture file from disk on the next free slot, shown at once.
     void addDiskTexture(const std::string& path);
