@@ -69,6 +69,22 @@ double openFolderMs(const std::string& game) {
     return double(clock.nsecsElapsed()) / 1e6;
 }
 
+// "Set folder..." in a window already open on no folder: from the command
+// until the new tree is painted (the archives read, the tree built and shown).
+[[gnu::noinline]] double setFolderMs(const std::string& game, Answers& answers) {
+    storeGameFolder("");
+    MainDialog dialog;
+    dialog.create(res::kMainDialog);
+    dialog.show();
+    QApplication::processEvents();
+    answers.folder = game;
+    QElapsedTimer clock;
+    clock.start();
+    dialog.sendCommand(res::kCmdSetFolder);
+    QApplication::processEvents();  // the tree's paint
+    return double(clock.nsecsElapsed()) / 1e6;
+}
+
 void unstuffBench(const std::string& game, const std::string& out, Answers& answers) {
     storeGameFolder(game);
     MainDialog dialog;
@@ -196,16 +212,33 @@ int main(int argc, char** argv) {
     QTemporaryDir config, big, small, out;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
+    // "open" or "filter" runs only that part, for a profiler.
+    const QString only = app.arguments().size() > 1 ? app.arguments().at(1) : QString();
     appModule().init();
     Answers answers;
     setPromptHandler(&answers);
-    idleCpuBench();
+    if (only.isEmpty())
+        idleCpuBench();
 
     writeArchive(big.filePath("big.stuff").toStdString(), 200000, 16);
-    openFolderMs(big.path().toStdString());  // warm-up: files cached, fonts loaded
-    std::printf("open folder of 200000 entries until the tree is shown: %.0f ms\n",
-                openFolderMs(big.path().toStdString()));
-    filterBench(big.path().toStdString(), {"file1234", "*.tri", "dir7/sub7/"});
+    if (only.isEmpty() || only == "open") {
+        openFolderMs(big.path().toStdString());  // warm-up: files cached, fonts loaded
+        std::printf(
+            "start the window on a folder of 200000 entries until the tree is shown: "
+            "%.0f ms\n",
+            openFolderMs(big.path().toStdString()));
+        std::printf(
+            "set a folder of 200000 entries in the open window until the tree is "
+            "shown: %.0f ms\n",
+            setFolderMs(big.path().toStdString(), answers));
+    }
+    if (only.isEmpty() || only == "filter")
+        filterBench(big.path().toStdString(), {"file1234", "*.tri", "dir7/sub7/"});
+    if (!only.isEmpty()) {
+        setPromptHandler(nullptr);
+        appModule().term();
+        return 0;
+    }
 
     // 20,000 files under one root folder.
     {
