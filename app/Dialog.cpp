@@ -674,7 +674,10 @@ void Dialog::selectTreeItem(int id, TreeItem item) {
     if (!w)
         return;
     QModelIndex index = w->archiveModel().indexOf(item);
-    w->setCurrentIndex(index);
+    // Exactly this item, whatever keys are held: the view's own
+    // setCurrentIndex would toggle it while Ctrl is down.
+    w->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (index.isValid())
         w->scrollTo(index);
 }

@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/GameFolder.h"
 #include "app/MainDialog.h"
 
 namespace vestrel {
@@ -56,8 +55,7 @@ std::intptr_t MainDialog::onDropFiles(const Message&) {
                 std::string folder = folderOfDrop(path);
                 if (folder.empty() || folder == folderDone)
                     break;
-                storeGameFolder(folder);
-                openGameFolder(folder);
+                setGameFolder(folder);
                 folderDone = folder;
                 break;
             }

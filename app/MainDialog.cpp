@@ -7,6 +7,8 @@
 #include "app/AppModule.h"
 #include "app/GameFolder.h"
 #include "app/Prompts.h"
+#include "app/RecentMenus.h"
+#include "app/RecentPlaces.h"
 #include "app/StatusLine.h"
 #include "app/WindowLayout.h"
 #include "app/WindowMenus.h"
@@ -50,6 +52,9 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Command, kCmdExtractTo, NotifyCode::None, &MainDialog::onUnstuff},
     {MessageKind::Command, kCmdExportEntry, NotifyCode::None, &MainDialog::onExportEntry},
     {MessageKind::Command, kCmdCopyPath, NotifyCode::None, &MainDialog::onCopyPath},
+    {MessageKind::Command, kCmdReplaceWithFile, NotifyCode::None, &MainDialog::onReplaceWithFile},
+    {MessageKind::Command, kCmdImportIntoArchive, NotifyCode::None,
+     &MainDialog::onImportIntoArchive},
     {MessageKind::DropFiles, 0, NotifyCode::None, &MainDialog::onDropFiles},
     {MessageKind::Notify, kTree, NotifyCode::BeginDrag, &MainDialog::onTreeBeginDrag},
 };
@@ -116,6 +121,7 @@ std::intptr_t MainDialog::onInitDialog(const Message&) {
     treeFilter_ = new TreeFilter(*this, kTree, layout_->aboveTree());
     statusLine_ = new StatusLine(*this, layout_->bottom());
     addWindowMenus(*this);
+    recentMenus_ = new RecentMenus(*this);
     centerWindow();
     layout_->restoreGeometry();
     setIcon(kAppIcon);
@@ -174,6 +180,7 @@ std::intptr_t MainDialog::onClose(const Message& message) {
     layout_ = nullptr;
     treeFilter_ = nullptr;
     statusLine_ = nullptr;
+    recentMenus_ = nullptr;
     treeImages.reset();
     destroy();
     if (MessageLoop* loop = appModule().getMessageLoop())
@@ -188,18 +195,21 @@ std::intptr_t MainDialog::onAbout(const Message&) {
 }
 
 std::intptr_t MainDialog::onSetFolder(const Message&) {
-    auto folder = browseForFolder(this, "Path to KOR's folder:");
-    if (!folder)
-        return 0;
-    // A setting that cannot be written still leaves the folder in use now,
-    // but the user hears that the next start will not remember it.
-    const Status stored = storeGameFolder(*folder);
-    openGameFolder(*folder);
+    if (auto folder = pickFolder(this, "Path to KOR's folder:", PlaceKind::GameFolder))
+        setGameFolder(*folder);
+    return 0;
+}
+
+// A setting that cannot be written still leaves the folder in use now, but
+// the user hears that the next start will not remember it.
+void MainDialog::setGameFolder(const std::string& folder) {
+    const Status stored = storeGameFolder(folder);
+    openGameFolder(folder);
+    rememberGameFolder(folder);
     if (!stored) {
         messageBox(this, "The game folder could not be saved: " + stored.message(), "Error",
                    MessageIcon::Warning);
     }
-    return 0;
 }
 
 void MainDialog::openGameFolder(const std::string& folder) {
@@ -209,6 +219,7 @@ void MainDialog::openGameFolder(const std::string& folder) {
     setTreeSource(kTree, nullptr);
     if (viewer_)
         viewer_->clear();  // it shows bytes of the archives about to be closed
+    gameFolder_ = folder;
     archives.openFolder(folder);
     populateTree();
     remapTextureSlots();

@@ -20,6 +20,9 @@
 namespace vestrel {
 
 class EntryViewer;
+class RecentMenus;
+struct RecentModel;
+struct ArchiveEdit;
 
 // The program's main window: the archive tree, the model panel and the
 // preview, built from template 129 with menu 201. It owns the application's
@@ -51,9 +54,11 @@ public:
     bool loadModelFromPath(const std::string& path);
     bool loadModelFromEntry(std::int32_t index);
 
-    // Texture slots. addTexture refuses (with a message) when every slot is
-    // taken; it leaves the preview to applyTextures.
-    void addTexture(const std::string& name, std::int32_t entry,
+    // Texture slots. addTexture refuses (with a message, false) when every
+    // slot is taken; it leaves the preview to applyTextures. A texture file
+    // it added that the preview cannot show gets a message saying why (the
+    // slot stays: the name is still exported).
+    bool addTexture(const std::string& name, std::int32_t entry,
                     const std::string& archivePath = {}, const std::string& diskFile = {});
     // A texture file from disk on the next free slot, shown at once.
     void addDiskTexture(const std::string& path);
@@ -66,6 +71,13 @@ public:
     // window is shown (finishStart).
     StartPath startPath;
     void finishStart();
+
+    // Makes folder the game folder, stored for the next start and listed
+    // among the recent ones; says so when it could not be stored.
+    void setGameFolder(const std::string& folder);
+    // A model of File > Recent models, opened again.
+    void openRecentModel(const RecentModel& recent);
+    RecentMenus* recentMenus() const { return recentMenus_; }
 
     // Handlers of the message map.
     std::intptr_t onInitDialog(const Message& message);
@@ -90,6 +102,10 @@ public:
     std::intptr_t onAddAsTexture(const Message& message);
     std::intptr_t onExportEntry(const Message& message);
     std::intptr_t onCopyPath(const Message& message);
+    // Rewriting the archive of the selected entry: its contents from a file,
+    // or (a model) from a .glb, .gltf or .obj converted to .tri.
+    std::intptr_t onReplaceWithFile(const Message& message);
+    std::intptr_t onImportIntoArchive(const Message& message);
     // Drag and drop: files dropped on the window, items dragged out of the tree.
     std::intptr_t onDropFiles(const Message& message);
     std::intptr_t onTreeBeginDrag(const Message& message);
@@ -124,6 +140,15 @@ protected:
 
 private:
     void openGameFolder(const std::string& folder);
+    // The game folder once more, after one of its archives changed, with the
+    // tree's open folders and selection kept.
+    void rereadGameFolder();
+    // Asks question (Yes/No, under caption); on Yes applies edit to archive
+    // and reads the folder again. The outcome goes to the status bar, a
+    // failure also to a message box. True when the archive was changed.
+    bool rewriteArchive(const std::string& archive, const ArchiveEdit& edit,
+                        const std::string& question, const std::string& caption,
+                        const std::string& done);
     ExtractionReport unstuffItems(const std::vector<TreeItem>& items,
                                   const std::string& destination);
     // The archive path of a file item, or of a folder item with a '/' after it.
@@ -137,12 +162,14 @@ private:
     // After the archives were rebuilt: slots follow their textures' paths.
     void remapTextureSlots();
 
+    std::string gameFolder_;         // the folder the archives were read from
     std::string pickedTextureFile_;  // the file "..." picked last
     std::string dragFolder_;         // what the last drag out of the tree wrote
     FrameRateCounter frameRate_;
-    WindowLayout* layout_ = nullptr;    // owned by the window
-    TreeFilter* treeFilter_ = nullptr;  // owned by the window
-    StatusLine* statusLine_ = nullptr;  // owned by the window
+    WindowLayout* layout_ = nullptr;      // owned by the window
+    TreeFilter* treeFilter_ = nullptr;    // owned by the window
+    StatusLine* statusLine_ = nullptr;    // owned by the window
+    RecentMenus* recentMenus_ = nullptr;  // owned by the window
     std::unique_ptr<EntryViewer> viewer_;
 };
 

@@ -52,6 +52,8 @@ public:
         dialog.setNameFilters(filters);
         if (request.filterIndex >= 1 && request.filterIndex <= filters.size())
             dialog.selectNameFilter(filters[request.filterIndex - 1]);
+        if (!request.folder.empty())
+            dialog.setDirectory(QString::fromStdString(request.folder));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         QString path = dialog.selectedFiles().first();
@@ -60,9 +62,14 @@ public:
     }
 
     std::optional<std::string> browseForFolder(Dialog* owner, const std::string& prompt) override {
-        QString folder =
-            QFileDialog::getExistingDirectory(ownerWindow(owner), QString::fromStdString(prompt),
-                                              QString(), QFileDialog::ShowDirsOnly);
+        return browseForFolderIn(owner, prompt, {});
+    }
+
+    std::optional<std::string> browseForFolderIn(Dialog* owner, const std::string& prompt,
+                                                 const std::string& start) override {
+        QString folder = QFileDialog::getExistingDirectory(
+            ownerWindow(owner), QString::fromStdString(prompt), QString::fromStdString(start),
+            QFileDialog::ShowDirsOnly);
         if (folder.isEmpty())
             return std::nullopt;
         return folder.toStdString();
@@ -102,6 +109,12 @@ PromptHandler* installed = nullptr;
 
 }  // namespace
 
+std::optional<std::string> PromptHandler::browseForFolderIn(Dialog* owner,
+                                                            const std::string& prompt,
+                                                            const std::string&) {
+    return browseForFolder(owner, prompt);
+}
+
 std::optional<int> PromptHandler::popupMenu(Dialog*, const std::vector<PopupMenuItem>&) {
     return std::nullopt;
 }
@@ -129,8 +142,9 @@ std::optional<FileDialogResult> runFileDialog(Dialog* owner, const FileDialogReq
     return promptHandler().fileDialog(owner, request);
 }
 
-std::optional<std::string> browseForFolder(Dialog* owner, const std::string& prompt) {
-    return promptHandler().browseForFolder(owner, prompt);
+std::optional<std::string> browseForFolder(Dialog* owner, const std::string& prompt,
+                                           const std::string& start) {
+    return promptHandler().browseForFolderIn(owner, prompt, start);
 }
 
 std::optional<int> popupMenu(Dialog* owner, const std::vector<PopupMenuItem>& items) {

@@ -36,6 +36,7 @@ struct FileDialogRequest {
     std::vector<FileFilter> filters;
     int filterIndex = 1;  // the filter chosen at first, from 1
     bool overwritePrompt = true;
+    std::string folder;  // where the dialog opens; empty: the toolkit's choice
 };
 
 struct FileDialogResult {
@@ -62,6 +63,9 @@ public:
     // A folder path, or nothing when cancelled.
     virtual std::optional<std::string> browseForFolder(Dialog* owner,
                                                        const std::string& prompt) = 0;
+    // The same, opening in start (empty: the toolkit's choice).
+    virtual std::optional<std::string> browseForFolderIn(Dialog* owner, const std::string& prompt,
+                                                         const std::string& start);
     // A shortcut menu at the pointer: the command chosen, or nothing.
     virtual std::optional<int> popupMenu(Dialog* owner, const std::vector<PopupMenuItem>& items);
 };
@@ -76,7 +80,8 @@ int messageBox(Dialog* owner, const std::string& text, const std::string& captio
 // A Yes/No question; true for Yes.
 bool askYesNo(Dialog* owner, const std::string& text, const std::string& caption);
 std::optional<FileDialogResult> runFileDialog(Dialog* owner, const FileDialogRequest& request);
-std::optional<std::string> browseForFolder(Dialog* owner, const std::string& prompt);
+std::optional<std::string> browseForFolder(Dialog* owner, const std::string& prompt,
+                                           const std::string& start = {});
 std::optional<int> popupMenu(Dialog* owner, const std::vector<PopupMenuItem>& items);
 
 }  // namespace vestrel

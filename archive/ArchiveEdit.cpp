@@ -135,6 +135,14 @@ Status applyEdit(const std::string& archivePath, const ArchiveEdit& edit,
 
 }  // namespace
 
+ArchiveEdit editOfEntry(const ArchiveEntry& entry, ArchiveEdit::Kind kind) {
+    ArchiveEdit edit;
+    edit.kind = kind;
+    ByteSpan stored = entry.stream->bytes().subspan(entry.nameOffset, entry.nameLength);
+    edit.name.assign(stored.begin(), stored.end());
+    return edit;
+}
+
 std::string backupPathOf(const std::string& archivePath) {
     return archivePath + ".orig";
 }

@@ -29,6 +29,12 @@ struct ArchiveEditResult {
     std::size_t leftoversCleared = 0;  // temporary files of killed changes removed
 };
 
+struct ArchiveEntry;
+
+// A replace or remove of exactly this entry's record: its name as stored
+// (all nameLength bytes), in the archive entry.stream names.
+ArchiveEdit editOfEntry(const ArchiveEntry& entry, ArchiveEdit::Kind kind);
+
 // The name the original of an archive is kept under: "Data1.stuff.orig" for
 // "Data1.stuff" (the folder scan ignores it).
 std::string backupPathOf(const std::string& archivePath);

@@ -29,6 +29,15 @@ using demo::Bytes;
 
 constexpr int kRepeats = 5;
 
+// Set when a benchmark did not do its work: its time means nothing, and the
+// run exits non-zero.
+bool workMissing = false;
+
+void missing(const std::string& what) {
+    std::fprintf(stderr, "bench: %s\n", what.c_str());
+    workMissing = true;
+}
+
 // The best of kRepeats runs, in milliseconds: the least disturbed one.
 double bestMs(const std::function<void()>& work) {
     double best = 1e300;
@@ -60,9 +69,8 @@ void plainRead(const std::vector<std::string>& paths) {
     }
 }
 
-void plainWrite(const std::string& path, std::uint64_t bytes) {
-    static std::vector<char> buffer;
-    buffer.assign(bytes, 'x');
+// Writes the buffer, filled beforehand, so the yardstick times the write alone.
+void plainWrite(const std::string& path, const std::vector<char>& buffer) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f)
         return;
@@ -140,7 +148,7 @@ Row openFolderRow(const fs::path& dir, const std::vector<std::string>& paths) {
     ArchiveSet set;
     double ms = bestMs([&] { set.openFolder(dir.string()); });
     if (set.entries().size() != 200000)
-        std::fprintf(stderr, "bench: archives not read\n");
+        missing(formatC("%zu of 200000 archive entries read", set.entries().size()));
     return {"open a folder of archives, 200,000 entries", fileBytes(paths), ms,
             bestMs([&] { plainRead(paths); })};
 }
@@ -160,8 +168,10 @@ Row treeRow(const fs::path& dir, const std::vector<std::string>& paths) {
 Row loadRow(const std::string& path, TriModel& model) {
     double ms = bestMs([&] {
         if (!model.loadFromFile(path))
-            std::fprintf(stderr, "bench: model not loaded\n");
+            missing("model not loaded: " + path);
     });
+    if (model.triangleTotal != 1000000)
+        missing(formatC("%u of 1000000 triangles loaded", model.triangleTotal));
     return {formatC("load a model, %u triangles", model.triangleTotal), fs::file_size(path), ms,
             bestMs([&] { plainRead({path}); })};
 }
@@ -171,13 +181,24 @@ Row writeRow(const std::string& what, const std::function<Status()>& write, cons
     double ms = bestMs([&] {
         Status s = write();
         if (!s)
-            std::fprintf(stderr, "bench: %s\n", s.message().c_str());
+            missing(what + ": " + s.message());
     });
     std::vector<std::string> paths;
-    for (const auto& o : outputs) paths.push_back((dir / o).string());
+    bool written = true;
+    for (const auto& o : outputs) {
+        paths.push_back((dir / o).string());
+        std::error_code ec;
+        if (fs::file_size(paths.back(), ec) == 0) {
+            missing(what + ": nothing written to " + paths.back());
+            written = false;
+        }
+    }
+    if (!written)
+        return {what, 0, ms, 0};
     std::uint64_t bytes = fileBytes(paths);
     std::string plain = (dir / "plain.bin").string();
-    return {what, bytes, ms, bestMs([&] { plainWrite(plain, bytes); })};
+    const std::vector<char> buffer(bytes, 'x');
+    return {what, bytes, ms, bestMs([&] { plainWrite(plain, buffer); })};
 }
 
 }  // namespace
@@ -214,7 +235,7 @@ int run() {
     demo::writeWholeFile(small, gridModel(255, 257, 65535, 65535));
     TriModel small3ds;
     if (!small3ds.loadFromFile(small))
-        std::fprintf(stderr, "bench: model not loaded\n");
+        missing("model not loaded: " + small);
     rows.push_back(writeRow("write a 65,535-triangle model as 3DS",
                             [&] { return small3ds.export3ds(1.0f, "out", folder); }, dir,
                             {"out.3ds"}));
@@ -229,7 +250,7 @@ int run() {
         status = runProcessBench(cli, dir, (dir / "archives").string(), archives, big, model);
     }
     fs::remove_all(dir);
-    return status;
+    return workMissing ? 1 : status;
 }
 
 }  // namespace vestrel::bench

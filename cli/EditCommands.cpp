@@ -84,8 +84,7 @@ bool locate(const ArchiveSet& archives, const std::string& entryPath, ArchiveEdi
         return false;
     }
     const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
-    ByteSpan stored = entry.stream->bytes().subspan(entry.nameOffset, entry.nameLength);
-    edit.name.assign(stored.begin(), stored.end());
+    edit.name = editOfEntry(entry, edit.kind).name;  // the source stays as set
     shownPath = entry.path;
     archive = entry.stream->path();
     for (std::size_t i = std::size_t(index) + 1; i < archives.entries().size(); ++i) {

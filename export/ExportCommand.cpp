@@ -119,8 +119,14 @@ std::vector<std::string> exportedFiles(const ExportFormat& format, const std::st
         files.push_back(folder + name + ".mtl");
     const auto listed = static_cast<std::size_t>(slots.listedCount());
     for (std::size_t i = 0; withTextures && i < listed; ++i) {
-        if (slots.slotEntries[i] >= 0 && isPlainFileName(slots.slotNames[i]))
-            files.push_back(folder + slots.slotNames[i]);
+        const bool fromDisk = i < slots.slotFiles.size() && !slots.slotFiles[i].empty();
+        if ((slots.slotEntries[i] < 0 && !fromDisk) || !isPlainFileName(slots.slotNames[i]))
+            continue;
+        const std::string path = folder + slots.slotNames[i];
+        std::error_code ec;
+        if (fromDisk && std::filesystem::equivalent(slots.slotFiles[i], path, ec))
+            continue;  // already there: copyDiskTexture leaves it alone
+        files.push_back(path);
     }
     return files;
 }

@@ -53,9 +53,10 @@ float modelScale(int position);
 std::string completionMessage(const ExportFormat& format);
 
 // Every file an export writes into folder, in the order it writes them: the
-// model file (and the OBJ writer's .mtl), then each listed archive texture
-// that saveTextureFiles copies (withTextures false: a format that holds its
-// textures itself).
+// model file (and the OBJ writer's .mtl), then each listed archive or disk
+// texture that saveTextureFiles copies (withTextures false: a format that
+// holds its textures itself). A disk texture that is already that file is
+// not written, and not listed.
 std::vector<std::string> exportedFiles(const ExportFormat& format, const std::string& name,
                                        const std::string& folder, const TextureSlots& slots,
                                        bool withTextures = true);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "export/ModelShape.h"
 #include "export/OutputFile.h"
 #include "model/TriModel.h"
 #include "util/TextFormat.h"
@@ -93,8 +94,11 @@ Status combine(Status a, const Status& b) {
 
 // Writes folder + name + ".obj" (geometry, one group "shape") and
 // folder + name + ".mtl" (material "shape" + j per surface j). A file that
-// cannot be created takes no output; the other is still written in full.
+// cannot be created takes no output; the other is still written in full. A
+// model whose counts disagree with its data writes nothing.
 Status TriModel::exportObj(float scale, const std::string& name, const std::string& folder) const {
+    if (Status shape = checkModelShape(*this); !shape)
+        return shape;
     OutputFile obj(folder + name + ".obj");
     OutputFile mtl(folder + name + ".mtl");
 

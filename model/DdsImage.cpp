@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
+
+#include "util/TextFormat.h"
 
 namespace vestrel {
 
@@ -34,32 +37,57 @@ std::optional<DdsImage::Format> compressedFormat(std::uint32_t code) {
     }
 }
 
+std::string sizeText(std::size_t n) {
+    return std::to_string(n) + (n == 1 ? " byte" : " bytes");
+}
+
 // The pitch-or-linear-size bytes after the header, copied as level 0. They
 // must lie inside the file and fit the texture's level 0.
-bool takeLevel0(ByteSpan bytes, std::uint32_t size, DdsImage& image) {
-    if (size > textureLevelSize(deviceTextureFormat(image.format), image.width, image.height))
-        return false;
+Status takeLevel0(ByteSpan bytes, std::uint32_t size, DdsImage& image) {
+    const std::size_t level =
+        textureLevelSize(deviceTextureFormat(image.format), image.width, image.height);
+    if (size > level)
+        return Status::failure("its level 0 says " + sizeText(size) + ", more than a " +
+                               std::to_string(image.width) + " x " + std::to_string(image.height) +
+                               " image holds (" + sizeText(level) + ")");
     if (size > bytes.size() - kDataStart)
-        return false;
+        return Status::failure("cut short: level 0 needs " + sizeText(size) +
+                               " after the header, the file holds " +
+                               sizeText(bytes.size() - kDataStart));
     image.level0.assign(bytes.begin() + kDataStart, bytes.begin() + kDataStart + size);
-    return true;
+    return {};
 }
 
 // n pixels looked up in the 256-entry palette, each entry's four bytes
 // copied unchanged. More pixels than the texture holds are cut to it.
-bool expandPalette(ByteSpan bytes, std::uint32_t n, DdsImage& image) {
+Status expandPalette(ByteSpan bytes, std::uint32_t n, DdsImage& image) {
     std::size_t pixels =
         std::min<std::size_t>(n, textureLevelSize(TextureFormat::L8, image.width, image.height));
     if (bytes.size() < kDataStart + kPaletteBytes)
-        return false;
+        return Status::failure("cut short in the palette");
     if (pixels > bytes.size() - kDataStart - kPaletteBytes)
-        return false;
+        return Status::failure("cut short: " + std::to_string(pixels) +
+                               " palette indices needed, the file holds " +
+                               std::to_string(bytes.size() - kDataStart - kPaletteBytes));
     const std::uint8_t* palette = bytes.data() + kDataStart;
     const std::uint8_t* indices = palette + kPaletteBytes;
     image.level0.resize(pixels * 4);
     for (std::size_t k = 0; k < pixels; ++k)
         std::copy_n(palette + std::size_t(indices[k]) * 4, 4, image.level0.begin() + k * 4);
-    return true;
+    return {};
+}
+
+constexpr const char* kNotShown =
+    " is not one the preview shows (DXT1 to DXT5, 8-bit palette, 8-bit luminance)";
+
+// A FourCC code as text, its unprintable bytes as '?'.
+std::string codeText(std::uint32_t code) {
+    std::string text;
+    for (int i = 0; i < 4; ++i) {
+        const char c = char((code >> (8 * i)) & 0xff);
+        text += c >= 0x20 && c < 0x7f ? c : '?';
+    }
+    return text;
 }
 
 }  // namespace
@@ -80,9 +108,9 @@ TextureFormat deviceTextureFormat(DdsImage::Format format) {
     return TextureFormat::L8;
 }
 
-std::optional<DdsImage> parseDds(ByteSpan bytes) {
+Status readDds(ByteSpan bytes, DdsImage& out) {
     if (bytes.size() < kDataStart)
-        return std::nullopt;
+        return Status::failure("shorter than the 128-byte header (" + sizeText(bytes.size()) + ")");
     const std::uint8_t* p = bytes.data();
     DdsImage image;
     image.height = loadU32(p + 12);
@@ -91,23 +119,35 @@ std::optional<DdsImage> parseDds(ByteSpan bytes) {
     image.mipmapCount = loadU32(p + 28);
     std::uint32_t flags = loadU32(p + 80);
     if (image.width == 0 || image.height == 0)
-        return std::nullopt;
+        return Status::failure("its width or height is 0");
 
-    bool ok = false;
+    Status taken;
     if (flags & kFlagFourCC) {
-        auto format = compressedFormat(loadU32(p + 84));
+        const std::uint32_t code = loadU32(p + 84);
+        auto format = compressedFormat(code);
         if (!format)
-            return std::nullopt;
+            return Status::failure("its pixel format " + codeText(code) + kNotShown);
         image.format = *format;
-        ok = takeLevel0(bytes, pitchOrLinearSize, image);
+        taken = takeLevel0(bytes, pitchOrLinearSize, image);
     } else if (flags & kFlagPaletteIndexed8) {
         image.format = DdsImage::Format::Argb8;
-        ok = expandPalette(bytes, pitchOrLinearSize, image);
+        taken = expandPalette(bytes, pitchOrLinearSize, image);
     } else if (flags & kFlagLuminance) {
         image.format = DdsImage::Format::Luminance8;
-        ok = takeLevel0(bytes, pitchOrLinearSize, image);
+        taken = takeLevel0(bytes, pitchOrLinearSize, image);
+    } else {
+        return Status::failure("its pixel format (flags " + formatC("0x%x", flags) + ")" +
+                               kNotShown);
     }
-    if (!ok)
+    if (!taken)
+        return taken;
+    out = std::move(image);
+    return {};
+}
+
+std::optional<DdsImage> parseDds(ByteSpan bytes) {
+    DdsImage image;
+    if (!readDds(bytes, image))
         return std::nullopt;
     return image;
 }

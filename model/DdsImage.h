@@ -6,6 +6,7 @@
 
 #include "preview/GraphicsDevice.h"
 #include "util/ByteReader.h"
+#include "util/Status.h"
 
 namespace vestrel {
 
@@ -25,8 +26,10 @@ struct DdsImage {
 // The device format that holds the image's level 0.
 TextureFormat deviceTextureFormat(DdsImage::Format format);
 
-// Reads a .dds file's level 0. Gives nothing for a pixel format the preview
-// does not show and for a file shorter than its header says.
+// Reads a .dds file's level 0. Refuses, saying why, a pixel format the
+// preview does not show and a file shorter than its header says.
+Status readDds(ByteSpan bytes, DdsImage& out);
+// The same without the reason.
 std::optional<DdsImage> parseDds(ByteSpan bytes);
 
 // Level 0 as RGBA, 4 bytes per pixel, rows top to bottom; nothing when the

@@ -59,6 +59,8 @@ constexpr int kCmdAddAsTexture = 32802;
 constexpr int kCmdExtractTo = 32803;
 constexpr int kCmdExportEntry = 32804;
 constexpr int kCmdCopyPath = 32805;
+constexpr int kCmdReplaceWithFile = 32806;
+constexpr int kCmdImportIntoArchive = 32807;
 // Commands the window adds beside its template's menu.
 constexpr int kCmdFilter = 32810;
 constexpr int kCmdResetView = 32811;

@@ -1,7 +1,10 @@
 // Times the window's heavy paths: opening a game folder of 200,000 entries
-// until the tree is shown, and unstuffing 20,000 files beside `cp -r` of the
-// same files; and what the idle window with nothing loaded costs. Run on a display
-// (scripts/run-headless gives a virtual one).
+// until the tree is painted, beside plain reads of the archive's bytes, and
+// unstuffing 20,000 files beside `cp -r` of the same files; and what the idle
+// window with nothing loaded costs. Each checks that its work was done and
+// the program exits 1 when one was not. Run on a display (scripts/run-headless
+// gives a virtual one).
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -12,10 +15,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "app/AppModule.h"
+#include "app/Controls.h"
 #include "app/GameFolder.h"
 #include "app/MainDialog.h"
 #include "app/MessageLoop.h"
@@ -26,6 +32,54 @@
 namespace {
 
 using namespace vestrel;
+namespace fs = std::filesystem;
+
+// Set when a benchmark did not do its work; its figure means nothing.
+bool workMissing = false;
+
+void missing(const std::string& what) {
+    std::fprintf(stderr, "window bench: %s\n", what.c_str());
+    workMissing = true;
+}
+
+// Counts the paint events a widget gets.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+// Runs the event loop until the widget has been painted, at most ten seconds.
+bool waitForPaint(const PaintCounter& counter) {
+    QElapsedTimer clock;
+    clock.start();
+    while (counter.paints == 0 && clock.elapsed() < 10000) {
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+        if (counter.paints == 0)
+            QThread::usleep(100);
+    }
+    return counter.paints > 0;
+}
+
+// Reads each file whole, as the yardstick for what reads the same bytes.
+double plainReadMs(const std::vector<std::string>& paths) {
+    QElapsedTimer clock;
+    clock.start();
+    std::vector<char> buffer;
+    for (const std::string& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        buffer.resize(std::size_t(fs::file_size(path)));
+        in.read(buffer.data(), std::streamsize(buffer.size()));
+    }
+    return double(clock.nsecsElapsed()) / 1e6;
+}
 
 void putU32(std::string& out, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
@@ -58,15 +112,26 @@ struct Answers : PromptHandler {
     }
 };
 
+// Opening the game folder until the tree with its 100 top folders has been
+// painted.
 double openFolderMs(const std::string& game) {
     storeGameFolder(game);
     QElapsedTimer clock;
     clock.start();
     MainDialog dialog;
     dialog.create(res::kMainDialog);
+    auto* tree = static_cast<TreeControl*>(dialog.control(res::kTree));
+    PaintCounter painted(tree->viewport());
     dialog.show();
-    QApplication::processEvents();  // the first paint of the window and its tree
-    return double(clock.nsecsElapsed()) / 1e6;
+    const bool shown = waitForPaint(painted);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    if (!shown)
+        missing("the tree was never painted");
+    if (dialog.archives.entries().size() != 200000)
+        missing(std::to_string(dialog.archives.entries().size()) + " of 200000 entries loaded");
+    if (tree->model()->rowCount() != 100)
+        missing(std::to_string(tree->model()->rowCount()) + " of 100 top folders in the tree");
+    return ms;
 }
 
 // "Set folder..." in a window already open on no folder: from the command
@@ -75,14 +140,24 @@ double openFolderMs(const std::string& game) {
     storeGameFolder("");
     MainDialog dialog;
     dialog.create(res::kMainDialog);
+    auto* tree = static_cast<TreeControl*>(dialog.control(res::kTree));
     dialog.show();
-    QApplication::processEvents();
+    {
+        PaintCounter first(tree->viewport());
+        waitForPaint(first);
+    }
     answers.folder = game;
+    PaintCounter painted(tree->viewport());
     QElapsedTimer clock;
     clock.start();
     dialog.sendCommand(res::kCmdSetFolder);
-    QApplication::processEvents();  // the tree's paint
-    return double(clock.nsecsElapsed()) / 1e6;
+    const bool shown = waitForPaint(painted);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    if (!shown)
+        missing("the tree was never painted after Set folder");
+    if (tree->model()->rowCount() != 100)
+        missing(std::to_string(tree->model()->rowCount()) + " of 100 top folders after Set folder");
+    return ms;
 }
 
 void unstuffBench(const std::string& game, const std::string& out, Answers& answers) {
@@ -97,6 +172,14 @@ void unstuffBench(const std::string& game, const std::string& out, Answers& answ
     clock.start();
     dialog.sendCommand(res::kCmdUnstuff);
     double window = double(clock.nsecsElapsed()) / 1e6;
+
+    std::size_t files = 0;
+    for (const auto& e : fs::recursive_directory_iterator(answers.folder)) {
+        if (e.is_regular_file() && e.file_size() == 4096)
+            ++files;
+    }
+    if (files != 20000)
+        missing(std::to_string(files) + " of 20000 files unstuffed");
 
     clock.restart();
     std::system(("cp -r '" + answers.folder + "' '" + out + "/copy'").c_str());
@@ -223,13 +306,14 @@ int main(int argc, char** argv) {
     writeArchive(big.filePath("big.stuff").toStdString(), 200000, 16);
     if (only.isEmpty() || only == "open") {
         openFolderMs(big.path().toStdString());  // warm-up: files cached, fonts loaded
+        const double openMs = openFolderMs(big.path().toStdString());
         std::printf(
-            "start the window on a folder of 200000 entries until the tree is shown: "
-            "%.0f ms\n",
-            openFolderMs(big.path().toStdString()));
+            "start the window on a folder of 200000 entries until the tree is painted: %.0f ms; "
+            "plain read of the archive: %.1f ms\n",
+            openMs, plainReadMs({big.filePath("big.stuff").toStdString()}));
         std::printf(
             "set a folder of 200000 entries in the open window until the tree is "
-            "shown: %.0f ms\n",
+            "painted: %.0f ms\n",
             setFolderMs(big.path().toStdString(), answers));
     }
     if (only.isEmpty() || only == "filter")
@@ -237,7 +321,7 @@ int main(int argc, char** argv) {
     if (!only.isEmpty()) {
         setPromptHandler(nullptr);
         appModule().term();
-        return 0;
+        return workMissing ? 1 : 0;
     }
 
     // 20,000 files under one root folder.
@@ -259,5 +343,5 @@ int main(int argc, char** argv) {
     hexViewBench(hex.path().toStdString());
     setPromptHandler(nullptr);
     appModule().term();
-    return 0;
+    return workMissing ? 1 : 0;
 }

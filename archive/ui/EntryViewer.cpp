@@ -11,6 +11,7 @@
 
 #include "app/Dialog.h"
 #include "app/Prompts.h"
+#include "app/RecentPlaces.h"
 #include "archive/ui/HexView.h"
 #include "model/DdsImage.h"
 #include "model/PngEncoder.h"
@@ -229,7 +230,7 @@ void EntryViewer::savePng() {
     FileDialogRequest request;
     request.save = true;
     request.filters = {{"PNG files (*.png)", "*.png"}};
-    auto chosen = runFileDialog(owner_, request);
+    auto chosen = pickFile(owner_, request, PlaceKind::Exports);
     if (!chosen)
         return;
     std::vector<std::uint8_t> png;

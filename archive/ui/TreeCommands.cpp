@@ -96,16 +96,12 @@ std::intptr_t MainDialog::onAddAsTexture(const Message&) {
         const std::string& path = archives.entries()[std::size_t(entry)].path;
         if (!path.ends_with(".dds"))
             continue;
-        if (!textureSlots.addTexture(TextureSlots::fileNameOf(path), entry, path)) {
-            addTexture(TextureSlots::fileNameOf(path), entry, path);  // says why
-            break;
-        }
+        if (!addTexture(TextureSlots::fileNameOf(path), entry, path))
+            break;  // every slot is taken, and the box said so
         added = true;
     }
-    if (added) {
-        refillTextureList();
+    if (added)
         applyTextures();
-    }
     return 0;
 }
 

@@ -31,6 +31,9 @@ constexpr TreeMenuItem kItems[] = {
     {"Extract to...", kCmdExtractTo, &always},
     {"Export model as...", kCmdExportEntry, &currentModel},
     {"", 0, nullptr},
+    {"Replace with file...", kCmdReplaceWithFile, &currentFile},
+    {"Import model into archive...", kCmdImportIntoArchive, &currentModel},
+    {"", 0, nullptr},
     {"Copy path", kCmdCopyPath, &always},
 };
 

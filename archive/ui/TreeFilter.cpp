@@ -88,6 +88,14 @@ QTreeView* TreeFilter::view() const {
 }
 
 void TreeFilter::suspend() {
+    if (carry_ && archives_ && full_) {
+        carriedView_ = saveTreeView(dialog_, treeId_, shownTree(*full_), *archives_);
+        if (shown_) {
+            carriedFull_ = describeTreeItems(*full_, *archives_, expandedBefore_,
+                                             std::vector<TreeItem>{selectedBefore_});
+        }
+    }
+    carry_ = false;
     std::unique_lock<std::mutex> hold(lock_);
     next_.reset();
     cancel_ = true;
@@ -105,8 +113,14 @@ void TreeFilter::suspend() {
 void TreeFilter::showTree(const ArchiveSet& archives, const ArchiveTree& full) {
     archives_ = &archives;
     full_ = &full;
-    if (field_ && !field_->text().isEmpty())
+    if (field_ && !field_->text().isEmpty()) {
         submit();
+        return;
+    }
+    if (carriedView_)
+        restoreTreeView(dialog_, treeId_, full, archives, *carriedView_);
+    carriedView_.reset();
+    carriedFull_.reset();
 }
 
 void TreeFilter::onTextChanged() {
@@ -165,7 +179,13 @@ void TreeFilter::showResult(std::uint64_t generation, std::shared_ptr<FilteredTr
     if (generation != generation_ || !archives_)
         return;
     QTreeView* tree = view();
-    if (!shown_ && tree && full_) {
+    if (!shown_ && full_ && carriedFull_) {
+        // The full tree read again while filtering: its state from before.
+        std::vector<TreeItem> selected;
+        locateTreeItems(*full_, *archives_, *carriedFull_, expandedBefore_, selected);
+        selectedBefore_ = selected.empty() ? kNoItem : selected.front();
+        carriedFull_.reset();
+    } else if (!shown_ && tree && full_) {
         // Leaving the full tree: keep which folders were open and what was selected.
         expandedBefore_.clear();
         for (TreeItem i = 1; std::size_t(i) < full_->size(); ++i) {
@@ -180,6 +200,10 @@ void TreeFilter::showResult(std::uint64_t generation, std::shared_ptr<FilteredTr
     old.reset();
     if (tree && shown_->matched <= kExpandAllLimit)
         tree->expandAll();
+    if (carriedView_) {
+        restoreTreeView(dialog_, treeId_, shown_->tree, *archives_, *carriedView_);
+        carriedView_.reset();
+    }
     shownGeneration_ = generation;
     count_->setText(QStringLiteral("%1 of %2 files")
                         .arg(qulonglong(shown_->matched))

@@ -12,6 +12,7 @@
 
 #include "app/MessageLoop.h"
 #include "archive/ArchiveTree.h"
+#include "archive/ui/TreeViewState.h"
 
 class QLabel;
 class QLineEdit;
@@ -50,6 +51,10 @@ public:
     // one, filtered again when the field holds text.
     void suspend();
     void showTree(const ArchiveSet& archives, const ArchiveTree& full);
+    // The folder is about to be read again: the next suspend keeps the
+    // view's open folders and selection by path (and, while filtering, those
+    // of the full tree from before), and the next tree shown gets them back.
+    void carryViewState() { carry_ = true; }
 
     // The tree the view shows: the filtered one while the field holds text.
     const ArchiveTree& shownTree(const ArchiveTree& full) const;
@@ -88,6 +93,10 @@ private:
     // The full tree's state when filtering began, brought back after it.
     std::vector<TreeItem> expandedBefore_;
     TreeItem selectedBefore_ = kNoItem;
+    // What carryViewState keeps across a suspend: the view's own state, and
+    // the full tree's from before filtering.
+    bool carry_ = false;
+    std::optional<TreeViewState> carriedView_, carriedFull_;
 
     std::mutex lock_;
     std::condition_variable wake_;

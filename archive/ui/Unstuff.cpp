@@ -3,6 +3,7 @@
 
 #include "app/MainDialog.h"
 #include "app/Prompts.h"
+#include "app/RecentPlaces.h"
 #include "app/StatusLine.h"
 #include "archive/ui/ProgressDialog.h"
 #include "resources/ResourceIds.h"
@@ -53,8 +54,8 @@ std::intptr_t MainDialog::onUnstuff(const Message&) {
     const std::vector<TreeItem> selected = treeSelectedItems(res::kTree);
     ExtractionReport report;
     std::string summaryDestination;
-    if (auto destination =
-            browseForFolder(this, "Select folder. The files will be unstuffed there:")) {
+    if (auto destination = pickFolder(
+            this, "Select folder. The files will be unstuffed there:", PlaceKind::Extraction)) {
         if (!selected.empty())
             report = unstuffItems(selected, *destination);
         if (selected.size() > 1 || report.notStarted > 0)

@@ -7,6 +7,7 @@
 
 #include "app/MainDialog.h"
 #include "app/Prompts.h"
+#include "app/RecentPlaces.h"
 #include "export/ExportCommand.h"
 #include "export/GltfWriter.h"
 #include "resources/ResourceIds.h"
@@ -83,7 +84,7 @@ std::intptr_t MainDialog::onExportModel(const Message&) {
 }
 
 void MainDialog::exportModel(TriModel& source, const TextureSlots& slots) {
-    const auto chosen = runFileDialog(this, exportDialogRequest());
+    const auto chosen = pickFile(this, exportDialogRequest(), PlaceKind::Exports);
     if (!chosen)
         return;
     // The filter decides the writer, whatever extension was typed.

@@ -1,10 +1,12 @@
 // Opening models: from disk, from the archive tree, and the load sequence
 // that shows a loaded model in the window.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "app/MainDialog.h"
 #include "app/Prompts.h"
+#include "app/RecentPlaces.h"
 #include "resources/ResourceIds.h"
 #include "util/TextFormat.h"
 
@@ -25,20 +27,28 @@ std::string boxText(float x, float y, float z) {
 std::intptr_t MainDialog::openModelFile(const Message&) {
     FileDialogRequest request;
     request.filters = {{"All files (*.tri)", "*.tri"}};
-    if (auto chosen = runFileDialog(this, request))
+    if (auto chosen = pickFile(this, request, PlaceKind::Models))
         loadModelFromPath(chosen->path);
     return 0;
 }
 
 bool MainDialog::loadModelFromPath(const std::string& path) {
-    return finishModelLoad(model.readFile(path), path);
+    if (!finishModelLoad(model.readFile(path), path))
+        return false;
+    std::error_code ec;
+    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    rememberModel({false, ec ? path : absolute.lexically_normal().string()});
+    return true;
 }
 
 bool MainDialog::loadModelFromEntry(std::int32_t index) {
     if (index < 0 || std::size_t(index) >= archives.entries().size())
         return finishModelLoad(Status::failure("no such archive entry"), {});
     const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
-    return finishModelLoad(model.readEntry(entry), entry.path);
+    if (!finishModelLoad(model.readEntry(entry), entry.path))
+        return false;
+    rememberModel({true, entry.path});
+    return true;
 }
 
 // The model replaces itself only when it loaded, so on failure the window

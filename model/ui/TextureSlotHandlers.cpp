@@ -6,7 +6,9 @@
 
 #include "app/MainDialog.h"
 #include "app/Prompts.h"
+#include "app/RecentPlaces.h"
 #include "export/ExportCommand.h"
+#include "model/DdsImage.h"
 #include "resources/ResourceIds.h"
 
 namespace vestrel {
@@ -24,14 +26,32 @@ bool isAbsoluteFilePath(const std::string& text) {
 
 }  // namespace
 
-void MainDialog::addTexture(const std::string& name, std::int32_t entry,
+bool MainDialog::addTexture(const std::string& name, std::int32_t entry,
                             const std::string& archivePath, const std::string& diskFile) {
     if (!textureSlots.addTexture(name, entry, archivePath, diskFile)) {
         messageBox(this, "You have to remove one of textures to add another", "Error",
                    MessageIcon::Error);
-        return;
+        return false;
     }
     refillTextureList();
+    // Why the texture will not show, as "Model not loaded" says for models.
+    Status readable;
+    if (entry >= 0 && std::size_t(entry) < archives.entries().size()) {
+        DdsImage image;
+        readable = readDds(ArchiveSet::entryBytes(archives.entries()[std::size_t(entry)]), image);
+    } else if (!diskFile.empty()) {
+        MappedFile file;
+        DdsImage image;
+        readable = file.open(diskFile) ? readDds(file.bytes(), image)
+                                       : Status::failure("cannot be read as a file");
+    }
+    if (!readable) {
+        messageBox(this,
+                   "Texture not loaded\n" + (diskFile.empty() ? archivePath : diskFile) + "\n" +
+                       readable.message(),
+                   "Error", MessageIcon::Error);
+    }
+    return true;
 }
 
 void MainDialog::addDiskTexture(const std::string& path) {
@@ -75,7 +95,7 @@ std::intptr_t MainDialog::onAddTexture(const Message&) {
 std::intptr_t MainDialog::onBrowseTexture(const Message&) {
     FileDialogRequest request;
     request.filters = {{"All files (*.*)", "*.*"}};
-    if (auto chosen = runFileDialog(this, request)) {
+    if (auto chosen = pickFile(this, request, PlaceKind::Textures)) {
         pickedTextureFile_ = chosen->path;
         setText(kTextureEdit, chosen->fileTitle);
     }

@@ -2,7 +2,6 @@
 
 #include <QButtonGroup>
 #include <QHBoxLayout>
-#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
@@ -112,10 +111,6 @@ TextureView::TextureView(QWidget* parent) : QWidget(parent) {
     bar->addWidget(save);
     layout->addLayout(bar);
 
-    info_ = new QLabel(this);
-    info_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(info_);
-
     scroll_ = new QScrollArea(this);
     canvas_ = new TextureCanvas(shown_, actual_, scroll_);
     scroll_->setWidget(canvas_);
@@ -141,22 +136,21 @@ bool TextureView::setImage(const DdsImage& image) {
     if (!rgba) {
         decoded_ = QImage();
         rebuild();
-        info_->clear();
+        info_.clear();
         return false;
     }
     decoded_ = QImage(int(image.width), int(image.height), QImage::Format_RGBA8888);
     for (int y = 0; y < decoded_.height(); ++y)
         std::copy_n(rgba->data() + std::size_t(y) * image.width * 4, image.width * 4,
                     decoded_.scanLine(y));
-    info_->setText(QString::fromStdString(formatC("%s, %u x %u pixels, %u mipmap levels",
-                                                  formatName(image.format).c_str(), image.width,
-                                                  image.height, image.mipmapCount)));
+    info_ = formatC("%s, %u x %u pixels, %u mipmap levels", formatName(image.format).c_str(),
+                    image.width, image.height, image.mipmapCount);
     rebuild();
     return true;
 }
 
 std::string TextureView::infoText() const {
-    return info_->text().toStdString();
+    return info_;
 }
 
 void TextureView::setActualSize(bool actual) {

@@ -8,7 +8,6 @@
 #include "model/DdsImage.h"
 
 class QButtonGroup;
-class QLabel;
 class QScrollArea;
 
 namespace vestrel {
@@ -42,7 +41,7 @@ private:
 
     QImage decoded_;
     QImage shown_;
-    QLabel* info_;
+    std::string info_;  // the format line; the viewer shows it above the buttons
     QScrollArea* scroll_;
     QWidget* canvas_;
     QButtonGroup* zoom_;

@@ -14,6 +14,7 @@
 #include "export/GltfWriter.h"
 #include "export/TinyGltf.h"
 #include "model/PngEncoder.h"
+#include "support/GltfValidator.h"
 #include "support/Required.h"
 #include "support/RunProgram.h"
 #include "support/TestPaths.h"
@@ -501,13 +502,7 @@ std::vector<std::string> writeDemoModels(const std::string& folder) {
 }
 
 TEST(GltfReaders, KhronosValidatorFindsNoErrorInTheDemoModels) {
-    const fs::path prefix =
-        fs::path(test::cliProgram()).parent_path() / "build-tools" / "gltf-validator";
-    const fs::path script = fs::path(test::sourceRoot()) / "scripts" / "validate-gltf.cjs";
-    VESTREL_REQUIRE(test::runCommand("node --version").status == 0, "node");
-    VESTREL_REQUIRE(
-        fs::exists(prefix / "node_modules" / "gltf-validator" / "package.json"),
-        "the Khronos glTF validator in " << prefix << " (scripts/install-validator BUILD_DIR)");
+    VESTREL_REQUIRE_GLTF_VALIDATOR();
     ASSERT_FALSE(demoDir().empty()) << "VESTREL_DEMO_DIR is not set";
     TempDir dir;
     std::vector<std::string> files = writeDemoModels(dir.folder());
@@ -522,14 +517,7 @@ TEST(GltfReaders, KhronosValidatorFindsNoErrorInTheDemoModels) {
     files.push_back(dir.folder() + "wide.glb");
     files.push_back(dir.folder() + "empty.glb");
     ASSERT_EQ(files.size(), 14u);
-    for (const std::string& file : files) {
-        const test::ProgramRun run =
-            test::runCommand("node " + test::shellQuoted(script.string()) + " " +
-                             test::shellQuoted(prefix.string()) + " " + test::shellQuoted(file));
-        const std::string report = run.all();
-        EXPECT_EQ(run.status, 0) << file << "\n" << report;
-        EXPECT_NE(report.find("\"numErrors\": 0"), std::string::npos) << file << "\n" << report;
-    }
+    for (const std::string& file : files) EXPECT_GLTF_VALID(file);
 }
 
 TEST(GltfReaders, AssimpOpensTheDemoModelsWithTheirFaceCounts) {

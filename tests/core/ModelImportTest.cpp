@@ -15,6 +15,7 @@
 #include "export/TinyGltf.h"
 #include "model/ModelImport.h"
 #include "support/ArchiveBuilder.h"
+#include "support/GltfValidator.h"
 #include "support/Required.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -345,7 +346,8 @@ TEST(ModelImport, RefusedGltfFilesSayWhy) {
     EXPECT_FALSE(importGltf(test::bytesOf("{\"asset\": 3"), false, {}, {}, m));
 }
 
-// assimp writes a .glb of its own from our OBJ; it imports with the faces it has.
+// assimp writes a .glb of its own from our OBJ; it imports with the faces it
+// has (the next test has the Khronos validator check the same files).
 TEST(ModelImport, AGlbWrittenByAssimpImportsWithItsFaceCount) {
     VESTREL_REQUIRE(test::runCommand("command -v assimp").status == 0,
                     "assimp on PATH (Debian package assimp-utils)");
@@ -371,6 +373,59 @@ TEST(ModelImport, AGlbWrittenByAssimpImportsWithItsFaceCount) {
         TriModel written;
         EXPECT_TRUE(written.loadFromFile(dir / "a.tri"));
         EXPECT_EQ(written.triangleTotal, faces);
+    }
+}
+
+// The outside writer's files are valid glTF, so the import above is checked
+// against files that follow the format, not one program's reading of it.
+TEST(ModelImport, KhronosValidatorFindsNoErrorInAssimpsGlb) {
+    VESTREL_REQUIRE(test::runCommand("command -v assimp").status == 0,
+                    "assimp on PATH (Debian package assimp-utils)");
+    VESTREL_REQUIRE_GLTF_VALIDATOR();
+    ArchiveSet demo;
+    demo.openFolder(test::demoGameDir());
+    TempDir dir;
+    for (const char* path : {"models/ship/hull.tri", "models/crate.tri"}) {
+        SCOPED_TRACE(path);
+        TriModel original;
+        ASSERT_TRUE(original.loadFromEntry(demo.entries()[std::size_t(demo.findEntry(path))]));
+        ASSERT_TRUE(original.exportObj(1.0f, "m", dir.folder()));
+        const test::ProgramRun r =
+            test::runProgram({"assimp", "export", "m.obj", "a.glb", "-fglb2"}, dir.path());
+        ASSERT_EQ(r.status, 0) << r.all();
+        EXPECT_GLTF_VALID(dir / "a.glb");
+    }
+}
+
+// three.js's GLTFExporter, a second outside writer: a box (12 triangles,
+// moved) and a torus (192 triangles, below a turned and scaled group) come
+// out valid and import as two surfaces with those counts, the box where its
+// node put it.
+TEST(ModelImport, ThreeJsGlbPassesTheKhronosValidatorAndImportsWithItsFaceCounts) {
+    VESTREL_REQUIRE_GLTF_VALIDATOR();
+    const fs::path three = fs::path(test::cliProgram()).parent_path() / "build-tools" / "three";
+    VESTREL_REQUIRE(fs::exists(three / "node_modules" / "three" / "package.json"),
+                    "three.js in " << three << " (scripts/install-validator BUILD_DIR)");
+    TempDir dir;
+    const std::string script = test::sourceRoot() + "/scripts/three-export-glb.mjs";
+    const test::ProgramRun r = test::runProgram({"node", script, three.string(), dir / "t.glb"});
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_EQ(r.out, "12\n192\n");
+    EXPECT_GLTF_VALID(dir / "t.glb");
+
+    const TriModel m = importedFile(dir / "t.glb");
+    ASSERT_EQ(m.surfaces.size(), 2u);
+    EXPECT_EQ(m.surfaces[0].primitiveCount, 12u);
+    EXPECT_EQ(m.surfaces[1].primitiveCount, 192u);
+    EXPECT_EQ(m.triangleTotal, 204u);
+    EXPECT_EQ(m.vertexCount(), 24u + 9u * 13u);  // the box's 6 x 4, the torus's 9 x 13
+    for (const TriTriangle& t : m.surfaceTriangles[0]) {
+        for (std::uint16_t i : t.index) {
+            const TriVertex v = m.vertex(i);  // a 1 x 2 x 3 box about (1, 0, -2)
+            EXPECT_NEAR(std::abs(v.position[0] - 1.0f), 0.5f, 1e-5f);
+            EXPECT_NEAR(std::abs(v.position[1]), 1.0f, 1e-5f);
+            EXPECT_NEAR(std::abs(v.position[2] + 2.0f), 1.5f, 1e-5f);
+        }
     }
 }
 

@@ -36,6 +36,7 @@ TriModel facesOnly(std::vector<TriTriangle> triangles, std::uint32_t primitiveCo
     m.surfaces = {TriSurface{4, {}, primitiveCount}};
     m.surfaceTriangles = {std::move(triangles)};
     m.textureNames = {""};
+    m.triangleTotal = primitiveCount;
     return m;
 }
 

@@ -21,7 +21,6 @@ struct ModelWriter {
     const char* name;
     std::function<Status(const TriModel&, float scale, const std::string& folder)> write;
     std::vector<std::string> files;  // what it writes for the name "model"
-    bool refusesBrokenModels = true;
 };
 
 std::vector<ModelWriter> modelWriters() {
@@ -30,10 +29,7 @@ std::vector<ModelWriter> modelWriters() {
          [](const TriModel& m, float scale, const std::string& folder) {
              return m.exportObj(scale, "model", folder);
          },
-         {"model.obj", "model.mtl"},
-         // It reads vertices through the bounds-checked TriModel::vertex and
-         // does not refuse; a lying vertex count makes it write that many.
-         false},
+         {"model.obj", "model.mtl"}},
         {"x",
          [](const TriModel& m, float scale, const std::string& folder) {
              return m.exportX(scale, "model", folder);
@@ -91,8 +87,6 @@ std::vector<test::BrokenModel> gltfRefusals() {
 
 TEST(ModelWriters, ModelThatDisagreesWithItsCountsIsRefusedAndWritesNothing) {
     for (const ModelWriter& writer : modelWriters()) {
-        if (!writer.refusesBrokenModels)
-            continue;
         std::vector<test::BrokenModel> cases = test::brokenModels();
         if (isGltf(writer)) {
             for (test::BrokenModel& c : gltfRefusals()) cases.push_back(std::move(c));

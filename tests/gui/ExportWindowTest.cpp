@@ -155,6 +155,34 @@ TEST_F(ExportWindowTest, ReplacingFilesIsAskedOnceNamingEveryFile) {
     }
 }
 
+// A texture from disk is copied beside the model like an archive one, so the
+// question names it too; the texture's own folder holds it already.
+TEST_F(ExportWindowTest, ADiskTextureThatWouldBeReplacedIsNamedToo) {
+    QTemporaryDir source, out;
+    const std::string paint = source.filePath("paint.dds").toStdString();
+    std::ofstream(paint, std::ios::binary) << luminanceDds();
+    dialog.setListCaret(kTextureList, 1);
+    dialog.sendCommand(kRemoveButton);
+    addFromEdit(paint);
+    ASSERT_EQ(dialog.textureSlots.slotFiles[1], paint);
+
+    const std::string folder = out.path().toStdString();
+    std::ofstream(folder + "/paint.dds") << "old";
+    prompts.shown.clear();
+    prompts.answers.push_back(kButtonNo);
+    exportAs(folder, "ship", 1);
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text,
+              "These files already exist:\n" + folder + "/paint.dds\nDo you want to replace them?");
+    EXPECT_EQ(filesIn(folder), Strings{"paint.dds"});
+
+    prompts.shown.clear();
+    exportAs(source.path().toStdString(), "ship", 1);  // beside the texture itself
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(lastBox().text, "Export to x file complited!");
+    EXPECT_EQ(readFile(paint), luminanceDds());
+}
+
 TEST_F(ExportWindowTest, MaterialsNameTheSlotTextures) {
     QTemporaryDir out;
     exportAs(out.path().toStdString(), "ship", 2);
@@ -176,7 +204,10 @@ TEST_F(ExportWindowTest, BinaryGltfHoldsItsTexturesItself) {
 TEST_F(ExportWindowTest, BinaryGltfReportsATextureItCannotRead) {
     dialog.setListCaret(kTextureList, 1);
     dialog.sendCommand(kRemoveButton);
-    activate("models/ship/deck_d.dds");  // no picture inside
+    activate("models/ship/deck_d.dds");   // no picture inside
+    ASSERT_EQ(prompts.shown.size(), 1u);  // which says so at once
+    EXPECT_EQ(lastBox().text.rfind("Texture not loaded\nmodels/ship/deck_d.dds\n", 0), 0u);
+    prompts.shown.clear();
     QTemporaryDir out;
     exportAs(out.path().toStdString(), "ship.glb", 4);
     ASSERT_EQ(prompts.shown.size(), 1u);

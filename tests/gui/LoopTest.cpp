@@ -7,7 +7,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
+#include "ModalBox.h"
 #include "WindowTestSupport.h"
 #include "app/AppModule.h"
 #include "app/MainDialog.h"
@@ -93,21 +95,20 @@ TEST_F(LoopTest, IdlePassesRunWhileIdleAndNeverAfterClose) {
 
 TEST_F(LoopTest, NoIdlePassWhileAModalDialogIsOpen) {
     int atOpen = -1, beforeClose = -1;
+    std::optional<ModalBoxCloser> box;
     CountingIdle idle([&](int pass) {
         if (pass != 1)
             return;
-        // Inside the About box's own loop: two turns of it, then Escape.
-        QTimer::singleShot(0, [&] {
-            atOpen = idle.passes;
-            QTimer::singleShot(0, [&] {
-                beforeClose = idle.passes;
-                QWidget* about = QApplication::activeModalWidget();
-                ASSERT_NE(about, nullptr);
-                EXPECT_TRUE(dialog.isBlocked());
-                pressKey(about->findChild<QPushButton*>(), Qt::Key_Escape);
-            });
+        // Inside the About box's own loop: a turn of it, then, once the box
+        // is shown, Escape.
+        QTimer::singleShot(0, [&] { atOpen = idle.passes; });
+        box.emplace([&](QWidget* about) {
+            beforeClose = idle.passes;
+            EXPECT_TRUE(dialog.isBlocked());
+            pressKey(about->findChild<QPushButton*>(), Qt::Key_Escape);
         });
         dialog.sendCommand(kCmdAbout);
+        EXPECT_TRUE(box->seen());
         dialog.sendCommand(kCmdExit);
     });
     loop.addIdleHandler(&idle);

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QTreeView>
 
+#include "ModalBox.h"
 #include "ModelWindowFixture.h"
 #include "app/Controls.h"
 
@@ -155,6 +156,68 @@ TEST_F(ModelWindowTest, FailedLoadAfterAGoodOneKeepsEverything) {
         EXPECT_EQ(listed(), Strings{"hull_d.dds"});
         EXPECT_EQ(dialog.text(kScaleEdit), "0.50");
         EXPECT_EQ(dialog.model.surfaceCount(), 3u);
+    }
+}
+
+// A texture file the preview cannot show is listed (and exported by name)
+// but says why, the way a model that does not load does.
+TEST_F(ModelWindowTest, TextureThatGivesNoPictureSaysWhy) {
+    QTemporaryDir disk;
+    auto diskFile = [&](const std::string& name, std::string bytes) {
+        const std::string path = disk.filePath(QString::fromStdString(name)).toStdString();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    };
+    std::string ati2 = luminanceDds();
+    ati2.replace(80, 4, std::string("\x04\0\0\0ATI2", 8));  // FourCC flag and code
+    const std::string odd = diskFile("odd.dds", ati2);
+    const std::string shortOne = diskFile("short.dds", luminanceDds().substr(0, 132));
+    const std::string pipe = disk.filePath("pipe.dds").toStdString();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    const std::string kNotShown =
+        " is not one the preview shows (DXT1 to DXT5, 8-bit palette, 8-bit luminance)";
+    struct Case {
+        const char* what;
+        std::function<void()> add;
+        std::string text;  // empty: no box
+    };
+    const Case cases[] = {
+        {"a good archive texture", [&] { activate("models/ship/hull_d.dds"); }, ""},
+        {"archive entry shorter than a header", [&] { activate("models/ship/deck_d.dds"); },
+         "Texture not loaded\nmodels/ship/deck_d.dds\nshorter than the 128-byte header (16 "
+         "bytes)"},
+        {"picked with ...: an unknown FourCC",
+         [&] {
+             prompts.files.push_back(FileDialogResult{odd, "odd.dds", 1});
+             dialog.sendCommand(kBrowseButton);
+             dialog.sendCommand(kAddButton);
+         },
+         "Texture not loaded\n" + odd + "\nits pixel format ATI2" + kNotShown},
+        {"typed path, cut short", [&] { addFromEdit(shortOne); },
+         "Texture not loaded\n" + shortOne +
+             "\ncut short: level 0 needs 16 bytes after the header, the file holds 4 bytes"},
+        {"dropped FIFO", [&] { dialog.addDiskTexture(pipe); },
+         "Texture not loaded\n" + pipe + "\ncannot be read as a file"},
+    };
+    activate("models/crate.tri");
+    dialog.sendCommand(kRemoveButton);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        while (!listed().empty()) {
+            dialog.setListCaret(kTextureList, 0);
+            dialog.sendCommand(kRemoveButton);
+        }
+        prompts.shown.clear();
+        c.add();
+        EXPECT_EQ(listed().size(), 1u);
+        if (c.text.empty()) {
+            EXPECT_TRUE(prompts.shown.empty());
+            continue;
+        }
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(lastBox().text, c.text);
+        EXPECT_EQ(lastBox().caption, "Error");
+        EXPECT_EQ(lastBox().icon, MessageIcon::Error);
     }
 }
 
@@ -340,16 +403,15 @@ TEST_F(ModelWindowTest, AboutBoxIsCentredAndClosesEveryWay) {
     dialog.show();
     for (Closer closer : {Closer::Ok, Closer::Enter, Closer::Escape, Closer::CloseBox}) {
         SCOPED_TRACE(int(closer));
-        bool seen = false;
-        QTimer::singleShot(0, [&] {
-            QWidget* about = QApplication::activeModalWidget();
-            ASSERT_NE(about, nullptr);
-            seen = true;
+        ModalBoxCloser box([&](QWidget* about) {
             EXPECT_EQ(about->windowTitle(), "About");
             const QPoint offset =
                 about->frameGeometry().center() - dialog.window()->frameGeometry().center();
             EXPECT_LE(offset.manhattanLength(), 2);
             auto* ok = about->findChild<QPushButton*>();
+            EXPECT_NE(ok, nullptr);
+            if (ok == nullptr)
+                return;
             if (closer == Closer::Ok) {
                 ok->click();
             } else if (closer == Closer::CloseBox) {
@@ -361,7 +423,7 @@ TEST_F(ModelWindowTest, AboutBoxIsCentredAndClosesEveryWay) {
             }
         });
         EXPECT_EQ(dialog.sendCommand(kCmdAbout), 0);  // returns once the box is closed
-        EXPECT_TRUE(seen);
+        EXPECT_TRUE(box.seen());
         EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     }
 }

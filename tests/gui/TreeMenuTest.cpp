@@ -51,6 +51,8 @@ TEST_F(TreeMenuTest, MenuFollowsTheSelectionAndOpenLoadsTheModel) {
                                   {"Add as texture", false},
                                   {"Extract to...", true},
                                   {"Export model as...", true},
+                                  {"Replace with file...", true},
+                                  {"Import model into archive...", true},
                                   {"Copy path", true}}));
     EXPECT_EQ(dialog.caption(), "Vestrel");  // a menu closed without a choice does nothing
 
@@ -64,6 +66,8 @@ TEST_F(TreeMenuTest, MenuFollowsTheSelectionAndOpenLoadsTheModel) {
                                                       {"Add as texture", false},
                                                       {"Extract to...", true},
                                                       {"Export model as...", false},
+                                                      {"Replace with file...", false},
+                                                      {"Import model into archive...", false},
                                                       {"Copy path", true}}));
     dialog.selectTreeItem(kTree, itemOf("models/ship/deck_d.dds"));
     EXPECT_TRUE(shape(rightClick(std::nullopt))[2].second);
@@ -169,6 +173,14 @@ TEST_F(TreeMenuTest, EnterOpensAndClosesAFolderAndDoesNothingOnAFile) {
     QKeyEvent all(QEvent::KeyPress, Qt::Key_A, Qt::ControlModifier);
     QApplication::sendEvent(tree, &all);
     EXPECT_EQ(dialog.treeSelectedItems(kTree).size(), std::size_t(dialog.treeVisibleRows(kTree)));
+
+    // The program selecting an item selects it alone, again and again, even
+    // right after a Ctrl key (once it toggled the item off).
+    for (int twice = 0; twice < 2; ++twice) {
+        dialog.selectTreeItem(kTree, itemOf("models/crate.tri"));
+        EXPECT_EQ(dialog.treeSelectedItems(kTree),
+                  std::vector<TreeItem>{itemOf("models/crate.tri")});
+    }
 }
 
 }  // namespace

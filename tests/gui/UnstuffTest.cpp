@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -111,6 +112,64 @@ TEST_F(UnstuffTest, CancelledPromptOrNoSelectionWritesNothing) {
     EXPECT_TRUE(fs::is_empty(destination.path().toStdString()));
     ASSERT_EQ(prompts.shown.size(), 2u);
     for (const MessageBoxRequest& box : prompts.shown) EXPECT_EQ(box.text, "Unstuffed done");
+}
+
+TEST_F(UnstuffTest, UnwritableFolderWritesNothingAndNamesEveryFile) {
+    openGame(kNested);
+    const std::string plainFile = destination.filePath("plain").toStdString();
+    test::writeFile(plainFile, {});
+    QTemporaryDir locked;
+    fs::permissions(locked.path().toStdString(), fs::perms::owner_read | fs::perms::owner_exec);
+    // /proc takes no new files from anyone; a folder without write
+    // permission stops everyone but root.
+    std::vector<std::string> folders = {plainFile, "/proc"};
+    if (geteuid() != 0)
+        folders.push_back(locked.path().toStdString());
+    for (const std::string& where : folders) {
+        SCOPED_TRACE(where);
+        prompts.shown.clear();
+        dialog.selectTreeItem(kTree, folder("a/b"));
+        prompts.folders.push_back(where);
+        dialog.sendCommand(kCmdUnstuff);
+
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        const std::string& text = lastBox().text;
+        EXPECT_EQ(text.rfind("Unstuffed done\n\n3 of 3 files could not be written:", 0), 0u)
+            << text;
+        for (const char* name : {"b/c/d.dds", "b/e.tri", "b/empty.txt"})
+            EXPECT_NE(text.find(name), std::string::npos) << name << " in " << text;
+        EXPECT_EQ(lastBox().icon, MessageIcon::Warning);
+        EXPECT_FALSE(dialog.isBlocked());
+    }
+    EXPECT_EQ(test::filesBelow(destination.path().toStdString()),
+              std::vector<std::string>{"plain"});
+    EXPECT_EQ(fs::file_size(plainFile), 0u);
+    EXPECT_TRUE(fs::is_empty(locked.path().toStdString()));
+    fs::permissions(locked.path().toStdString(), fs::perms::owner_all);
+}
+
+TEST_F(UnstuffTest, UnsafeNamesAreRefusedAndNothingLandsOutside) {
+    // The destination sits two folders down in a private one, so names that
+    // climb out would land where the test can see them.
+    openGame({{"m/ok.txt", "fine"},
+              {"m/../../escape.txt", "out"},
+              {"m/..\\..\\back.txt", "out"},
+              {"m/x/../../../../up.txt", "out"}});
+    const std::string inner = destination.filePath("one/two").toStdString();
+    fs::create_directories(inner);
+    dialog.selectTreeItem(kTree, folder("m"));
+    prompts.folders.push_back(inner);
+    dialog.sendCommand(kCmdUnstuff);
+
+    EXPECT_EQ(test::filesBelow(destination.path().toStdString()),
+              std::vector<std::string>{"one/two/m/ok.txt"});
+    EXPECT_FALSE(fs::exists(fs::path(destination.path().toStdString()).parent_path() / "up.txt"));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    const std::string& text = lastBox().text;
+    EXPECT_NE(text.find("could not be written:"), std::string::npos) << text;
+    for (const char* name : {"escape.txt", "up.txt"})
+        EXPECT_NE(text.find(name), std::string::npos) << name << " in " << text;
+    EXPECT_EQ(lastBox().icon, MessageIcon::Warning);
 }
 
 TEST(UnstuffMessage, ListsHowManyFailedAndTheFirstFew) {

@@ -25,6 +25,7 @@ public:
     std::deque<std::optional<std::string>> folders;
     std::deque<std::optional<FileDialogResult>> files;
     std::vector<std::string> folderPrompts;
+    std::vector<std::string> folderStarts;  // where each folder dialog was to open
     std::vector<MessageBoxRequest> shown;
     std::deque<int> answers;                     // for Yes/No boxes: kButtonYes or kButtonNo
     std::deque<std::optional<int>> menuChoices;  // the command picked from each menu
@@ -48,6 +49,11 @@ public:
     std::optional<std::string> browseForFolder(Dialog*, const std::string& prompt) override {
         folderPrompts.push_back(prompt);
         return next(folders);
+    }
+    std::optional<std::string> browseForFolderIn(Dialog* owner, const std::string& prompt,
+                                                 const std::string& start) override {
+        folderStarts.push_back(start);
+        return browseForFolder(owner, prompt);
     }
     std::optional<int> popupMenu(Dialog*, const std::vector<PopupMenuItem>& items) override {
         menus.push_back(items);
@@ -89,6 +95,13 @@ inline std::optional<std::string> readFile(const std::string& path) {
 
 inline void forgetStoredFolder() {
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vestrel", "Vestrel").remove("KOR");
+}
+
+// No recent models or folders, no last folders of the file dialogs.
+inline void forgetRecentPlaces() {
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vestrel", "Vestrel");
+    settings.remove("Recent");
+    settings.remove("LastFolder");
 }
 
 // Without a stored geometry the window opens at the template's size.

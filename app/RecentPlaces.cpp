@@ -1,0 +1,110 @@
+#include "app/RecentPlaces.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <filesystem>
+
+#include "app/Settings.h"
+
+namespace vestrel {
+
+namespace {
+
+// Models are kept as "archive:" or "disk:" and the path.
+constexpr char kArchivePrefix[] = "archive:";
+constexpr char kDiskPrefix[] = "disk:";
+
+QStringList readList(const char* key) {
+    QVariant value = openSettings()->value(key);
+    return value.canConvert<QStringList>() ? value.toStringList() : QStringList();
+}
+
+void pushFront(const char* key, const QString& item) {
+    QStringList list = readList(key);
+    list.removeAll(item);
+    list.prepend(item);
+    while (std::size_t(list.size()) > kRecentLimit) list.removeLast();
+    auto settings = openSettings();
+    settings->setValue(key, list);
+}
+
+const char* keyOf(PlaceKind kind) {
+    switch (kind) {
+        case PlaceKind::Models:
+            return "LastFolder/models";
+        case PlaceKind::Exports:
+            return "LastFolder/exports";
+        case PlaceKind::Extraction:
+            return "LastFolder/extraction";
+        case PlaceKind::Textures:
+            return "LastFolder/textures";
+        case PlaceKind::GameFolder:
+            return "LastFolder/game";
+        case PlaceKind::Replacements:
+            break;
+    }
+    return "LastFolder/replacements";
+}
+
+void rememberLastFolder(PlaceKind kind, const std::string& folder) {
+    if (!folder.empty())
+        openSettings()->setValue(keyOf(kind), QString::fromStdString(folder));
+}
+
+}  // namespace
+
+std::vector<RecentModel> recentModels() {
+    std::vector<RecentModel> models;
+    for (const QString& item : readList("Recent/models")) {
+        const std::string text = item.toStdString();
+        if (text.starts_with(kArchivePrefix))
+            models.push_back({true, text.substr(sizeof kArchivePrefix - 1)});
+        else if (text.starts_with(kDiskPrefix))
+            models.push_back({false, text.substr(sizeof kDiskPrefix - 1)});
+    }
+    if (models.size() > kRecentLimit)
+        models.resize(kRecentLimit);
+    return models;
+}
+
+void rememberModel(const RecentModel& model) {
+    if (model.path.empty())
+        return;
+    pushFront("Recent/models", QString::fromStdString(
+                                   (model.inArchive ? kArchivePrefix : kDiskPrefix) + model.path));
+}
+
+std::vector<std::string> recentGameFolders() {
+    std::vector<std::string> folders;
+    for (const QString& item : readList("Recent/folders"))
+        if (!item.isEmpty() && folders.size() < kRecentLimit)
+            folders.push_back(item.toStdString());
+    return folders;
+}
+
+void rememberGameFolder(const std::string& folder) {
+    if (!folder.empty())
+        pushFront("Recent/folders", QString::fromStdString(folder));
+}
+
+std::string lastFolder(PlaceKind kind) {
+    QVariant value = openSettings()->value(keyOf(kind));
+    return value.typeId() == QMetaType::QString ? value.toString().toStdString() : std::string();
+}
+
+std::optional<FileDialogResult> pickFile(Dialog* owner, FileDialogRequest request, PlaceKind kind) {
+    request.folder = lastFolder(kind);
+    auto chosen = runFileDialog(owner, request);
+    if (chosen)
+        rememberLastFolder(kind, std::filesystem::path(chosen->path).parent_path().string());
+    return chosen;
+}
+
+std::optional<std::string> pickFolder(Dialog* owner, const std::string& prompt, PlaceKind kind) {
+    auto chosen = browseForFolder(owner, prompt, lastFolder(kind));
+    if (chosen)
+        rememberLastFolder(kind, *chosen);
+    return chosen;
+}
+
+}  // namespace vestrel

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Prompts.h"
+
+namespace vestrel {
+
+class Dialog;
+
+// What the window remembers between runs, in the settings file: the models
+// opened last, the game folders set last, and the folder each kind of file
+// dialog was last used in.
+
+constexpr std::size_t kRecentLimit = 8;
+
+struct RecentModel {
+    bool inArchive = false;  // an archive path of the game folder, else a file on disk
+    std::string path;
+    bool operator==(const RecentModel&) const = default;
+};
+
+// The newest first, at most kRecentLimit; remembering one that is listed
+// moves it to the top.
+std::vector<RecentModel> recentModels();
+void rememberModel(const RecentModel& model);
+std::vector<std::string> recentGameFolders();
+void rememberGameFolder(const std::string& folder);
+
+// The kinds of file each dialog is for; each starts where its kind's last
+// dialog ended.
+enum class PlaceKind { Models, Exports, Extraction, Textures, GameFolder, Replacements };
+
+std::string lastFolder(PlaceKind kind);
+
+// The prompts, opened in the last folder of kind; what is chosen becomes it
+// (a file's folder, or the folder itself).
+std::optional<FileDialogResult> pickFile(Dialog* owner, FileDialogRequest request, PlaceKind kind);
+std::optional<std::string> pickFolder(Dialog* owner, const std::string& prompt, PlaceKind kind);
+
+}  // namespace vestrel

@@ -1,0 +1,136 @@
+// The tree's commands that change an archive: "Replace with file..." and
+// "Import model into archive...". Both ask first, naming the archive that is
+// rewritten and where its original is kept, change it as vestrel-cli replace
+// does (a whole new archive renamed over the old one, or nothing), and read
+// the game folder again with the tree's open folders and selection kept.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/MainDialog.h"
+#include "app/Prompts.h"
+#include "app/RecentPlaces.h"
+#include "archive/ArchiveEdit.h"
+#include "archive/ui/TreeFilter.h"
+#include "model/ModelImport.h"
+#include "resources/ResourceIds.h"
+
+namespace vestrel {
+
+using namespace res;
+
+namespace {
+
+std::string fileNameOf(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// The question's last paragraph: what is rewritten, and where its original
+// is kept (made by the first change only, never overwritten).
+std::string rewriteNotice(const std::string& archive) {
+    const std::string backup = backupPathOf(archive);
+    std::error_code ec;
+    const bool kept = std::filesystem::exists(backup, ec);
+    return "This rewrites the archive " + archive + ".\n" +
+           (kept ? "Its original stays kept as " + fileNameOf(backup) + " from its first change."
+                 : "Its original is kept as " + fileNameOf(backup) + ".");
+}
+
+// "3 surfaces, 120 triangles; textures: hull_d.dds, deck_d.dds"
+std::string importedFigures(const TriModel& model) {
+    std::string textures;
+    for (const std::string& name : model.textureNames) {
+        if (name.empty())
+            continue;
+        textures += textures.empty() ? "" : ", ";
+        textures += name;
+    }
+    return std::to_string(model.surfaces.size()) + " surface(s), " +
+           std::to_string(model.triangleTotal) + " triangle(s); " +
+           (textures.empty() ? "no textures" : "textures: " + textures);
+}
+
+}  // namespace
+
+std::intptr_t MainDialog::onReplaceWithFile(const Message&) {
+    const std::int32_t index = treeItemEntry(treeSelection(kTree));
+    if (index < 0)
+        return 0;
+    FileDialogRequest request;
+    request.filters = {{"All files (*.*)", "*"}};
+    const auto chosen = pickFile(this, request, PlaceKind::Replacements);
+    if (!chosen)
+        return 0;
+    const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
+    ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);
+    edit.sourcePath = chosen->path;
+    const std::string archive = entry.stream->path(), path = entry.path;
+    rewriteArchive(archive, edit,
+                   "Replace " + path + " with " + chosen->path + "?\n\n" + rewriteNotice(archive),
+                   "Replace with file", "Replaced " + path);
+    return 0;
+}
+
+// The model keeps the version and vertex size of the one it replaces (as
+// vestrel-cli import --like would give them); 1.4 and 32 bytes when that one
+// does not load.
+std::intptr_t MainDialog::onImportIntoArchive(const Message&) {
+    const std::int32_t index = treeItemEntry(treeSelection(kTree));
+    if (index < 0 || !archives.entries()[std::size_t(index)].path.ends_with(".tri"))
+        return 0;
+    FileDialogRequest request;
+    request.filters = {{"Models (*.glb *.gltf *.obj)", "*.glb *.gltf *.obj"}};
+    const auto chosen = pickFile(this, request, PlaceKind::Models);
+    if (!chosen)
+        return 0;
+    const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
+    ImportOptions options;
+    if (TriModel current; current.readEntry(entry)) {
+        options.versionMajor = current.header.versionMajor;
+        options.versionMinor = current.header.versionMinor;
+        options.vertexSize = current.header.vertexSize;
+    }
+    TriModel imported;
+    if (Status s = importModelFile(chosen->path, options, imported); !s) {
+        messageBox(this, "The model was not imported:\n" + s.message(), "Error",
+                   MessageIcon::Error);
+        reportOutcome("Not imported: " + s.message());
+        return 0;
+    }
+    const std::vector<std::uint8_t> bytes = triFileBytes(imported);
+    ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);
+    edit.bytes = ByteSpan(bytes);
+    const std::string archive = entry.stream->path(), path = entry.path;
+    rewriteArchive(archive, edit,
+                   "Import " + chosen->path + " into " + path + "?\n" + importedFigures(imported) +
+                       "\n\n" + rewriteNotice(archive),
+                   "Import model into archive",
+                   "Imported " + fileNameOf(chosen->path) + " as " + path);
+    return 0;
+}
+
+bool MainDialog::rewriteArchive(const std::string& archive, const ArchiveEdit& edit,
+                                const std::string& question, const std::string& caption,
+                                const std::string& done) {
+    if (!askYesNo(this, question, caption))
+        return false;
+    ArchiveEditResult result;
+    if (Status s = editArchive(archive, edit, true, &result); !s) {
+        messageBox(this, "The archive was not changed:\n" + s.message(), "Error",
+                   MessageIcon::Error);
+        reportOutcome(caption + " failed; " + fileNameOf(archive) + " is unchanged");
+        return false;
+    }
+    rereadGameFolder();
+    reportOutcome(done + " in " + fileNameOf(archive) + "; the original is kept as " +
+                  fileNameOf(result.backupPath));
+    return true;
+}
+
+void MainDialog::rereadGameFolder() {
+    if (treeFilter_)
+        treeFilter_->carryViewState();
+    openGameFolder(gameFolder_);
+}
+
+}  // namespace vestrel
