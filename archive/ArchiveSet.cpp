@@ -77,6 +77,25 @@ bool readRecord(ByteReader& in, ArchiveRecord& record) {
     return true;
 }
 
+// The entry path of a stored name: decoded, then normalised. An ASCII name
+// (the usual kind) is both in one pass over its bytes.
+std::string archivePath(std::string_view name, CodePage page) {
+    std::string path(name.size(), '\0');
+    unsigned char high = 0;
+    // Without branches, so the compiler can do many bytes at once.
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        high |= c;
+        const unsigned char lower = c + (static_cast<unsigned char>(c - 'A') < 26 ? 32 : 0);
+        path[i] = char(c == '\\' ? '/' : lower);
+    }
+    if (high < 0x80)
+        return path;
+    // Decoded bytes of 0x80 and above never become ASCII, so normalising
+    // after decoding changes the same characters as before it.
+    return normaliseArchivePath(decodeName(name, page));
+}
+
 }  // namespace
 
 ArchiveDirectoryScan scanArchiveDirectory(ByteSpan bytes,
@@ -116,9 +135,7 @@ ArchiveDirectory parseArchiveDirectory(ByteSpan bytes, CodePage names) {
         entry.size = record.size;
         entry.nameLength = record.nameLength;
         entry.nameOffset = record.nameOffset;
-        // Decoded bytes of 0x80 and above never become ASCII, so normalising
-        // after decoding changes the same characters as before it.
-        entry.path = normaliseArchivePath(decodeName(record.name, names));
+        entry.path = archivePath(record.name, names);
         entry.dataOffset = runningOffset;
         runningOffset += record.size;
     });

@@ -1,8 +1,12 @@
 #include "archive/ArchiveTree.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "util/TextFormat.h"
 
@@ -15,7 +19,8 @@ struct ExtensionImage {
     TreeImage image;
 };
 
-// Tested in this order; the first extension the path ends with wins.
+// The picture of each extension; no extension ends another, none is longer
+// than kPackedMax.
 constexpr ExtensionImage kExtensionImages[] = {
     {".dds", kImageDds},   {".tri", kImageTri},   {".blue", kImageBlue}, {".ogg", kImageSound},
     {".wav", kImageSound}, {".m3u", kImageSound}, {".mp3", kImageSound}, {".jpg", kImageJpg},
@@ -23,19 +28,36 @@ constexpr ExtensionImage kExtensionImages[] = {
     {".mb", kImageTga},
 };
 
-// The position of the slash that ends the entry's folder part, or npos when
-// the entry lies at the root. A slash at position 0 never separates.
-std::size_t folderEnd(std::string_view path) {
-    std::size_t k = path.rfind('/');
-    return (k == std::string_view::npos || k == 0) ? std::string_view::npos : k;
+// Up to seven bytes as one number, their count in the top byte: equal
+// numbers mean equal bytes.
+constexpr std::size_t kPackedMax = 7;
+constexpr std::uint64_t packedExtension(std::string_view extension) {
+    std::uint64_t packed = std::uint64_t(extension.size()) << 56;
+    for (std::size_t i = 0; i < extension.size(); ++i)
+        packed |= std::uint64_t(std::uint8_t(extension[i])) << (8 * i);
+    return packed;
 }
+
+constexpr auto kPackedExtensions = [] {
+    std::array<std::uint64_t, std::size(kExtensionImages)> packed{};
+    for (std::size_t i = 0; i < packed.size(); ++i)
+        packed[i] = packedExtension(kExtensionImages[i].extension);
+    return packed;
+}();
 
 }  // namespace
 
 TreeImage imageForPath(std::string_view path) {
-    for (const ExtensionImage& e : kExtensionImages) {
-        if (path.ends_with(e.extension))
-            return e.image;
+    // Every extension of the table begins with its only point, so the path
+    // ends with one exactly when its part from the last point is that one.
+    // The parts are compared as numbers: the table's extensions are short.
+    const std::size_t point = path.rfind('.');
+    if (point == std::string_view::npos || path.size() - point > kPackedMax)
+        return kImageUnknown;
+    const std::uint64_t extension = packedExtension(path.substr(point));
+    for (std::size_t i = 0; i < kPackedExtensions.size(); ++i) {
+        if (extension == kPackedExtensions[i])
+            return kExtensionImages[i].image;
     }
     return kImageUnknown;
 }
@@ -76,10 +98,10 @@ void ArchiveTree::build(const std::vector<ArchiveEntry>& entries, std::size_t co
 
     // Entries of one folder usually follow each other: the previous entry's
     // folder saves the walk when the folder part is the same. Where they do
-    // not, a folder part seen before is found by the part itself (a view
-    // into the entry's own path, kept only while this runs), so each path is
-    // walked component by component at most once per folder.
-    std::string lastFolderKey;
+    // not, a folder part seen before is found by the part itself as stored (a
+    // view into the entry's own path, kept only while this runs), so each
+    // path is walked component by component at most once per folder.
+    std::string_view lastFolderPart;
     TreeItem lastFolder = kTreeRoot;
     std::unordered_map<std::string_view, TreeItem> folderOfPart;
     std::string slashed;
@@ -87,29 +109,28 @@ void ArchiveTree::build(const std::vector<ArchiveEntry>& entries, std::size_t co
         const std::uint32_t i = indexAt(n);
         if (i >= entries.size())
             continue;
-        std::string_view path = entries[i].path;
-        const bool ownPath = path.find('\\') == std::string_view::npos;
-        if (!ownPath) {
-            slashed = path;
-            std::replace(slashed.begin(), slashed.end(), '\\', '/');
-            path = slashed;
-        }
-        std::size_t end = folderEnd(path);
-        std::string_view folderKey = end == std::string_view::npos
-                                         ? std::string_view()
-                                         : std::string_view(path).substr(0, end);
-        if (folderKey != lastFolderKey) {
-            if (!ownPath) {
-                lastFolder = folderFor(path);
-            } else {
-                auto [known, added] = folderOfPart.try_emplace(folderKey, kTreeRoot);
-                if (added)
+        const std::string_view path = entries[i].path;
+        // A backslash separates as a slash does.
+        std::size_t last = path.size();
+        while (last != 0 && path[last - 1] != '/' && path[last - 1] != '\\') --last;
+        last = last == 0 ? std::string_view::npos : last - 1;
+        const std::size_t end = (last == std::string_view::npos || last == 0) ? 0 : last;
+        const std::string_view folderPart = path.substr(0, end);
+        if (folderPart != lastFolderPart) {
+            auto [known, added] = folderOfPart.try_emplace(folderPart, kTreeRoot);
+            if (added && end != 0) {
+                if (path.find('\\') == std::string_view::npos) {
                     known->second = folderFor(path);
-                lastFolder = known->second;
+                } else {
+                    slashed = path;
+                    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+                    known->second = folderFor(slashed);
+                }
             }
-            lastFolderKey = folderKey;
+            lastFolder = known->second;
+            lastFolderPart = folderPart;
         }
-        std::string_view fileName = path.substr(path.rfind('/') + 1);  // npos + 1 == 0
+        std::string_view fileName = path.substr(last + 1);  // npos + 1 == 0
         addChild(lastFolder, fileName, imageForPath(path), i + 1, entries[i].size);
     }
     sortChildren();
@@ -208,28 +229,96 @@ std::string ArchiveTree::text(TreeItem item) const {
     return fileItemText(std::string(itemName), nodes_[item].size);
 }
 
-// Byte-wise order of the texts. A text begins with the item's name, so two
-// names that differ within their common length decide without any text
-// being made; only a name that is a prefix of the other (or equal to it)
-// needs the whole texts.
-bool ArchiveTree::textLess(TreeItem a, TreeItem b) const {
-    const std::string_view x = name(a), y = name(b);
-    const int order = x.substr(0, y.size()).compare(y.substr(0, x.size()));
-    if (order != 0)
-        return order < 0;
-    return text(a) < text(b);
+namespace {
+
+// A child as the sort sees it: the first eight bytes of its text as one
+// big-endian number (zeros past a shorter text), so most comparisons are one
+// of two numbers, without a look at the names.
+struct SortKey {
+    std::uint64_t head;
+    TreeItem item;
+};
+
+std::uint64_t textHead(std::string_view text) {
+    std::uint64_t head = 0;
+    std::memcpy(&head, text.data(), std::min<std::size_t>(text.size(), 8));
+    if constexpr (std::endian::native == std::endian::little)
+        head = __builtin_bswap64(head);
+    return head;
 }
 
-// Children in byte-wise order of their texts, equal texts in insertion order.
-// One stable sort per folder once everything is in: sorted insertion one by one
-// would be quadratic in a large folder.
+// Sorts keys by their heads, equal heads in their order (a least significant
+// byte first radix sort that skips the bytes all heads share), then each run
+// of equal heads with less.
+template <class Less>
+void sortKeys(std::vector<SortKey>& keys, std::vector<SortKey>& scratch, Less less) {
+    const std::size_t n = keys.size();
+    if (n < 64) {
+        std::sort(keys.begin(), keys.end(), less);
+        return;
+    }
+    std::array<std::array<std::uint32_t, 256>, 8> counts{};
+    for (const SortKey& k : keys) {
+        for (int d = 0; d < 8; ++d) ++counts[d][(k.head >> (8 * d)) & 0xff];
+    }
+    scratch.resize(n);
+    for (int d = 0; d < 8; ++d) {
+        std::array<std::uint32_t, 256>& count = counts[d];
+        if (count[(keys[0].head >> (8 * d)) & 0xff] == n)
+            continue;  // every head has this byte
+        std::uint32_t next = 0;
+        for (std::uint32_t& c : count) next += std::exchange(c, next);
+        for (const SortKey& k : keys) scratch[count[(k.head >> (8 * d)) & 0xff]++] = k;
+        keys.swap(scratch);
+    }
+    for (std::size_t begin = 0; begin < n;) {
+        std::size_t end = begin + 1;
+        while (end < n && keys[end].head == keys[begin].head) ++end;
+        if (end - begin > 1)
+            std::sort(keys.begin() + std::ptrdiff_t(begin), keys.begin() + std::ptrdiff_t(end),
+                      less);
+        begin = end;
+    }
+}
+
+}  // namespace
+
+// Children in byte-wise order of their texts, equal texts in insertion order
+// (the order of their items). One sort per folder once everything is in:
+// sorted insertion one by one would be quadratic in a large folder.
 void ArchiveTree::sortChildren() {
     indexInParent_.assign(nodes_.size(), 0);
+    std::vector<SortKey> keys, scratch;
+    // Heads that differ decide; a text is longer than its head only when its
+    // name is, so equal heads go on to the rest of the names, and only a name
+    // that begins the other needs the whole texts.
+    auto less = [this](const SortKey& a, const SortKey& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        const std::string_view x = name(a.item), y = name(b.item);
+        if (x.size() > 8 && y.size() > 8) {
+            const std::string_view xs = x.substr(8), ys = y.substr(8);
+            const int order = xs.substr(0, ys.size()).compare(ys.substr(0, xs.size()));
+            if (order != 0)
+                return order < 0;
+        }
+        const int order = text(a.item).compare(text(b.item));
+        return order != 0 ? order < 0 : a.item < b.item;
+    };
     for (Node& node : nodes_) {
-        std::stable_sort(node.children.begin(), node.children.end(),
-                         [this](TreeItem a, TreeItem b) { return textLess(a, b); });
-        for (std::size_t i = 0; i < node.children.size(); ++i) {
-            indexInParent_[node.children[i]] = std::uint32_t(i);
+        std::vector<TreeItem>& children = node.children;
+        if (children.size() > 1) {
+            keys.clear();
+            for (TreeItem child : children) {
+                const std::string_view childName = name(child);
+                keys.push_back(
+                    {childName.size() >= 8 ? textHead(childName) : textHead(text(child)), child});
+            }
+            sortKeys(keys, scratch, less);
+            for (std::size_t i = 0; i < keys.size(); ++i) children[i] = keys[i].item;
+        }
+        for (std::size_t i = 0; i < children.size(); ++i) {
+            indexInParent_[children[i]] = std::uint32_t(i);
         }
     }
 }

@@ -91,7 +91,6 @@ private:
     const std::string& folderKey(TreeItem parent, std::string_view component) const;
     TreeItem addChild(TreeItem parent, std::string_view name, TreeImage image, std::uint32_t data,
                       std::uint32_t size);
-    bool textLess(TreeItem a, TreeItem b) const;
     void sortChildren();
 
     std::vector<Node> nodes_;

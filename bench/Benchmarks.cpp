@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "archive/ArchiveSet.h"
+#include "archive/ArchiveTree.h"
 #include "demo/StuffWriter.h"
 #include "demo/TriBuilder.h"
 #include "export/ExportCommand.h"
@@ -152,6 +153,18 @@ Row openFolderRow(const fs::path& dir, const std::vector<std::string>& paths) {
             bestMs([&] { plainRead(paths); })};
 }
 
+// The tree the window shows, built from the entries of an open folder.
+Row treeRow(const fs::path& dir, const std::vector<std::string>& paths) {
+    ArchiveSet set;
+    set.openFolder(dir.string());
+    ArchiveTree tree;
+    double ms = bestMs([&] { tree.populate(set); });
+    if (tree.size() <= 200000)
+        std::fprintf(stderr, "bench: tree not built\n");
+    return {"build the tree of 200,000 entries", fileBytes(paths), ms,
+            bestMs([&] { plainRead(paths); })};
+}
+
 Row loadRow(const std::string& path, TriModel& model) {
     double ms = bestMs([&] {
         if (!model.loadFromFile(path))
@@ -200,6 +213,7 @@ int run() {
     std::vector<Row> rows;
     const std::vector<std::string> archives = writeArchives(dir / "archives", 200000);
     rows.push_back(openFolderRow(dir / "archives", archives));
+    rows.push_back(treeRow(dir / "archives", archives));
 
     // 1,000,000 triangles on 65,536 vertices in 10 surfaces.
     std::string big = (dir / "big.tri").string();

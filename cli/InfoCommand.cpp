@@ -44,7 +44,7 @@ void printFigures(const TriModel& model) {
 bool loadModel(const Arguments& parsed, TriModel& model) {
     const std::string& path = parsed.positional[0];
     if (!parsed.has("--game"))
-        return reportLoad(path, model.readFile(path));
+        return reportLoad(path, model.readFigures(path));
     ArchiveSet archives;
     std::size_t damaged = 0;
     if (!openGameFolder(parsed.value("--game"), archives, damaged))
@@ -54,7 +54,7 @@ bool loadModel(const Arguments& parsed, TriModel& model) {
         report(path + ": no such file in the game's archives");
         return false;
     }
-    return reportLoad(path, model.readEntry(archives.entries()[index]));
+    return reportLoad(path, model.readEntryFigures(archives.entries()[index]));
 }
 
 }  // namespace

@@ -51,6 +51,10 @@ public:
     // count records of recordSize bytes to sink, or false: the bytes ended
     // (or error() says what else went wrong).
     virtual bool readRecords(std::size_t count, std::size_t recordSize, const Sink& sink) = 0;
+    // Passes over count records of recordSize bytes, or false as readRecords.
+    virtual bool skipRecords(std::size_t count, std::size_t recordSize) {
+        return readRecords(count, recordSize, [](const std::uint8_t*, std::size_t) {});
+    }
     virtual std::string error() const { return {}; }
 
     // count records of recordSize bytes are still there (no overflow).
@@ -100,6 +104,19 @@ public:
             sink(buffer_.data(), n);
             count -= n;
         }
+        return true;
+    }
+    // The size from fstat vouches for the bytes skipped; a file that shrinks
+    // meanwhile ends a later read.
+    bool skipRecords(std::size_t count, std::size_t recordSize) override {
+        if (!fits(count, recordSize))
+            return false;
+        const std::uint64_t n = std::uint64_t(count) * recordSize;
+        if (n > 0 && ::lseek(fd_, off_t(n), SEEK_CUR) < 0) {
+            error_ = osReason(errno);
+            return false;
+        }
+        left_ -= n;
         return true;
     }
     std::string error() const override { return error_; }
@@ -156,17 +173,20 @@ std::uint16_t u16At(const std::uint8_t* p) {
 // triangle keeps the winding of the even ones. The parity is that of the
 // position in the strip, not of the triangles kept so far. Indices arrive in
 // pieces, so the strip keeps the last two.
+// Without out, the triangles are only counted.
 struct StripAssembler {
-    std::vector<TriTriangle>& out;
+    std::vector<TriTriangle>* out;
+    std::size_t kept = 0;
     std::size_t position = 0;  // of the next index in the strip
     std::uint16_t a = 0, b = 0;
 
     void add(std::uint16_t c) {
         if (position >= 2 && a != b && a != c && b != c) {
-            if (position % 2 == 0)
-                out.push_back({{a, b, c}});
-            else
-                out.push_back({{c, b, a}});
+            ++kept;
+            if (out && position % 2 == 0)
+                out->push_back({{a, b, c}});
+            else if (out)
+                out->push_back({{c, b, a}});
         }
         a = b;
         b = c;
@@ -175,9 +195,11 @@ struct StripAssembler {
 };
 
 // One surface's index block into its triangles, reserved at their final
-// count and filled without a second pass.
+// count and filled without a second pass; without keep, the triangles are
+// checked and counted only.
 Status readSurfaceIndices(ModelSource& in, std::size_t number, TriSurface& s,
-                          std::uint32_t vertexCount, std::vector<TriTriangle>& triangles) {
+                          std::uint32_t vertexCount, std::vector<TriTriangle>& triangles,
+                          bool keep) {
     const std::uint64_t n = s.primitiveCount;
     const bool isStrip = s.primitiveType == kStripType;
     const std::uint64_t count = isStrip ? n + 2 : 3 * n;
@@ -187,9 +209,11 @@ Status readSurfaceIndices(ModelSource& in, std::size_t number, TriSurface& s,
     unsigned highest = 0;  // the largest index seen: one past the end fails the load
     triangles.clear();
     bool whole = false;
+    std::size_t kept = 0;
     if (isStrip) {
-        triangles.reserve(std::size_t(n));
-        StripAssembler strip{triangles};
+        if (keep)
+            triangles.reserve(std::size_t(n));
+        StripAssembler strip{keep ? &triangles : nullptr};
         whole = in.readRecords(std::size_t(count), 2, [&](const std::uint8_t* p, std::size_t k) {
             for (std::size_t i = 0; i < k; ++i) {
                 const std::uint16_t index = u16At(p + 2 * i);
@@ -197,8 +221,16 @@ Status readSurfaceIndices(ModelSource& in, std::size_t number, TriSurface& s,
                 strip.add(index);
             }
         });
+        kept = strip.kept;
+    } else if (!keep) {
+        whole = in.readRecords(std::size_t(n), 2 * 3, [&](const std::uint8_t* p, std::size_t k) {
+            for (std::size_t i = 0; i < 3 * k; ++i)
+                highest = std::max<unsigned>(highest, u16At(p + 2 * i));
+        });
+        kept = std::size_t(n);
     } else {
         triangles.reserve(std::size_t(n));
+        kept = std::size_t(n);
         whole = in.readRecords(std::size_t(n), 6, [&](const std::uint8_t* p, std::size_t k) {
             for (std::size_t t = 0; t < k; ++t, p += 6) {
                 const TriTriangle tri{{u16At(p), u16At(p + 2), u16At(p + 4)}};
@@ -214,7 +246,7 @@ Status readSurfaceIndices(ModelSource& in, std::size_t number, TriSurface& s,
         return Status::failure(formatC("surface %zu: ", number) +
                                indexPastTheEnd(highest, vertexCount).message());
     // The count now says how many triangles were kept.
-    s.primitiveCount = static_cast<std::uint32_t>(triangles.size());
+    s.primitiveCount = static_cast<std::uint32_t>(kept);
     return {};
 }
 
@@ -237,7 +269,10 @@ Status readSurfaceIndices(ModelSource& in, std::size_t number, TriSurface& s,
 // remain before anything is allocated or read, each block is read once into
 // its final place, and an index at or above vertexCount fails the load, so no
 // consumer ever reads outside vertexData.
-Status parseModel(ModelSource& in, TriModel& m) {
+//
+// Without keep, the vertices are passed over and the triangles only checked
+// and counted: vertexData and surfaceTriangles stay empty.
+Status parseModel(ModelSource& in, TriModel& m, bool keep) {
     if (!in.read(&m.header, sizeof m.header))
         return cutShort(in, "header");
     const TriHeader& h = m.header;
@@ -252,11 +287,13 @@ Status parseModel(ModelSource& in, TriModel& m) {
         return Status::failure(formatC("unknown vertex size %u", vertexSize));
     if (!in.fits(vertexCount, vertexSize))
         return cutShort(in, formatC("vertex block (%u vertices)", vertexCount));
-    m.vertexData.reserve(std::size_t(vertexCount) * vertexSize);
+    if (keep)
+        m.vertexData.reserve(std::size_t(vertexCount) * vertexSize);
     const bool verticesRead =
-        in.readRecords(vertexCount, vertexSize, [&](const std::uint8_t* p, std::size_t k) {
-            m.vertexData.insert(m.vertexData.end(), p, p + k * vertexSize);
-        });
+        !keep ? in.skipRecords(vertexCount, vertexSize)
+              : in.readRecords(vertexCount, vertexSize, [&](const std::uint8_t* p, std::size_t k) {
+                    m.vertexData.insert(m.vertexData.end(), p, p + k * vertexSize);
+                });
     if (!verticesRead)
         return cutShort(in, "vertex block");
 
@@ -275,7 +312,8 @@ Status parseModel(ModelSource& in, TriModel& m) {
     m.textureNames.assign(surfaceCount, std::string());
 
     for (std::size_t i = 0; i < m.surfaces.size(); ++i) {
-        Status s = readSurfaceIndices(in, i + 1, m.surfaces[i], vertexCount, m.surfaceTriangles[i]);
+        Status s =
+            readSurfaceIndices(in, i + 1, m.surfaces[i], vertexCount, m.surfaceTriangles[i], keep);
         if (!s)
             return s;
         m.triangleTotal += m.surfaces[i].primitiveCount;
@@ -283,9 +321,9 @@ Status parseModel(ModelSource& in, TriModel& m) {
     return {};
 }
 
-Status parseInto(ModelSource& in, TriModel& model) {
+Status parseInto(ModelSource& in, TriModel& model, bool keep = true) {
     TriModel m;
-    Status s = parseModel(in, m);
+    Status s = parseModel(in, m, keep);
     if (s)
         model = std::move(m);
     return s;
@@ -302,6 +340,19 @@ Status TriModel::readStream(ByteSpan bytes) {
 // byte is read (the open does not wait for a FIFO's writer), and the file's
 // size bounds every count of the header.
 Status TriModel::readFile(const std::string& path) {
+    return readModelFile(path, true);
+}
+
+Status TriModel::readFigures(const std::string& path) {
+    return readModelFile(path, false);
+}
+
+Status TriModel::readEntryFigures(const ArchiveEntry& entry) {
+    SpanSource in(ArchiveSet::seekEntry(entry));
+    return parseInto(in, *this, false);
+}
+
+Status TriModel::readModelFile(const std::string& path, bool keep) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return Status::failure(osReason(errno));
@@ -315,7 +366,7 @@ Status TriModel::readFile(const std::string& path) {
         status = Status::failure("not a regular file");
     } else {
         FileSource in(fd, std::uint64_t(st.st_size));
-        status = parseInto(in, *this);
+        status = parseInto(in, *this, keep);
     }
     ::close(fd);
     return status;

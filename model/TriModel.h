@@ -64,6 +64,11 @@ public:
     Status readStream(ByteSpan bytes);
     Status readFile(const std::string& path);
     Status readEntry(const ArchiveEntry& entry);
+    // What the information figures need, checked as a read checks the model:
+    // the header, the surface records and the triangle counts, with
+    // vertexData and surfaceTriangles left empty.
+    Status readFigures(const std::string& path);
+    Status readEntryFigures(const ArchiveEntry& entry);
     // The same as a bare yes or no.
     bool loadFromStream(ByteSpan bytes);
     bool loadFromFile(const std::string& path);
@@ -83,6 +88,9 @@ public:
     Status exportObj(float scale, const std::string& name, const std::string& folder) const;
     Status exportX(float scale, const std::string& name, const std::string& folder) const;
     Status export3ds(float scale, const std::string& name, const std::string& folder) const;
+
+private:
+    Status readModelFile(const std::string& path, bool keep);
 };
 
 }  // namespace vestrel

@@ -134,6 +134,32 @@ double openFolderMs(const std::string& game) {
     return ms;
 }
 
+// "Set folder..." in a window already open on no folder: from the command
+// until the new tree is painted (the archives read, the tree built and shown).
+[[gnu::noinline]] double setFolderMs(const std::string& game, Answers& answers) {
+    storeGameFolder("");
+    MainDialog dialog;
+    dialog.create(res::kMainDialog);
+    auto* tree = static_cast<TreeControl*>(dialog.control(res::kTree));
+    dialog.show();
+    {
+        PaintCounter first(tree->viewport());
+        waitForPaint(first);
+    }
+    answers.folder = game;
+    PaintCounter painted(tree->viewport());
+    QElapsedTimer clock;
+    clock.start();
+    dialog.sendCommand(res::kCmdSetFolder);
+    const bool shown = waitForPaint(painted);
+    const double ms = double(clock.nsecsElapsed()) / 1e6;
+    if (!shown)
+        missing("the tree was never painted after Set folder");
+    if (tree->model()->rowCount() != 100)
+        missing(std::to_string(tree->model()->rowCount()) + " of 100 top folders after Set folder");
+    return ms;
+}
+
 void unstuffBench(const std::string& game, const std::string& out, Answers& answers) {
     storeGameFolder(game);
     MainDialog dialog;
@@ -269,19 +295,34 @@ int main(int argc, char** argv) {
     QTemporaryDir config, big, small, out;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
+    // "open" or "filter" runs only that part, for a profiler.
+    const QString only = app.arguments().size() > 1 ? app.arguments().at(1) : QString();
     appModule().init();
     Answers answers;
     setPromptHandler(&answers);
-    idleCpuBench();
+    if (only.isEmpty())
+        idleCpuBench();
 
     writeArchive(big.filePath("big.stuff").toStdString(), 200000, 16);
-    openFolderMs(big.path().toStdString());  // warm-up: files cached, fonts loaded
-    const double openMs = openFolderMs(big.path().toStdString());
-    std::printf(
-        "open folder of 200000 entries until the tree is painted: %.0f ms; plain read of the "
-        "archive: %.1f ms\n",
-        openMs, plainReadMs({big.filePath("big.stuff").toStdString()}));
-    filterBench(big.path().toStdString(), {"file1234", "*.tri", "dir7/sub7/"});
+    if (only.isEmpty() || only == "open") {
+        openFolderMs(big.path().toStdString());  // warm-up: files cached, fonts loaded
+        const double openMs = openFolderMs(big.path().toStdString());
+        std::printf(
+            "start the window on a folder of 200000 entries until the tree is painted: %.0f ms; "
+            "plain read of the archive: %.1f ms\n",
+            openMs, plainReadMs({big.filePath("big.stuff").toStdString()}));
+        std::printf(
+            "set a folder of 200000 entries in the open window until the tree is "
+            "painted: %.0f ms\n",
+            setFolderMs(big.path().toStdString(), answers));
+    }
+    if (only.isEmpty() || only == "filter")
+        filterBench(big.path().toStdString(), {"file1234", "*.tri", "dir7/sub7/"});
+    if (!only.isEmpty()) {
+        setPromptHandler(nullptr);
+        appModule().term();
+        return workMissing ? 1 : 0;
+    }
 
     // 20,000 files under one root folder.
     {

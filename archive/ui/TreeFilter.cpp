@@ -22,12 +22,17 @@ constexpr std::size_t kExpandAllLimit = 5000;
 }  // namespace
 
 FilteredTree filterTree(const std::vector<ArchiveEntry>& entries, const std::string& text,
-                        const std::atomic<bool>* stop) {
+                        const std::atomic<bool>* stop, const ArchiveTree* whole) {
     FilteredTree result;
     std::vector<std::uint32_t> found = filterEntries(entries, EntryFilter(text), stop);
     result.matched = found.size();
-    if (!(stop && *stop))
+    if (stop && *stop)
+        return result;
+    if (whole && found.size() == entries.size()) {
+        result.whole = whole;  // every file: the tree is already built
+    } else {
         result.tree.populate(entries, found);
+    }
     return result;
 }
 
@@ -75,7 +80,7 @@ bool TreeFilter::preTranslateMessage(const LoopMessage& message) {
 }
 
 const ArchiveTree& TreeFilter::shownTree(const ArchiveTree& full) const {
-    return shown_ ? shown_->tree : full;
+    return shown_ ? shown_->shown() : full;
 }
 
 QTreeView* TreeFilter::view() const {
@@ -155,9 +160,10 @@ void TreeFilter::workerLoop() {
         cancel_ = false;
         busy_ = true;
         const ArchiveSet* archives = archives_;
+        const ArchiveTree* full = full_;
         hold.unlock();
-        auto result =
-            std::make_shared<FilteredTree>(filterTree(archives->entries(), request.text, &cancel_));
+        auto result = std::make_shared<FilteredTree>(
+            filterTree(archives->entries(), request.text, &cancel_, full));
         hold.lock();
         busy_ = false;
         wake_.notify_all();
@@ -190,7 +196,7 @@ void TreeFilter::showResult(std::uint64_t generation, std::shared_ptr<FilteredTr
     }
     std::shared_ptr<FilteredTree> old = std::move(shown_);
     shown_ = std::move(result);
-    dialog_.setTreeSource(treeId_, &shown_->tree);
+    dialog_.setTreeSource(treeId_, &shown_->shown());
     old.reset();
     if (tree && shown_->matched <= kExpandAllLimit)
         tree->expandAll();
@@ -213,7 +219,7 @@ void TreeFilter::showFull() {
     if (!shown_ || !full_)
         return;
     TreeItem selected = dialog_.treeSelection(treeId_);
-    std::uint32_t selectedData = selected != kNoItem ? shown_->tree.node(selected).data : 0;
+    std::uint32_t selectedData = selected != kNoItem ? shown_->shown().node(selected).data : 0;
     dialog_.setTreeSource(treeId_, full_);
     shown_.reset();
     QTreeView* tree = view();

@@ -23,13 +23,18 @@ namespace vestrel {
 
 class Dialog;
 
-// The files that match a filter text, as a tree of their own.
+// The files that match a filter text, as a tree of their own; or, when every
+// file matches and the whole tree of the entries is given, that tree (the
+// same items in the same order), which then must outlive this.
 struct FilteredTree {
     ArchiveTree tree;
     std::size_t matched = 0;
+    const ArchiveTree* whole = nullptr;
+    const ArchiveTree& shown() const { return whole ? *whole : tree; }
 };
 FilteredTree filterTree(const std::vector<ArchiveEntry>& entries, const std::string& text,
-                        const std::atomic<bool>* stop = nullptr);
+                        const std::atomic<bool>* stop = nullptr,
+                        const ArchiveTree* whole = nullptr);
 
 // The filter field above the archive tree and the line under it that says
 // "N of M files". While the field holds text the tree view shows only the

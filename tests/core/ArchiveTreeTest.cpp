@@ -244,5 +244,34 @@ TEST(ArchiveTree, LargeShuffledSetIsSortedAndStable) {
     EXPECT_TRUE(std::all_of(seen.begin(), seen.end(), [](bool s) { return s; }));
 }
 
+// Names of few letters around the eight bytes the sort looks at first, with
+// bytes below and above the " - " that follows a file's name, in folders
+// small and large: the order is the whole texts' byte order, equal texts in
+// index order, as a plain stable sort of the texts gives it.
+TEST(ArchiveTree, NamesAroundEightBytesSortByTheirWholeTexts) {
+    std::mt19937 random(7);
+    const std::string letters = std::string("ab -\x01\x7f\xc3") + '\xa9';
+    std::vector<ArchiveEntry> entries;
+    for (int i = 0; i < 3000; ++i) {
+        std::string name(random() % 13, 'a');
+        for (char& c : name) c = letters[random() % letters.size()];
+        ArchiveEntry e;
+        // Folder "l" gets most names (the radix sort), "s" a few (the plain one).
+        e.path = (i % 50 == 0 ? "s/" : "l/") + name;
+        e.size = std::uint32_t(random() % 3) * 700;
+        entries.push_back(e);
+    }
+    ArchiveTree tree;
+    tree.populate(entries);
+    for (TreeItem folder = tree.firstChild(kTreeRoot); folder != kNoItem;
+         folder = tree.nextSibling(folder)) {
+        std::vector<TreeItem> expected = tree.node(folder).children;
+        std::sort(expected.begin(), expected.end());  // insertion order
+        std::stable_sort(expected.begin(), expected.end(),
+                         [&](TreeItem a, TreeItem b) { return tree.text(a) < tree.text(b); });
+        EXPECT_EQ(tree.node(folder).children, expected) << tree.text(folder);
+    }
+}
+
 }  // namespace
 }  // namespace vestrel

@@ -246,6 +246,9 @@ TEST_P(TriHostileInput, FailsWithItsReasonAndKeepsThePreviousModel) {
                              ("vestrel-hostile-" + std::to_string(getpid()) + ".tri");
     test::writeFile(file, bytes);
     Status fromFile = m.readFile(file);
+    // The figures alone are checked as a load checks the model.
+    TriModel figures;
+    EXPECT_EQ(figures.readFigures(file).message(), GetParam().reason);
     std::filesystem::remove(file);
     EXPECT_EQ(fromFile.message(), GetParam().reason);
     expectSameModel(m, before);
@@ -327,6 +330,18 @@ TEST(TriModel, LoadsFromFile) {
     TriModel m;
     EXPECT_TRUE(m.loadFromFile(dir / "square.tri"));
     EXPECT_EQ(m.triangleTotal, 3u);
+    // The figures alone: the same header, surface records and triangle
+    // counts (a strip counted by its triangles), no vertices or
+    // triangles kept.
+    TriModel figures;
+    ASSERT_TRUE(figures.readFigures(dir / "square.tri"));
+    EXPECT_EQ(std::memcmp(&figures.header, &m.header, sizeof m.header), 0);
+    ASSERT_EQ(figures.surfaces.size(), m.surfaces.size());
+    for (std::size_t i = 0; i < m.surfaces.size(); ++i)
+        EXPECT_EQ(std::memcmp(&figures.surfaces[i], &m.surfaces[i], sizeof m.surfaces[i]), 0);
+    EXPECT_EQ(figures.triangleTotal, 3u);
+    EXPECT_TRUE(figures.vertexData.empty());
+    EXPECT_FALSE(figures.readFigures(dir / ""));
     EXPECT_FALSE(m.loadFromFile(dir / "missing.tri"));
     EXPECT_FALSE(m.loadFromFile(dir / ""));  // a folder
     EXPECT_EQ(m.triangleTotal, 3u);

@@ -179,7 +179,7 @@ TEST(ProgramWindow, StartedWithAModelShowsItsCaption) {
     ASSERT_TRUE(run.waitForStarted(10000));
     const std::string wanted = "\"Vestrel - " + model + "\"";
     bool found = false;
-    for (int i = 0; i < 300 && !found && run.state() == QProcess::Running; ++i) {
+    for (int i = 0; i < 200 && !found && run.state() == QProcess::Running; ++i) {
         QProcess list;
         list.start("xwininfo", {"-root", "-tree"});
         list.waitForFinished(10000);
