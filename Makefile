@@ -1,9 +1,10 @@
 # The project's commands. `make run` and `make test` install what is missing,
 # build, and then run.
 BUILD ?= build
+WINBUILD ?= $(BUILD)-windows
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench fuzz clean
+.PHONY: all deps build run test windows-test windows bench fuzz clean
 
 all: build
 
@@ -20,6 +21,17 @@ run: build
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
+# The core and vestrel-cli cross-built for Windows, their tests run under Wine
+# and vestrel-cli.exe compared with the Linux build's. Not yet part of
+# `make test`: it joins once a whole run has passed on a fresh machine.
+windows-test: build
+	@JOBS=$(JOBS) scripts/windows-test $(WINBUILD) $(BUILD)
+
+# vestrel.exe and vestrel-cli.exe with the README in vestrel-windows-x86_64.zip.
+# Needs the static Qt for Windows (scripts/build-windows-qt, built once).
+windows:
+	@JOBS=$(JOBS) scripts/build-windows $(WINBUILD)-app
+
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target vestrel_bench vestrel_render_bench vestrel_window_bench demo-game -- --no-print-directory
@@ -33,4 +45,4 @@ fuzz: deps
 	@scripts/run-fuzz fuzz-build
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench fuzz-build
+	rm -rf $(BUILD) $(BUILD)-bench $(WINBUILD) $(WINBUILD)-app fuzz-build vestrel-windows-x86_64.zip

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "cli/Arguments.h"
+#include "util/Platform.h"
 #include "util/TextFormat.h"
 
 namespace vestrel::cli {
@@ -28,7 +29,7 @@ bool reportIfDamaged(const MappedFile& archive) {
 
 bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_t& damaged) {
     std::error_code ec;
-    if (!std::filesystem::is_directory(gameDir, ec)) {
+    if (!std::filesystem::is_directory(platform::fsPath(gameDir), ec)) {
         report(gameDir + ": no such folder");
         return false;
     }
@@ -46,15 +47,17 @@ std::int32_t findEntryPath(const ArchiveSet& archives, const std::string& path) 
 }
 
 std::string lastComponent(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    std::size_t k = path.size();
+    while (k > 0 && !platform::isPathSeparator(path[k - 1])) --k;
+    return path.substr(k);
 }
 
 bool prepareDestination(std::string& destination) {
-    while (destination.size() > 1 && destination.back() == '/') destination.pop_back();
+    while (destination.size() > 1 && platform::isPathSeparator(destination.back()))
+        destination.pop_back();
     std::error_code ec;
-    std::filesystem::create_directories(destination, ec);
-    if (std::filesystem::is_directory(destination, ec))
+    std::filesystem::create_directories(platform::fsPath(destination), ec);
+    if (std::filesystem::is_directory(platform::fsPath(destination), ec))
         return true;
     report(destination + ": cannot create the destination folder");
     return false;

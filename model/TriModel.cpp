@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/Platform.h"
+
 namespace vestrel {
 
 // The header and surface records are read by copying their bytes into the
@@ -139,7 +141,7 @@ bool TriModel::loadFromStream(ByteSpan bytes) {
 }
 
 bool TriModel::loadFromFile(const std::string& path) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    std::FILE* f = platform::openFile(path, "rb");
     if (!f)
         return false;
     std::vector<std::uint8_t> bytes;

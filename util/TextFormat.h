@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+#include "util/Platform.h"
+
 namespace vestrel {
 
 // Number formatting that never consults the locale: '.' is always the
@@ -17,6 +19,6 @@ void appendFixed(std::string& out, double value, int decimals);
 std::string formatFixed(double value, int decimals);
 
 // printf-style formatting for the window's fixed texts, done in the C locale.
-std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatC(const char* format, ...) VESTREL_PRINTF(1, 2);
 
 }  // namespace vestrel

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "demo/StuffWriter.h"
+#include "tests/support/TestSystem.h"
 
 namespace vestrel::test {
 
@@ -95,12 +96,7 @@ inline std::vector<std::string> filesBelow(const std::string& root) {
 // A fresh folder, removed with everything in it at the end of the test.
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "vestrel-test-XXXXXX").string();
-        if (mkdtemp(pattern.data()) != nullptr)
-            path_ = pattern;
-    }
+    TempDir() { path_ = makeTempFolder("vestrel-test-"); }
     ~TempDir() {
         std::error_code ignored;
         if (!path_.empty())

@@ -2,8 +2,6 @@
 // opens the .obj, .x and .3ds that vestrel-cli writes for every demo model,
 // and its counts must match the model.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +12,7 @@
 
 #include "archive/ArchiveSet.h"
 #include "model/TriModel.h"
+#include "tests/support/TestSystem.h"
 
 namespace vestrel {
 namespace {
@@ -22,14 +21,7 @@ namespace fs = std::filesystem;
 
 // stdout of a shell command and its exit status.
 std::pair<int, std::string> capture(const std::string& command) {
-    std::string out;
-    std::FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return {-1, out};
-    char buf[4096];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, pipe)) > 0;) out.append(buf, n);
-    int raw = pclose(pipe);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, out};
+    return test::runShell(command);
 }
 
 // A figure of `assimp info`, such as "Faces:              224"; -1 when missing.
@@ -79,12 +71,15 @@ TEST_P(AssimpCheck, OpensEveryDemoModelWithTheRightCounts) {
     const std::string cli = envCli ? envCli : VESTREL_CLI_PATH;
     const char* demo = std::getenv("VESTREL_DEMO_DIR");
     ASSERT_TRUE(demo) << "VESTREL_DEMO_DIR (set by ctest) names the demo game folder";
+    if (test::windowsBuild())
+        GTEST_SKIP() << test::kLinuxOnlyChecker;
     if (capture("command -v assimp").first != 0) {
         GTEST_SKIP() << "assimp is not on PATH (Debian package assimp-utils, installed by "
                         "scripts/install-deps); the cross-check with an outside reader is skipped";
     }
     const std::string ext = GetParam();
-    fs::path scratch = fs::temp_directory_path() / ("vestrel-assimp-" + std::to_string(getpid()));
+    fs::path scratch =
+        fs::temp_directory_path() / ("vestrel-assimp-" + std::to_string(test::processId()));
     fs::create_directories(scratch);
     ArchiveSet archives;
     archives.openFolder(demo);

@@ -1,7 +1,6 @@
 // vestrel-cli's texture, extract --dds-to-png and export-all, run as a user
 // runs them, on the demo game folder and on small broken ones.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -24,17 +23,27 @@ struct CliRun {
     std::string output;  // stdout and stderr together
 };
 
+// The arguments are split at spaces; '...' keeps spaces in one.
 CliRun runCli(const std::string& arguments) {
-    CliRun run{-1, {}};
-    FILE* pipe = popen((test::cliProgram() + " " + arguments + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return run;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) run.output.append(buffer, n);
-    const int status = pclose(pipe);
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
+    std::vector<std::string> args;
+    bool quoted = false, inArg = false;
+    for (char c : arguments) {
+        if (c == '\'') {
+            quoted = !quoted;
+            if (!inArg)
+                args.emplace_back();
+            inArg = true;
+        } else if (c == ' ' && !quoted) {
+            inArg = false;
+        } else {
+            if (!inArg)
+                args.emplace_back();
+            inArg = true;
+            args.back() += c;
+        }
+    }
+    test::ProcessRun run = test::runProcess(test::cliProgram(), args, {}, true);
+    return {run.status, run.out};
 }
 
 std::string demo() {

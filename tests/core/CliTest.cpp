@@ -1,8 +1,6 @@
 // End-to-end checks of vestrel-cli: the program is run as a user runs it, on
 // the demo game folder and on small damaged inputs.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,6 +12,7 @@
 
 #include "archive/ArchiveSet.h"
 #include "model/TriModel.h"
+#include "tests/support/TestSystem.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -27,12 +26,6 @@ struct CliRun {
     std::string out;
     std::string err;
 };
-
-std::string shellQuoted(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
 
 Bytes readBytes(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -88,7 +81,7 @@ protected:
         demoDir_ = demo;
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         scratch_ = fs::temp_directory_path() /
-                   ("vestrel-cli-" + std::to_string(getpid()) + "-" + info->name());
+                   ("vestrel-cli-" + std::to_string(test::processId()) + "-" + info->name());
         fs::remove_all(scratch_);
         fs::create_directories(scratch_);
         demo_.openFolder(demoDir_);
@@ -101,20 +94,9 @@ protected:
 
     // Runs vestrel-cli in folder cwd (the scratch folder by default).
     CliRun run(const std::vector<std::string>& args, const fs::path& cwd = {}) {
-        std::string command = "cd " + shellQuoted((cwd.empty() ? scratch_ : cwd).string()) +
-                              " && " + shellQuoted(cli_);
-        for (const std::string& a : args) command += " " + shellQuoted(a);
-        fs::path out = scratch_ / ".stdout", err = scratch_ / ".stderr";
-        command +=
-            " >" + shellQuoted(out.string()) + " 2>" + shellQuoted(err.string()) + " </dev/null";
-        int raw = std::system(command.c_str());
-        CliRun r;
-        r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-        r.out = readText(out);
-        r.err = readText(err);
-        fs::remove(out);
-        fs::remove(err);
-        return r;
+        test::ProcessRun run =
+            test::runProcess(cli_, args, (cwd.empty() ? scratch_ : cwd).string());
+        return {run.status, run.out, run.err};
     }
 
     const ArchiveEntry& entry(const std::string& path) {

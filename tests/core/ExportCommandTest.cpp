@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "export/ExportCommand.h"
+#include "tests/support/TestSystem.h"
 
 namespace vestrel {
 namespace {
@@ -148,7 +148,7 @@ class ExportFiles : public testing::Test {
 protected:
     void SetUp() override {
         root_ = fs::temp_directory_path() /
-                ("vestrel-export-" + std::to_string(::getpid()) + "-" +
+                ("vestrel-export-" + std::to_string(test::processId()) + "-" +
                  testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(root_);
         fs::create_directories(root_ / "out");

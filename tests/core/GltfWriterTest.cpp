@@ -8,12 +8,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <tuple>
 
 #include "TestPaths.h"
 #include "core/ModelFixtures.h"
 #include "export/GltfWriter.h"
 #include "export/TinyGltf.h"
 #include "model/PngEncoder.h"
+#include "tests/support/TestSystem.h"
 
 namespace vestrel {
 namespace {
@@ -384,15 +386,9 @@ std::string demoDir() {
 
 // The command's exit status, its standard output in out.
 int runCommand(const std::string& command, std::string& out) {
-    out.clear();
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return -1;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-    int status = pclose(pipe);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    int status;
+    std::tie(status, out) = test::runShell(command + " 2>&1");
+    return status;
 }
 
 std::string quoted(const std::string& s) {
@@ -441,6 +437,8 @@ std::vector<std::string> writeDemoModels(const std::string& folder) {
 }
 
 TEST(GltfReaders, KhronosValidatorFindsNoErrorInTheDemoModels) {
+    if (test::windowsBuild())
+        GTEST_SKIP() << test::kLinuxOnlyChecker;
     const fs::path prefix =
         fs::path(test::cliProgram()).parent_path() / "build-tools" / "gltf-validator";
     const fs::path script = fs::path(__FILE__).parent_path().parent_path().parent_path() /
@@ -476,6 +474,8 @@ TEST(GltfReaders, KhronosValidatorFindsNoErrorInTheDemoModels) {
 
 TEST(GltfReaders, AssimpOpensTheDemoModelsWithTheirFaceCounts) {
     std::string out;
+    if (test::windowsBuild())
+        GTEST_SKIP() << test::kLinuxOnlyChecker;
     if (runCommand("assimp version", out) != 0)
         GTEST_SKIP() << "assimp (Debian package assimp-utils) is not installed";
     ASSERT_FALSE(demoDir().empty()) << "VESTREL_DEMO_DIR is not set";

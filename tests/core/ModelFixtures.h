@@ -3,7 +3,6 @@
 // Small models built in memory, and a scratch folder for the writers.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include <vector>
 
 #include "model/TriModel.h"
+#include "tests/support/TestSystem.h"
 
 namespace vestrel::test {
 
@@ -81,7 +81,7 @@ public:
     ScratchFolder() {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         std::string leaf = std::string(info->test_suite_name()) + "." + info->name() + "." +
-                           std::to_string(::getpid());
+                           std::to_string(test::processId());
         for (char& c : leaf) {
             if (c == '/')
                 c = '_';

@@ -11,6 +11,7 @@
 
 #include "core/TriBuilder.h"
 #include "model/TriModel.h"
+#include "tests/support/TestSystem.h"
 
 namespace vestrel {
 namespace {
@@ -20,8 +21,9 @@ using test::TriBuilder;
 class TempDir {
 public:
     TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vestrel-obj-XXXXXX");
-        path_ = mkdtemp(pattern.data()) ? pattern + "/" : std::string();
+        path_ = test::makeTempFolder("vestrel-obj-");
+        if (!path_.empty())
+            path_ += "/";
     }
     ~TempDir() {
         std::error_code ec;

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -8,6 +7,7 @@
 #include <vector>
 
 #include "model/TextureSlots.h"
+#include "tests/support/TestSystem.h"
 
 namespace vestrel {
 namespace {
@@ -156,7 +156,7 @@ class TextureSlotsFolderChange : public testing::Test {
 protected:
     void SetUp() override {
         dir_ = fs::temp_directory_path() /
-               ("vestrel-slots-" + std::to_string(::getpid()) + "-" +
+               ("vestrel-slots-" + std::to_string(test::processId()) + "-" +
                 testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);

@@ -12,6 +12,7 @@
 
 #include "core/TriBuilder.h"
 #include "model/TriModel.h"
+#include "tests/support/TestSystem.h"
 
 namespace vestrel {
 namespace {
@@ -279,10 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 class TempDir {
 public:
-    TempDir() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "vestrel-tri-XXXXXX");
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
+    TempDir() { path_ = test::makeTempFolder("vestrel-tri-"); }
     ~TempDir() {
         std::error_code ec;
         std::filesystem::remove_all(path_, ec);
