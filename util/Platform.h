@@ -63,7 +63,7 @@ int closeFile(int fd);
 bool replaceFile(const std::string& from, const std::string& to);
 
 // vsnprintf in the C locale whatever the user's locale, %zu included.
-int formatInCLocale(char* out, std::size_t size, const char* format, std::va_list args);
+int formatInCLocale(char* out, std::size_t size, const char* format, va_list args);
 
 // Printed bytes reach stdout and stderr unchanged (no "\r\n" for "\n").
 void useBinaryOutput();

@@ -94,7 +94,7 @@ bool replaceFile(const std::string& from, const std::string& to) {
     return std::rename(from.c_str(), to.c_str()) == 0;
 }
 
-int formatInCLocale(char* out, std::size_t size, const char* format, std::va_list args) {
+int formatInCLocale(char* out, std::size_t size, const char* format, va_list args) {
     // newlocale/uselocale keep the user's locale out of this thread's printf.
     static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
     locale_t previous = uselocale(cLocale);

@@ -151,7 +151,7 @@ bool replaceFile(const std::string& from, const std::string& to) {
     return false;
 }
 
-int formatInCLocale(char* out, std::size_t size, const char* format, std::va_list args) {
+int formatInCLocale(char* out, std::size_t size, const char* format, va_list args) {
     // MinGW's own printf (%zu, %llu) takes the decimal point from the C
     // runtime's locale: made per thread and set to "C" for the call.
     int mode = _configthreadlocale(_ENABLE_PER_THREAD_LOCALE);
