@@ -3,9 +3,11 @@
 #include <fcntl.h>
 #include <io.h>
 #include <locale.h>
-#include <shellapi.h>  // after windows.h, which it builds on
 #include <sys/stat.h>
 #include <windows.h>
+// clang-format off
+#include <shellapi.h>  // after windows.h, which it builds on
+// clang-format on
 
 #include <cerrno>
 #include <cstdio>
