@@ -4,7 +4,7 @@ BUILD ?= build
 WINBUILD ?= $(BUILD)-windows
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test windows-test windows bench fuzz clean
+.PHONY: all deps build run test windows-test windows bench fuzz package clean
 
 all: build
 
@@ -18,12 +18,21 @@ build: deps
 run: build
 	@scripts/run-demo $(BUILD)
 
+# The ordinary build's tests, then the core and vestrel-cli again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then cross-built for
+# Windows and run under Wine.
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@JOBS=$(JOBS) scripts/test-sanitized $(BUILD)-sanitize
+	@JOBS=$(JOBS) scripts/windows-test $(WINBUILD) $(BUILD)
+
+# A .deb of the installed files, in $(BUILD)/: apt install ./$(BUILD)/vestrel_*.deb
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 # The core and vestrel-cli cross-built for Windows, their tests run under Wine
-# and vestrel-cli.exe compared with the Linux build's. Not yet part of
-# `make test`: it joins once a whole run has passed on a fresh machine.
+# and vestrel-cli.exe compared with the Linux build's (the last part of
+# `make test`).
 windows-test: build
 	@JOBS=$(JOBS) scripts/windows-test $(WINBUILD) $(BUILD)
 
@@ -34,15 +43,15 @@ windows:
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-	@cmake --build $(BUILD)-bench -j $(JOBS) --target vestrel_bench vestrel_render_bench vestrel_window_bench demo-game -- --no-print-directory
+	@cmake --build $(BUILD)-bench -j $(JOBS) --target vestrel_bench vestrel-cli vestrel_picture_bench vestrel_render_bench vestrel_window_bench demo-game -- --no-print-directory
 	@scripts/run-bench $(BUILD)-bench
 
 fuzz: deps
 	@CC=clang CXX=clang++ cmake -S . -B fuzz-build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVESTREL_BUILD_FUZZERS=ON -DVESTREL_BUILD_TESTS=OFF -DVESTREL_BUILD_GUI=OFF \
-		-DVESTREL_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=address,fuzzer-no-link" >/dev/null
+		-DVESTREL_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined,fuzzer-no-link -fno-sanitize-recover=undefined" >/dev/null
 	@cmake --build fuzz-build -j $(JOBS)
 	@scripts/run-fuzz fuzz-build
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(WINBUILD) $(WINBUILD)-app fuzz-build vestrel-windows-x86_64.zip
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(WINBUILD) $(WINBUILD)-app fuzz-build vestrel-windows-x86_64.zip

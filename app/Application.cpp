@@ -6,14 +6,16 @@
 
 namespace vestrel {
 
-int runMainWindow() {
+int runMainWindow(const StartPath& start) {
     MessageLoop loop;
     appModule().addMessageLoop(&loop);
     int result = 0;
     {
         MainDialog dialog;
+        dialog.startPath = start;
         if (dialog.create(res::kMainDialog)) {
             dialog.show();
+            dialog.finishStart();
             result = loop.run();
         }
     }

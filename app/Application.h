@@ -1,9 +1,12 @@
 #pragma once
 
+#include "app/CommandLine.h"
+
 namespace vestrel {
 
 // Creates the main window, runs the message loop until the window closes and
 // gives the closing command's identifier (0 when the window cannot be made).
-int runMainWindow();
+// start is what the command line asked the window to open.
+int runMainWindow(const StartPath& start = {});
 
 }  // namespace vestrel

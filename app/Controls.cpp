@@ -1,5 +1,6 @@
 #include "app/Controls.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -15,7 +16,9 @@ TreeControl::TreeControl(int id, ReportFn report, QWidget* parent)
     setModel(model_);
     setHeaderHidden(true);
     setUniformRowHeights(true);  // keeps scrolling cheap with many thousands of rows
-    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setIconSize(QSize(16, 16));
 }
@@ -29,6 +32,26 @@ void TreeControl::mouseDoubleClickEvent(QMouseEvent* event) {
 void TreeControl::keyPressEvent(QKeyEvent* event) {
     report_({MessageKind::Notify, id_, NotifyCode::KeyDown, event->key()});
     QTreeView::keyPressEvent(event);
+}
+
+// A right-click on an item that is not selected selects it alone first, so
+// the menu is about what the user clicked.
+void TreeControl::contextMenuEvent(QContextMenuEvent* event) {
+    if (event->reason() == QContextMenuEvent::Mouse) {
+        QModelIndex under = indexAt(event->pos());
+        if (!under.isValid())
+            return;
+        if (!selectionModel()->isSelected(under))
+            setCurrentIndex(under);
+        else
+            selectionModel()->setCurrentIndex(under, QItemSelectionModel::NoUpdate);
+    }
+    report_({MessageKind::Notify, id_, NotifyCode::ContextMenu});
+}
+
+// The dialog makes the files and runs the drag itself.
+void TreeControl::startDrag(Qt::DropActions) {
+    report_({MessageKind::Notify, id_, NotifyCode::BeginDrag});
 }
 
 UpDownControl::UpDownControl(int id, ReportFn report, QWidget* parent)

@@ -19,6 +19,8 @@ using ReportFn = std::function<std::intptr_t(const Message&)>;
 
 // The archive tree's view. A double-click and every key are reported first;
 // a double-click the dialog handles has no default action (no expanding).
+// Several items can be selected (Ctrl- and Shift-click, Ctrl+A); a shortcut
+// menu request and the start of a drag are reported too.
 class TreeControl : public QTreeView {
     Q_OBJECT
 public:
@@ -28,6 +30,8 @@ public:
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void startDrag(Qt::DropActions supportedActions) override;
 
 private:
     int id_;

@@ -1,8 +1,11 @@
 #include "app/Dialog.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QDialog>
+#include <QDrag>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGroupBox>
@@ -11,12 +14,16 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMimeData>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QSlider>
+#include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <map>
 
 #include "app/Controls.h"
@@ -97,6 +104,33 @@ protected:
     }
     void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
 
+    // Only files from other programs: a drag out of our own tree dropped
+    // back on the window is not a new game folder.
+    static std::vector<std::string> droppedPaths(const QDropEvent* event) {
+        std::vector<std::string> paths;
+        if (event->source() != nullptr || !event->mimeData()->hasUrls())
+            return paths;
+        for (const QUrl& url : event->mimeData()->urls())
+            if (url.isLocalFile())
+                paths.push_back(url.toLocalFile().toStdString());
+        return paths;
+    }
+    void dragEnterEvent(QDragEnterEvent* event) override {
+        if (!droppedPaths(event).empty())
+            event->acceptProposedAction();
+    }
+    void dragMoveEvent(QDragMoveEvent* event) override {
+        if (!droppedPaths(event).empty())
+            event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override {
+        std::vector<std::string> paths = droppedPaths(event);
+        if (paths.empty())
+            return;
+        event->acceptProposedAction();
+        dialog_.dropFiles(std::move(paths));
+    }
+
 private:
     Dialog& dialog_;
 };
@@ -107,6 +141,7 @@ struct Dialog::Impl {
     std::map<int, QWidget*> controls;
     std::map<int, QAction*> menuItems;
     QEventLoop* modalLoop = nullptr;
+    std::vector<std::string> dropped;
     bool ended = false;
     int result = 0;
 
@@ -474,9 +509,12 @@ void Dialog::centerWindow() {
     if (!screen)
         return;
     QRect work = screen->availableGeometry();
-    QRect reference = owner && owner->isVisible() && !owner->isMinimized()
-                          ? owner->window()->frameGeometry()
-                          : work;
+    const bool overOwner = owner && owner->isVisible() && !owner->isMinimized();
+    // A layout change still pending (a line added under the client) may yet
+    // grow the owner: settle it first, so the box is centred on its final size.
+    if (overOwner && owner->window()->layout())
+        owner->window()->layout()->activate();
+    QRect reference = overOwner ? owner->window()->frameGeometry() : work;
     QSize size = d->host->frameGeometry().size().expandedTo(d->host->sizeHint());
     QPoint topLeft(reference.center().x() - size.width() / 2,
                    reference.center().y() - size.height() / 2);
@@ -622,7 +660,12 @@ TreeItem Dialog::treeSelection(int id) const {
     auto* w = d->find<TreeControl>(id);
     if (!w)
         return kNoItem;
-    QModelIndexList selected = w->selectionModel()->selectedIndexes();
+    // The current item when it is one of the selected ones, as the caret of
+    // a tree with several selected items.
+    QItemSelectionModel* selection = w->selectionModel();
+    if (selection->isSelected(w->currentIndex()))
+        return w->archiveModel().itemAt(w->currentIndex());
+    QModelIndexList selected = selection->selectedIndexes();
     return selected.isEmpty() ? kNoItem : w->archiveModel().itemAt(selected.first());
 }
 
@@ -641,6 +684,46 @@ bool Dialog::isTreeItemExpanded(int id, TreeItem item) const {
     return w && w->isExpanded(w->archiveModel().indexOf(item));
 }
 
+void Dialog::setTreeItemExpanded(int id, TreeItem item, bool expanded) {
+    if (auto* w = d->find<TreeControl>(id))
+        w->setExpanded(w->archiveModel().indexOf(item), expanded);
+}
+
+std::vector<TreeItem> Dialog::treeSelectedItems(int id) const {
+    std::vector<TreeItem> items;
+    auto* w = d->find<TreeControl>(id);
+    if (!w)
+        return items;
+    QModelIndexList selected = w->selectionModel()->selectedRows();
+    // Display order: compare the rows on the way down from the top.
+    auto rowsOf = [](QModelIndex i) {
+        std::vector<int> rows;
+        for (; i.isValid(); i = i.parent()) rows.insert(rows.begin(), i.row());
+        return rows;
+    };
+    std::vector<std::pair<std::vector<int>, TreeItem>> ordered;
+    for (const QModelIndex& i : selected)
+        ordered.push_back({rowsOf(i), w->archiveModel().itemAt(i)});
+    std::sort(ordered.begin(), ordered.end());
+    for (const auto& [rows, item] : ordered) items.push_back(item);
+    return items;
+}
+
+void Dialog::selectTreeItems(int id, const std::vector<TreeItem>& items) {
+    auto* w = d->find<TreeControl>(id);
+    if (!w)
+        return;
+    w->selectionModel()->clear();
+    for (TreeItem item : items) {
+        QModelIndex index = w->archiveModel().indexOf(item);
+        if (!index.isValid())
+            continue;
+        if (item == items.front())
+            w->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+        w->selectionModel()->select(index, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    }
+}
+
 int Dialog::treeVisibleRows(int id) const {
     auto* w = d->find<TreeControl>(id);
     if (!w)
@@ -648,6 +731,48 @@ int Dialog::treeVisibleRows(int id) const {
     int rows = 0;
     for (QModelIndex i = w->model()->index(0, 0); i.isValid(); i = w->indexBelow(i)) ++rows;
     return rows;
+}
+
+int Dialog::focusedControl() const {
+    QWidget* focus = QApplication::focusWidget();
+    for (const auto& [id, w] : d->controls)
+        if (focus && (focus == w || w->isAncestorOf(focus)))
+            return id;
+    return -1;
+}
+
+void Dialog::addShortcut(const std::string& keys, int commandId) {
+    if (!d->host)
+        return;
+    auto* shortcut = new QShortcut(QKeySequence(qs(keys)), d->host);
+    QObject::connect(shortcut, &QShortcut::activated, d->host.data(),
+                     [this, commandId] { sendCommand(commandId); });
+}
+
+void Dialog::acceptFiles(bool accept) {
+    if (d->host)
+        d->host->setAcceptDrops(accept);
+}
+
+const std::vector<std::string>& Dialog::droppedFiles() const {
+    return d->dropped;
+}
+
+void Dialog::dropFiles(std::vector<std::string> paths) {
+    d->dropped = std::move(paths);
+    sendMessage({MessageKind::DropFiles, 0});
+}
+
+void Dialog::dragFiles(const std::vector<std::string>& paths) {
+    if (!d->host || paths.empty())
+        return;
+    QList<QUrl> urls;
+    for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(qs(path)));
+    auto* data = new QMimeData;
+    data->setUrls(urls);
+    auto* drag = new QDrag(d->host);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction);
 }
 
 void Dialog::enableMenuItem(int commandId, bool enabled) {
@@ -664,6 +789,11 @@ bool Dialog::isMenuItemEnabled(int commandId) const {
 std::string Dialog::menuItemText(int commandId) const {
     auto it = d->menuItems.find(commandId);
     return it == d->menuItems.end() ? std::string() : it->second->text().toStdString();
+}
+
+QAction* Dialog::menuAction(int commandId) const {
+    auto it = d->menuItems.find(commandId);
+    return it == d->menuItems.end() ? nullptr : it->second;
 }
 
 // The worker's updates travel as queued calls on the dialog's window, which
@@ -720,6 +850,10 @@ QWidget* Dialog::control(int id) const {
 
 QWidget* Dialog::window() const {
     return d->host;
+}
+
+void setClipboardText(const std::string& text) {
+    QGuiApplication::clipboard()->setText(qs(text));
 }
 
 std::shared_ptr<ImageList> createImageList(int bitmapId) {

@@ -4,10 +4,12 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/MessageLoop.h"
 #include "archive/ArchiveTree.h"
 
+class QAction;
 class QWidget;
 
 namespace vestrel {
@@ -15,8 +17,12 @@ namespace vestrel {
 struct ImageList;
 
 // What reaches a dialog's message map.
-enum class MessageKind { InitDialog, Command, Notify, Scroll };
-enum class NotifyCode { None, DoubleClick, KeyDown, SelectionChanged };
+// DropFiles: files from another program were dropped on the window
+// (droppedFiles() names them).
+enum class MessageKind { InitDialog, Command, Notify, Scroll, DropFiles };
+// ContextMenu: a right-click or the menu key on a tree; BeginDrag: the user
+// starts dragging the tree's selected items.
+enum class NotifyCode { None, DoubleClick, KeyDown, SelectionChanged, ContextMenu, BeginDrag };
 
 struct Message {
     MessageKind kind = MessageKind::Command;
@@ -123,13 +129,38 @@ public:
     TreeItem treeSelection(int id) const;
     void selectTreeItem(int id, TreeItem item);
     bool isTreeItemExpanded(int id, TreeItem item) const;
+    void setTreeItemExpanded(int id, TreeItem item, bool expanded);
+    // Every selected item, in the tree's display order; the first selected
+    // item becomes the current one.
+    std::vector<TreeItem> treeSelectedItems(int id) const;
+    void selectTreeItems(int id, const std::vector<TreeItem>& items);
     // How many rows the view shows: top-level items and those of expanded folders.
     int treeVisibleRows(int id) const;
+
+    // The control that has the keyboard focus, or -1.
+    int focusedControl() const;
+
+    // A key combination ("F3", "Ctrl+Shift+C") that sends a command while
+    // the window is active.
+    void addShortcut(const std::string& keys, int commandId);
+
+    // Files dropped from other programs arrive as a DropFiles message once
+    // the window accepts them; droppedFiles() holds the last drop's paths.
+    void acceptFiles(bool accept);
+    const std::vector<std::string>& droppedFiles() const;
+    // Delivers a drop of these paths as if it came from another program.
+    void dropFiles(std::vector<std::string> paths);
+    // Lets the user drag these files out of the window to another program;
+    // returns when the drag ends.
+    void dragFiles(const std::vector<std::string>& paths);
 
     // Menu items, by command identifier.
     void enableMenuItem(int commandId, bool enabled);
     bool isMenuItemEnabled(int commandId) const;
     std::string menuItemText(int commandId) const;
+    // The toolkit's action of a menu item (null for an unknown one), for
+    // seams that add keys or items beside the template's.
+    QAction* menuAction(int commandId) const;
 
     // From any thread: queued to the user-interface thread, in order.
     void postText(int id, std::string text);
@@ -158,6 +189,9 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// Puts text on the clipboard.
+void setClipboardText(const std::string& text);
 
 // A strip of 16 x 16 pictures loaded from a bitmap resource, its background
 // colour shown in the window colour.

@@ -1,11 +1,17 @@
 #include "app/MainDialog.h"
 
 #include <chrono>
+#include <filesystem>
 
 #include "app/AboutDialog.h"
 #include "app/AppModule.h"
 #include "app/GameFolder.h"
 #include "app/Prompts.h"
+#include "app/StatusLine.h"
+#include "app/WindowLayout.h"
+#include "app/WindowMenus.h"
+#include "archive/ui/EntryViewer.h"
+#include "archive/ui/TreeFilter.h"
 #include "preview/gl/PreviewControl.h"
 #include "resources/ResourceIds.h"
 #include "util/TextFormat.h"
@@ -28,18 +34,32 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Command, kCmdExit, NotifyCode::None, &MainDialog::onClose},
     {MessageKind::Command, kCmdOpenModel, NotifyCode::None, &MainDialog::openModelFile},
     {MessageKind::Command, kCmdExportModel, NotifyCode::None, &MainDialog::onExportModel},
+    {MessageKind::Command, kCmdFilter, NotifyCode::None, &MainDialog::onFilter},
+    {MessageKind::Command, kCmdResetView, NotifyCode::None, &MainDialog::onResetView},
     {MessageKind::Command, kAddButton, NotifyCode::None, &MainDialog::onAddTexture},
     {MessageKind::Command, kRemoveButton, NotifyCode::None, &MainDialog::onRemoveTexture},
     {MessageKind::Command, kBrowseButton, NotifyCode::None, &MainDialog::onBrowseTexture},
     {MessageKind::Scroll, kScaleTrackbar, NotifyCode::None, &MainDialog::onScroll},
     {MessageKind::Scroll, kLightTrackbar, NotifyCode::None, &MainDialog::onScroll},
     {MessageKind::Scroll, kTextureSpin, NotifyCode::None, &MainDialog::onScroll},
+    {MessageKind::Notify, kTree, NotifyCode::ContextMenu, &MainDialog::onTreeContextMenu},
+    {MessageKind::Command, kOk, NotifyCode::None, &MainDialog::onEnterKey},
+    {MessageKind::Command, kCmdTreeOpen, NotifyCode::None, &MainDialog::onTreeOpen},
+    {MessageKind::Command, kCmdView, NotifyCode::None, &MainDialog::onView},
+    {MessageKind::Command, kCmdAddAsTexture, NotifyCode::None, &MainDialog::onAddAsTexture},
+    {MessageKind::Command, kCmdExtractTo, NotifyCode::None, &MainDialog::onUnstuff},
+    {MessageKind::Command, kCmdExportEntry, NotifyCode::None, &MainDialog::onExportEntry},
+    {MessageKind::Command, kCmdCopyPath, NotifyCode::None, &MainDialog::onCopyPath},
+    {MessageKind::DropFiles, 0, NotifyCode::None, &MainDialog::onDropFiles},
+    {MessageKind::Notify, kTree, NotifyCode::BeginDrag, &MainDialog::onTreeBeginDrag},
 };
 
 constexpr int kSpaceKey = 0x20;
 constexpr int kScaleMaximum = 19;
 constexpr int kInitialLight = 100;
 constexpr float kInitialLightAngle = 1.7453293f;  // 100 degrees
+// Between idle passes while the preview has nothing new to show.
+constexpr int kRestingIdleMs = 100;
 constexpr float kRadiansPerDegree = 0.017453294f;
 
 std::uint32_t tickCountMs() {
@@ -54,9 +74,15 @@ MainDialog::MainDialog() {
     registerControlClass("VestrelPreview", &createPreviewControl);
 }
 
-// The window goes first: its preview control refers to the renderer.
+// The window goes first: its preview control refers to the renderer. The
+// viewer is a window of its own over it and goes before it.
 MainDialog::~MainDialog() {
+    viewer_.reset();
     destroyWindowNow();
+    if (!dragFolder_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dragFolder_, ec);
+    }
 }
 
 bool MainDialog::processMessage(const Message& message, std::intptr_t& result) {
@@ -64,18 +90,34 @@ bool MainDialog::processMessage(const Message& message, std::intptr_t& result) {
 }
 
 bool MainDialog::preTranslateMessage(const LoopMessage& message) {
+    if (treeFilter_ && treeFilter_->preTranslateMessage(message))
+        return true;
     return isDialogMessage(message);
 }
 
+// Frames only when they show something new: the turning model's paced
+// frames, or a change. With nothing to draw the idle passes slow down to a
+// few a second, so an empty or minimised window, or one without usable
+// graphics, leaves the processor alone.
 bool MainDialog::onIdle() {
-    if (auto rate = frameRate_.tick(tickCountMs()))
-        setText(kFpsLabel, formatC("%.2f", *rate));
-    renderer.drawFrame();
+    const bool draw = renderer.needsFrame();
+    if (draw) {
+        if (auto rate = frameRate_.tick(tickCountMs()))
+            setText(kFpsLabel, formatC("%.2f", *rate));
+        renderer.drawFrame();
+    }
+    if (MessageLoop* loop = appModule().getMessageLoop())
+        loop->setIdleInterval(draw ? 0 : kRestingIdleMs);
     return false;
 }
 
 std::intptr_t MainDialog::onInitDialog(const Message&) {
+    layout_ = new WindowLayout(*this, kTree, kPreview);
+    treeFilter_ = new TreeFilter(*this, kTree, layout_->aboveTree());
+    statusLine_ = new StatusLine(*this, layout_->bottom());
+    addWindowMenus(*this);
     centerWindow();
+    layout_->restoreGeometry();
     setIcon(kAppIcon);
     modelLoaded = false;
     if (MessageLoop* loop = appModule().getMessageLoop()) {
@@ -91,10 +133,15 @@ std::intptr_t MainDialog::onInitDialog(const Message&) {
     setPageSize(kLightTrackbar, 1);
     setPos(kLightTrackbar, kInitialLight);
     renderer.setLightAngle(kInitialLightAngle);
-    if (auto folder = readGameFolder())
+    archives.setNameCodePage(readNameCodePage());
+    if (startPath.kind == StartPath::Kind::GameFolder)
+        openGameFolder(startPath.path);  // for this run only: nothing is stored
+    else if (auto folder = readGameFolder())
         openGameFolder(*folder);
     renderer.drawFrame();
     resetModelPanel(false);
+    addShortcut("F3", kCmdView);
+    acceptFiles(true);
     return 1;
 }
 
@@ -121,6 +168,12 @@ void MainDialog::resetModelPanel(bool enabled) {
 }
 
 std::intptr_t MainDialog::onClose(const Message& message) {
+    viewer_.reset();
+    if (layout_)
+        layout_->saveGeometry();
+    layout_ = nullptr;
+    treeFilter_ = nullptr;
+    statusLine_ = nullptr;
     treeImages.reset();
     destroy();
     if (MessageLoop* loop = appModule().getMessageLoop())
@@ -138,23 +191,48 @@ std::intptr_t MainDialog::onSetFolder(const Message&) {
     auto folder = browseForFolder(this, "Path to KOR's folder:");
     if (!folder)
         return 0;
-    // A setting that cannot be written still leaves the folder in use now.
-    storeGameFolder(*folder);
+    // A setting that cannot be written still leaves the folder in use now,
+    // but the user hears that the next start will not remember it.
+    const Status stored = storeGameFolder(*folder);
     openGameFolder(*folder);
+    if (!stored) {
+        messageBox(this, "The game folder could not be saved: " + stored.message(), "Error",
+                   MessageIcon::Warning);
+    }
     return 0;
 }
 
 void MainDialog::openGameFolder(const std::string& folder) {
-    setTreeSource(kTree, nullptr);  // the view lets go before the tree changes
+    // The view and the filter's search let go before the archives change.
+    if (treeFilter_)
+        treeFilter_->suspend();
+    setTreeSource(kTree, nullptr);
+    if (viewer_)
+        viewer_->clear();  // it shows bytes of the archives about to be closed
     archives.openFolder(folder);
     populateTree();
     remapTextureSlots();
 }
 
 void MainDialog::populateTree() {
+    if (treeFilter_)
+        treeFilter_->suspend();
     setTreeSource(kTree, nullptr);
     archiveTree.populate(archives);
     setTreeSource(kTree, &archiveTree);
+    if (treeFilter_)
+        treeFilter_->showTree(archives, archiveTree);
+    if (statusLine_)
+        statusLine_->showFolder();
+}
+
+void MainDialog::reportOutcome(const std::string& text) {
+    if (statusLine_)
+        statusLine_->showOutcome(text);
+}
+
+const ArchiveTree& MainDialog::shownTree() const {
+    return treeFilter_ ? treeFilter_->shownTree(archiveTree) : archiveTree;
 }
 
 std::intptr_t MainDialog::onScroll(const Message& message) {
@@ -168,14 +246,30 @@ std::intptr_t MainDialog::onScroll(const Message& message) {
     return 1;
 }
 
+std::intptr_t MainDialog::onFilter(const Message&) {
+    if (treeFilter_)
+        treeFilter_->focusField();
+    return 0;
+}
+
+std::intptr_t MainDialog::onResetView(const Message&) {
+    renderer.resetView();
+    return 0;
+}
+
 std::intptr_t MainDialog::onWireframe(const Message&) {
     renderer.toggleWireframe();
     return 0;
 }
 
+// A folder opens or closes; a file is activated.
 std::intptr_t MainDialog::onTreeDoubleClick(const Message&) {
-    activateTreeEntry();
-    return 1;  // handled: the tree does not expand or collapse on it
+    TreeItem item = treeSelection(kTree);
+    if (item > kTreeRoot && std::size_t(item) < shownTree().size() && shownTree().isFolder(item))
+        setTreeItemExpanded(kTree, item, !isTreeItemExpanded(kTree, item));
+    else
+        activateTreeEntry();
+    return 1;  // handled: the view itself does nothing more
 }
 
 std::intptr_t MainDialog::onTreeKeyDown(const Message& message) {

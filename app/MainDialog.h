@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "app/CommandLine.h"
 #include "app/Dialog.h"
 #include "app/MessageLoop.h"
 #include "archive/ArchiveSet.h"
@@ -17,10 +19,16 @@
 
 namespace vestrel {
 
+class EntryViewer;
+
 // The program's main window: the archive tree, the model panel and the
 // preview, built from template 129 with menu 201. It owns the application's
 // state for the life of the window; every command runs as one of its
 // handlers.
+class StatusLine;
+class TreeFilter;
+class WindowLayout;
+
 class MainDialog : public Dialog, public MessageFilter, public IdleHandler {
 public:
     MainDialog();
@@ -46,10 +54,18 @@ public:
     // Texture slots. addTexture refuses (with a message) when every slot is
     // taken; it leaves the preview to applyTextures.
     void addTexture(const std::string& name, std::int32_t entry,
-                    const std::string& archivePath = {});
+                    const std::string& archivePath = {}, const std::string& diskFile = {});
+    // A texture file from disk on the next free slot, shown at once.
+    void addDiskTexture(const std::string& path);
     void applyTextures();
     // Moves the selected slot as the up-down control's arrow asks.
     void moveTexture();
+
+    // What the command line asked for: a game folder opens in place of the
+    // stored one (which is kept); a model or a message follows once the
+    // window is shown (finishStart).
+    StartPath startPath;
+    void finishStart();
 
     // Handlers of the message map.
     std::intptr_t onInitDialog(const Message& message);
@@ -66,12 +82,39 @@ public:
     std::intptr_t onBrowseTexture(const Message& message);
     std::intptr_t onRemoveTexture(const Message& message);
     std::intptr_t onExportModel(const Message& message);
+    // The tree's shortcut menu, its commands and the entry viewer (F3).
+    std::intptr_t onTreeContextMenu(const Message& message);
+    std::intptr_t onEnterKey(const Message& message);
+    std::intptr_t onTreeOpen(const Message& message);
+    std::intptr_t onView(const Message& message);
+    std::intptr_t onAddAsTexture(const Message& message);
+    std::intptr_t onExportEntry(const Message& message);
+    std::intptr_t onCopyPath(const Message& message);
+    // Drag and drop: files dropped on the window, items dragged out of the tree.
+    std::intptr_t onDropFiles(const Message& message);
+    std::intptr_t onTreeBeginDrag(const Message& message);
+    // Writes the items into a fresh folder of their own for a drag (a large
+    // drag behind the progress box) and gives the files and folders to hand
+    // over; nothing when nothing was written whole.
+    std::optional<std::vector<std::string>> prepareDrag(const std::vector<TreeItem>& items);
+
+    // The viewer window of F3, or null before the first view.
+    EntryViewer* viewer() const { return viewer_.get(); }
+    std::intptr_t onFilter(const Message& message);
+    std::intptr_t onResetView(const Message& message);
+
+    // The status bar's line for the outcome of the last command.
+    void reportOutcome(const std::string& text);
 
     PreviewRenderer renderer;
     TriModel model;
     ArchiveSet archives;
     std::shared_ptr<ImageList> treeImages;
     ArchiveTree archiveTree;  // the tree's items and its folder index (folderItems)
+    // The tree the view shows: archiveTree, or the filter's while it filters.
+    const ArchiveTree& shownTree() const;
+    TreeFilter* treeFilter() const { return treeFilter_; }
+    StatusLine* statusLine() const { return statusLine_; }
     // slotNames and slotEntries, one per surface.
     TextureSlots textureSlots;
     bool modelLoaded = false;
@@ -81,18 +124,34 @@ protected:
 
 private:
     void openGameFolder(const std::string& folder);
-    ExtractionReport unstuffItem(TreeItem item, const std::string& destination);
-    bool finishModelLoad(bool loaded, const std::string& source);
+    ExtractionReport unstuffItems(const std::vector<TreeItem>& items,
+                                  const std::string& destination);
+    // The archive path of a file item, or of a folder item with a '/' after it.
+    std::string treeItemPath(TreeItem item) const;
+    // The entry index of a file item, or -1.
+    std::int32_t treeItemEntry(TreeItem item) const;
+    void exportModel(TriModel& source, const TextureSlots& slots);
+    bool finishModelLoad(const Status& loaded, const std::string& source);
     void showModelFigures(std::uint32_t firstSurfaceType);
     void refillTextureList();
     // After the archives were rebuilt: slots follow their textures' paths.
     void remapTextureSlots();
 
+    std::string pickedTextureFile_;  // the file "..." picked last
+    std::string dragFolder_;         // what the last drag out of the tree wrote
     FrameRateCounter frameRate_;
+    WindowLayout* layout_ = nullptr;    // owned by the window
+    TreeFilter* treeFilter_ = nullptr;  // owned by the window
+    StatusLine* statusLine_ = nullptr;  // owned by the window
+    std::unique_ptr<EntryViewer> viewer_;
 };
 
 // The text of the box that ends "&Unstuff...": "Unstuffed done", and when
 // files failed, how many of how many and the first few of them.
-std::string unstuffMessage(const ExtractionReport& report);
+// With a destination (several items, or a cancelled run) it also says how
+// many files were written there and how many were not.
+std::string unstuffMessage(const ExtractionReport& report, const std::string& destination = {});
+// The status bar's line after "&Unstuff...": how many files went where.
+std::string unstuffOutcome(const ExtractionReport& report, const std::string& destination);
 
 }  // namespace vestrel

@@ -1,7 +1,9 @@
 #include "app/Prompts.h"
 
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
 #include <QMessageBox>
 
 #include "app/Dialog.h"
@@ -26,10 +28,15 @@ QString filterText(const FileFilter& f) {
 class ToolkitPrompts : public PromptHandler {
 public:
     int messageBox(Dialog* owner, const MessageBoxRequest& request) override {
+        const auto buttons = request.yesNo ? QMessageBox::Yes | QMessageBox::No : QMessageBox::Ok;
         QMessageBox box(iconOf(request.icon), QString::fromStdString(request.caption),
-                        QString::fromStdString(request.text), QMessageBox::Ok, ownerWindow(owner));
-        box.exec();
-        return 1;
+                        QString::fromStdString(request.text), buttons, ownerWindow(owner));
+        if (request.yesNo)
+            box.setDefaultButton(QMessageBox::No);
+        const int pressed = box.exec();
+        if (!request.yesNo)
+            return kButtonOk;
+        return pressed == QMessageBox::Yes ? kButtonYes : kButtonNo;
     }
 
     std::optional<FileDialogResult> fileDialog(Dialog* owner,
@@ -61,6 +68,23 @@ public:
         return folder.toStdString();
     }
 
+    std::optional<int> popupMenu(Dialog* owner, const std::vector<PopupMenuItem>& items) override {
+        QMenu menu(ownerWindow(owner));
+        for (const PopupMenuItem& item : items) {
+            if (item.command == 0) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction* action = menu.addAction(QString::fromStdString(item.text));
+            action->setEnabled(item.enabled);
+            action->setData(item.command);
+        }
+        QAction* chosen = menu.exec(QCursor::pos());
+        if (!chosen)
+            return std::nullopt;
+        return chosen->data().toInt();
+    }
+
 private:
     static QMessageBox::Icon iconOf(MessageIcon icon) {
         switch (icon) {
@@ -78,6 +102,10 @@ PromptHandler* installed = nullptr;
 
 }  // namespace
 
+std::optional<int> PromptHandler::popupMenu(Dialog*, const std::vector<PopupMenuItem>&) {
+    return std::nullopt;
+}
+
 void setPromptHandler(PromptHandler* handler) {
     installed = handler;
 }
@@ -92,12 +120,21 @@ int messageBox(Dialog* owner, const std::string& text, const std::string& captio
     return promptHandler().messageBox(owner, {text, caption, icon});
 }
 
+bool askYesNo(Dialog* owner, const std::string& text, const std::string& caption) {
+    return promptHandler().messageBox(owner, {text, caption, MessageIcon::Warning, true}) ==
+           kButtonYes;
+}
+
 std::optional<FileDialogResult> runFileDialog(Dialog* owner, const FileDialogRequest& request) {
     return promptHandler().fileDialog(owner, request);
 }
 
 std::optional<std::string> browseForFolder(Dialog* owner, const std::string& prompt) {
     return promptHandler().browseForFolder(owner, prompt);
+}
+
+std::optional<int> popupMenu(Dialog* owner, const std::vector<PopupMenuItem>& items) {
+    return promptHandler().popupMenu(owner, items);
 }
 
 }  // namespace vestrel

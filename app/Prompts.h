@@ -14,10 +14,16 @@ class Dialog;
 
 enum class MessageIcon { Information, Warning, Error };
 
+// The identifiers of the buttons a message box gives back.
+constexpr int kButtonOk = 1;
+constexpr int kButtonYes = 6;
+constexpr int kButtonNo = 7;
+
 struct MessageBoxRequest {
     std::string text;
     std::string caption;
     MessageIcon icon = MessageIcon::Information;
+    bool yesNo = false;  // Yes and No instead of OK
 };
 
 struct FileFilter {
@@ -38,6 +44,13 @@ struct FileDialogResult {
     int filterIndex = 1;    // the filter in use when the user confirmed, from 1
 };
 
+// One line of a shortcut menu; command 0 is a separator.
+struct PopupMenuItem {
+    std::string text;
+    int command = 0;
+    bool enabled = true;
+};
+
 class PromptHandler {
 public:
     virtual ~PromptHandler() = default;
@@ -49,6 +62,8 @@ public:
     // A folder path, or nothing when cancelled.
     virtual std::optional<std::string> browseForFolder(Dialog* owner,
                                                        const std::string& prompt) = 0;
+    // A shortcut menu at the pointer: the command chosen, or nothing.
+    virtual std::optional<int> popupMenu(Dialog* owner, const std::vector<PopupMenuItem>& items);
 };
 
 // Installs handler for every later prompt; null restores the toolkit's own
@@ -58,7 +73,10 @@ PromptHandler& promptHandler();
 
 int messageBox(Dialog* owner, const std::string& text, const std::string& caption,
                MessageIcon icon);
+// A Yes/No question; true for Yes.
+bool askYesNo(Dialog* owner, const std::string& text, const std::string& caption);
 std::optional<FileDialogResult> runFileDialog(Dialog* owner, const FileDialogRequest& request);
 std::optional<std::string> browseForFolder(Dialog* owner, const std::string& prompt);
+std::optional<int> popupMenu(Dialog* owner, const std::vector<PopupMenuItem>& items);
 
 }  // namespace vestrel

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace vestrel {
 
@@ -27,49 +28,72 @@ constexpr std::size_t kMinRecordSize = 9;  // dataSize, nameLength, terminator
 
 // One directory record, or false (and nothing consumed that matters) when the
 // record does not fit in what is left.
-bool readRecord(ByteReader& in, ArchiveEntry& entry) {
-    if (!in.u32(entry.size) || !in.u32(entry.nameLength))
+bool readRecord(ByteReader& in, ArchiveRecord& record) {
+    if (!in.u32(record.size) || !in.u32(record.nameLength))
         return false;
     // nameLength + 1 in 64 bits: a stored 0xFFFFFFFF must not wrap to 0.
-    if (!in.fits(std::uint64_t(entry.nameLength) + 1, 1))
+    if (!in.fits(std::uint64_t(record.nameLength) + 1, 1))
         return false;
-    ByteSpan name = in.take(entry.nameLength);
+    record.nameOffset = std::uint32_t(in.position());
+    ByteSpan name = in.take(record.nameLength);
     in.skip(1);  // the terminator, whatever it holds
     // The name ends at its first zero byte (normally the terminator itself).
     auto end = std::find(name.begin(), name.end(), std::uint8_t(0));
-    entry.path = normaliseArchivePath(std::string(name.begin(), end));
+    record.name = std::string_view(reinterpret_cast<const char*>(name.data()),
+                                   static_cast<std::size_t>(end - name.begin()));
     return true;
 }
 
 }  // namespace
 
-ArchiveDirectory parseArchiveDirectory(ByteSpan bytes) {
-    ArchiveDirectory dir;
+ArchiveDirectoryScan scanArchiveDirectory(ByteSpan bytes,
+                                          const std::function<void(const ArchiveRecord&)>& visit) {
+    ArchiveDirectoryScan scan;
     ByteReader in(bytes);
-    if (!in.u32(dir.fileCount)) {
-        dir.truncated = true;
-        return dir;
+    if (!in.u32(scan.fileCount)) {
+        scan.truncated = true;
+        return scan;
     }
-    // fileCount is not trusted: never reserve more records than the bytes hold.
-    dir.entries.reserve(std::min<std::size_t>(dir.fileCount, in.remaining() / kMinRecordSize));
-
-    std::uint32_t runningOffset = 0;  // 32-bit unsigned, wrapping as stored
-    std::size_t directoryEnd = in.position();
-    for (std::uint32_t i = 0; i < dir.fileCount; ++i) {
-        ArchiveEntry entry;
-        if (!readRecord(in, entry)) {
+    scan.directoryEnd = in.position();
+    for (std::uint32_t i = 0; i < scan.fileCount; ++i) {
+        ArchiveRecord record;
+        if (!readRecord(in, record)) {
             // A record that does not fit is dropped with everything after it.
-            dir.truncated = true;
+            scan.truncated = true;
             break;
         }
-        entry.dataOffset = runningOffset;
-        runningOffset += entry.size;
-        directoryEnd = in.position();
-        dir.entries.push_back(std::move(entry));
+        ++scan.records;
+        scan.directoryEnd = in.position();
+        if (visit)
+            visit(record);
     }
+    return scan;
+}
+
+ArchiveDirectory parseArchiveDirectory(ByteSpan bytes, CodePage names) {
+    ArchiveDirectory dir;
+    // fileCount is not trusted: never reserve more records than the bytes hold.
+    std::uint32_t stored = 0;
+    if (ByteReader(bytes).u32(stored))
+        dir.entries.reserve(std::min<std::size_t>(stored, bytes.size() / kMinRecordSize));
+
+    std::uint32_t runningOffset = 0;  // 32-bit unsigned, wrapping as stored
+    const ArchiveDirectoryScan scan = scanArchiveDirectory(bytes, [&](const ArchiveRecord& record) {
+        ArchiveEntry& entry = dir.entries.emplace_back();
+        entry.size = record.size;
+        entry.nameLength = record.nameLength;
+        entry.nameOffset = record.nameOffset;
+        // Decoded bytes of 0x80 and above never become ASCII, so normalising
+        // after decoding changes the same characters as before it.
+        entry.path = normaliseArchivePath(decodeName(record.name, names));
+        entry.dataOffset = runningOffset;
+        runningOffset += record.size;
+    });
+    dir.fileCount = scan.fileCount;
+    dir.truncated = scan.truncated;
 
     // The data area starts right after the last directory record.
-    const std::uint32_t dataStart = std::uint32_t(directoryEnd);
+    const std::uint32_t dataStart = std::uint32_t(scan.directoryEnd);
     for (ArchiveEntry& e : dir.entries) e.dataOffset += dataStart;
     return dir;
 }
@@ -133,23 +157,31 @@ std::vector<std::string> archiveNamesIn(const std::string& folder) {
 
 }  // namespace
 
-void ArchiveSet::openFolder(const std::string& folder) {
-    entries_.clear();
-    streams_.clear();  // unmaps every archive
+std::vector<std::string> archivePathsIn(const std::string& folder) {
     std::string prefix = folder;
     if (prefix.empty() || prefix.back() != '/')
         prefix += '/';
-    for (const std::string& name : archiveNamesIn(prefix)) addArchive(prefix + name);
+    std::vector<std::string> paths = archiveNamesIn(prefix);
+    for (std::string& path : paths) path.insert(0, prefix);
+    return paths;
+}
+
+void ArchiveSet::openFolder(const std::string& folder) {
+    entries_.clear();
+    streams_.clear();  // unmaps every archive
+    for (const std::string& path : archivePathsIn(folder)) addArchive(path);
 }
 
 void ArchiveSet::addArchive(const std::string& path) {
     auto file = std::make_unique<MappedFile>();
     if (file->open(path)) {
-        ArchiveDirectory dir = parseArchiveDirectory(file->bytes());
-        entries_.reserve(entries_.size() + dir.entries.size());
-        for (ArchiveEntry& e : dir.entries) {
-            e.stream = file.get();
-            entries_.push_back(std::move(e));
+        ArchiveDirectory dir = parseArchiveDirectory(file->bytes(), names_);
+        for (ArchiveEntry& e : dir.entries) e.stream = file.get();
+        if (entries_.empty()) {
+            entries_ = std::move(dir.entries);  // the usual first archive: no copy
+        } else {
+            entries_.reserve(entries_.size() + dir.entries.size());
+            std::move(dir.entries.begin(), dir.entries.end(), std::back_inserter(entries_));
         }
     }
     streams_.push_back(std::move(file));
@@ -167,6 +199,15 @@ ByteSpan ArchiveSet::entryBytes(const ArchiveEntry& entry, bool* complete) {
     if (complete != nullptr)
         *complete = n == entry.size;
     return available.first(n);
+}
+
+ByteSpan ArchiveSet::storedName(const ArchiveEntry& entry) {
+    if (entry.stream == nullptr)
+        return {};
+    ByteSpan name = entry.stream->from(entry.nameOffset);
+    name = name.first(std::min<std::size_t>(name.size(), entry.nameLength));
+    auto end = std::find(name.begin(), name.end(), std::uint8_t(0));
+    return name.first(std::size_t(end - name.begin()));
 }
 
 std::vector<std::uint8_t> ArchiveSet::readEntry(const ArchiveEntry& entry, bool* complete) {

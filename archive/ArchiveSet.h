@@ -1,11 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/ByteReader.h"
+#include "util/NameCodec.h"
 #include "util/Platform.h"
 
 namespace vestrel {
@@ -37,7 +40,8 @@ private:
 struct ArchiveEntry {
     std::uint32_t size = 0;              // dataSize of the directory record
     std::uint32_t nameLength = 0;        // as stored
-    std::string path;                    // lower-case, '/'-separated
+    std::uint32_t nameOffset = 0;        // where the stored name bytes start in the archive
+    std::string path;                    // the name decoded to UTF-8, lower-case, '/'-separated
     std::uint32_t dataOffset = 0;        // absolute position of the contents in the archive
     const MappedFile* stream = nullptr;  // the archive the entry came from; owned by the set
 };
@@ -61,7 +65,38 @@ struct ArchiveDirectory {
 // file is trusted: records that do not fit are dropped, and no allocation is
 // sized by fileCount beyond what the bytes can hold (a record is at least
 // 9 bytes).
-ArchiveDirectory parseArchiveDirectory(ByteSpan bytes);
+//
+// A name is bytes of the code page of the system that made the archive; it
+// ends at its first zero byte. Entries keep where the bytes are (nameOffset)
+// and carry the name decoded once, here, into UTF-8: the text shown, matched
+// against and used for the names of files written to disk.
+ArchiveDirectory parseArchiveDirectory(ByteSpan bytes, CodePage names = kDefaultCodePage);
+
+// One directory record as stored: its name's bytes up to the first zero
+// byte, neither decoded nor normalised.
+struct ArchiveRecord {
+    std::uint32_t size = 0;
+    std::uint32_t nameLength = 0;
+    std::uint32_t nameOffset = 0;  // where the name bytes start in the archive
+    std::string_view name;
+};
+
+// What a walk over a directory found.
+struct ArchiveDirectoryScan {
+    std::uint32_t fileCount = 0;   // as stored
+    std::size_t records = 0;       // records read whole
+    std::size_t directoryEnd = 0;  // where the data area starts
+    bool truncated = false;
+};
+
+// Walks the directory record by record with the rules of
+// parseArchiveDirectory, keeping nothing: for a listing of any size. visit
+// may be empty.
+ArchiveDirectoryScan scanArchiveDirectory(ByteSpan bytes,
+                                          const std::function<void(const ArchiveRecord&)>& visit);
+
+// The archives of a folder as openFolder takes them, in its order.
+std::vector<std::string> archivePathsIn(const std::string& folder);
 
 // Every .stuff archive of one folder as one flat, ordered list of entries.
 class ArchiveSet {
@@ -82,6 +117,10 @@ public:
     // be opened or read.
     void addArchive(const std::string& path);
 
+    // The code page the names of archives opened from now on are decoded in.
+    void setNameCodePage(CodePage page) { names_ = page; }
+    CodePage nameCodePage() const { return names_; }
+
     const std::vector<ArchiveEntry>& entries() const { return entries_; }
     const std::vector<std::unique_ptr<MappedFile>>& streams() const { return streams_; }
 
@@ -97,12 +136,16 @@ public:
     // copy: a damaged archive's lying size costs no allocation.
     static ByteSpan entryBytes(const ArchiveEntry& entry, bool* complete = nullptr);
 
+    // The entry's name as the archive stores it, up to its first zero byte.
+    static ByteSpan storedName(const ArchiveEntry& entry);
+
     // The index of the first entry with this path, or -1.
     std::int32_t findEntry(const std::string& path) const;
 
 private:
     std::vector<ArchiveEntry> entries_;
     std::vector<std::unique_ptr<MappedFile>> streams_;
+    CodePage names_ = kDefaultCodePage;
 };
 
 // Normalises an archived name: A-Z to lower case, '\\' to '/'.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string_view>
+#include <unordered_map>
 
 #include "util/TextFormat.h"
 
@@ -31,10 +32,9 @@ std::size_t folderEnd(std::string_view path) {
 
 }  // namespace
 
-TreeImage imageForPath(const std::string& path) {
-    std::string_view p = path;
+TreeImage imageForPath(std::string_view path) {
     for (const ExtensionImage& e : kExtensionImages) {
-        if (p.ends_with(e.extension))
+        if (path.ends_with(e.extension))
             return e.image;
     }
     return kImageUnknown;
@@ -53,38 +53,71 @@ void ArchiveTree::populate(const ArchiveSet& archives) {
 }
 
 void ArchiveTree::populate(const std::vector<ArchiveEntry>& entries) {
+    build(entries, entries.size(), [](std::size_t n) { return std::uint32_t(n); });
+}
+
+void ArchiveTree::populate(const std::vector<ArchiveEntry>& entries,
+                           const std::vector<std::uint32_t>& only) {
+    build(entries, only.size(), [&only](std::size_t n) { return only[n]; });
+}
+
+// Builds the tree from count entries, the n-th being entries[indexAt(n)]
+// (indices past the end are skipped); item data is the entry index + 1.
+template <class IndexAt>
+void ArchiveTree::build(const std::vector<ArchiveEntry>& entries, std::size_t count,
+                        IndexAt indexAt) {
     nodes_.clear();
+    names_.clear();
     indexInParent_.clear();
     folderIndex_.clear();
     // Room for the files and a usual share of folders, so the items seldom move.
-    nodes_.reserve(entries.size() + entries.size() / 4 + 1);
+    nodes_.reserve(count + count / 4 + 1);
     nodes_.push_back(Node{});  // the root pseudo-item
 
     // Entries of one folder usually follow each other: the previous entry's
-    // folder saves the walk when the folder part is the same.
+    // folder saves the walk when the folder part is the same. Where they do
+    // not, a folder part seen before is found by the part itself (a view
+    // into the entry's own path, kept only while this runs), so each path is
+    // walked component by component at most once per folder.
     std::string lastFolderKey;
     TreeItem lastFolder = kTreeRoot;
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::string path = entries[i].path;
-        std::replace(path.begin(), path.end(), '\\', '/');
+    std::unordered_map<std::string_view, TreeItem> folderOfPart;
+    std::string slashed;
+    for (std::size_t n = 0; n < count; ++n) {
+        const std::uint32_t i = indexAt(n);
+        if (i >= entries.size())
+            continue;
+        std::string_view path = entries[i].path;
+        const bool ownPath = path.find('\\') == std::string_view::npos;
+        if (!ownPath) {
+            slashed = path;
+            std::replace(slashed.begin(), slashed.end(), '\\', '/');
+            path = slashed;
+        }
         std::size_t end = folderEnd(path);
         std::string_view folderKey = end == std::string_view::npos
                                          ? std::string_view()
                                          : std::string_view(path).substr(0, end);
         if (folderKey != lastFolderKey) {
-            lastFolder = folderFor(path);
+            if (!ownPath) {
+                lastFolder = folderFor(path);
+            } else {
+                auto [known, added] = folderOfPart.try_emplace(folderKey, kTreeRoot);
+                if (added)
+                    known->second = folderFor(path);
+                lastFolder = known->second;
+            }
             lastFolderKey = folderKey;
         }
-        std::string fileName = path.substr(path.rfind('/') + 1);  // npos + 1 == 0
-        addChild(lastFolder, fileItemText(fileName, entries[i].size), imageForPath(path),
-                 std::uint32_t(i + 1));
+        std::string_view fileName = path.substr(path.rfind('/') + 1);  // npos + 1 == 0
+        addChild(lastFolder, fileName, imageForPath(path), i + 1, entries[i].size);
     }
     sortChildren();
 }
 
 // Walks the slashes of path from position 1, creating the folder items that
 // are missing, and gives the item of the folder the file lies in.
-TreeItem ArchiveTree::folderFor(const std::string& path) {
+TreeItem ArchiveTree::folderFor(std::string_view path) {
     TreeItem parent = kTreeRoot;
     std::size_t begin = 0;  // where the current component starts
     for (std::size_t start = 1; start < path.size();) {
@@ -94,7 +127,7 @@ TreeItem ArchiveTree::folderFor(const std::string& path) {
         std::string_view component(path.data() + begin, k - begin);
         auto found = folderIndex_.find(folderKey(parent, component));
         if (found == folderIndex_.end()) {
-            TreeItem item = addChild(parent, std::string(component), kImageFolder, 0);
+            TreeItem item = addChild(parent, component, kImageFolder, 0, 0);
             found = folderIndex_.emplace(keyBuffer_, item).first;
         }
         parent = found->second;
@@ -144,19 +177,22 @@ std::map<std::string, TreeItem> ArchiveTree::folderItems() const {
     for (std::size_t i = 1; i < nodes_.size(); ++i) {
         if (nodes_[i].data != 0)
             continue;
-        std::string path = nodes_[i].text;
+        std::string path(name(TreeItem(i)));
         for (TreeItem up = nodes_[i].parent; up != kTreeRoot; up = nodes_[up].parent)
-            path = nodes_[up].text + '/' + path;
+            path = std::string(name(up)) + '/' + path;
         items.emplace(std::move(path), TreeItem(i));
     }
     return items;
 }
 
-TreeItem ArchiveTree::addChild(TreeItem parent, std::string text, TreeImage image,
-                               std::uint32_t data) {
+TreeItem ArchiveTree::addChild(TreeItem parent, std::string_view name, TreeImage image,
+                               std::uint32_t data, std::uint32_t size) {
     TreeItem item = TreeItem(nodes_.size());
     Node node;
-    node.text = std::move(text);
+    node.nameBegin = names_.size();
+    node.nameLength = std::uint32_t(name.size());
+    names_.append(name);
+    node.size = size;
     node.image = image;
     node.data = data;
     node.parent = parent;
@@ -165,15 +201,33 @@ TreeItem ArchiveTree::addChild(TreeItem parent, std::string text, TreeImage imag
     return item;
 }
 
+std::string ArchiveTree::text(TreeItem item) const {
+    const std::string_view itemName = name(item);
+    if (isFolder(item))
+        return std::string(itemName);
+    return fileItemText(std::string(itemName), nodes_[item].size);
+}
+
+// Byte-wise order of the texts. A text begins with the item's name, so two
+// names that differ within their common length decide without any text
+// being made; only a name that is a prefix of the other (or equal to it)
+// needs the whole texts.
+bool ArchiveTree::textLess(TreeItem a, TreeItem b) const {
+    const std::string_view x = name(a), y = name(b);
+    const int order = x.substr(0, y.size()).compare(y.substr(0, x.size()));
+    if (order != 0)
+        return order < 0;
+    return text(a) < text(b);
+}
+
 // Children in byte-wise order of their texts, equal texts in insertion order.
 // One stable sort per folder once everything is in: sorted insertion one by one
 // would be quadratic in a large folder.
 void ArchiveTree::sortChildren() {
     indexInParent_.assign(nodes_.size(), 0);
     for (Node& node : nodes_) {
-        std::stable_sort(
-            node.children.begin(), node.children.end(),
-            [this](TreeItem a, TreeItem b) { return nodes_[a].text < nodes_[b].text; });
+        std::stable_sort(node.children.begin(), node.children.end(),
+                         [this](TreeItem a, TreeItem b) { return textLess(a, b); });
         for (std::size_t i = 0; i < node.children.size(); ++i) {
             indexInParent_[node.children[i]] = std::uint32_t(i);
         }

@@ -27,7 +27,7 @@ enum TreeImage : std::uint8_t {
 };
 
 // The picture for an archive path, by its last characters.
-TreeImage imageForPath(const std::string& path);
+TreeImage imageForPath(std::string_view path);
 
 // "%s - %1.2fKB" for a file item.
 std::string fileItemText(const std::string& fileName, std::uint32_t size);
@@ -39,14 +39,17 @@ constexpr TreeItem kNoItem = -1;
 // The folder hierarchy of an ArchiveSet. Item 0 is the root pseudo-item;
 // every other item is a folder (data 0) or a file (data = entry index + 1).
 // Children stand in sorted order of their texts; items whose texts are equal
-// keep the order in which they were inserted.
+// keep the order in which they were inserted. A file's text is made when it
+// is asked for: the tree keeps its name and size.
 class ArchiveTree {
 public:
     struct Node {
-        std::string text;
-        TreeImage image = kImageFolder;
+        std::size_t nameBegin = 0;  // the item's name in the tree's name store
+        std::uint32_t nameLength = 0;
+        std::uint32_t size = 0;  // a file's size in bytes
         std::uint32_t data = 0;  // 0 for a folder, entry index + 1 for a file
         TreeItem parent = kNoItem;
+        TreeImage image = kImageFolder;
         std::vector<TreeItem> children;
     };
 
@@ -54,8 +57,19 @@ public:
     void populate(const ArchiveSet& archives);
     // The same from a list of entries (item data index into this list).
     void populate(const std::vector<ArchiveEntry>& entries);
+    // Only the entries listed in only (indices into entries, ascending), as
+    // a filter shows them; item data stays the entry's index + 1.
+    void populate(const std::vector<ArchiveEntry>& entries, const std::vector<std::uint32_t>& only);
 
     const Node& node(TreeItem item) const { return nodes_[item]; }
+    // A folder's own path component, a file's name.
+    std::string_view name(TreeItem item) const {
+        return std::string_view(names_).substr(nodes_[item].nameBegin, nodes_[item].nameLength);
+    }
+    // The item's text: a folder's name, "%s - %1.2fKB" for a file.
+    std::string text(TreeItem item) const;
+    // The item's place among its parent's children.
+    std::uint32_t row(TreeItem item) const { return indexInParent_[item]; }
     std::size_t size() const { return nodes_.size(); }
     bool isFolder(TreeItem item) const { return nodes_[item].data == 0; }
 
@@ -71,12 +85,17 @@ public:
     std::map<std::string, TreeItem> folderItems() const;
 
 private:
-    TreeItem folderFor(const std::string& path);
+    template <class IndexAt>
+    void build(const std::vector<ArchiveEntry>& entries, std::size_t count, IndexAt indexAt);
+    TreeItem folderFor(std::string_view path);
     const std::string& folderKey(TreeItem parent, std::string_view component) const;
-    TreeItem addChild(TreeItem parent, std::string text, TreeImage image, std::uint32_t data);
+    TreeItem addChild(TreeItem parent, std::string_view name, TreeImage image, std::uint32_t data,
+                      std::uint32_t size);
+    bool textLess(TreeItem a, TreeItem b) const;
     void sortChildren();
 
     std::vector<Node> nodes_;
+    std::string names_;  // every item's name, back to back
     std::vector<std::uint32_t> indexInParent_;
     // The folder index: a folder is found by its parent's item and its own
     // path component, so the index grows with the length of the paths, not

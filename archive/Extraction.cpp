@@ -151,44 +151,82 @@ void gatherEntries(const ArchiveTree& tree, TreeItem item, std::vector<std::uint
 }
 
 std::string basePathOf(const ArchiveTree& tree, TreeItem item) {
-    std::vector<const std::string*> texts;
+    std::vector<std::string_view> names;
     if (item >= 0 && std::size_t(item) < tree.size()) {
         for (TreeItem p = tree.parent(item); p != kTreeRoot && p != kNoItem; p = tree.parent(p)) {
-            texts.push_back(&tree.node(p).text);
+            names.push_back(tree.name(p));
         }
     }
     std::string base;
-    for (auto it = texts.rbegin(); it != texts.rend(); ++it) {
-        base += **it;
+    for (auto it = names.rbegin(); it != names.rend(); ++it) {
+        base += *it;
         base += '/';
     }
     return base;
 }
 
-ExtractionReport extractFolder(const ArchiveSet& archives, const ArchiveTree& tree, TreeItem folder,
-                               const std::string& destination, const ExtractionProgress& progress) {
+std::vector<ExtractionItem> planExtraction(const ArchiveTree& tree,
+                                           std::span<const TreeItem> items) {
+    auto valid = [&](TreeItem item) { return item >= 0 && std::size_t(item) < tree.size(); };
+    std::vector<bool> chosen(tree.size(), false);
+    for (TreeItem item : items)
+        if (valid(item))
+            chosen[std::size_t(item)] = true;
+    auto belowChosenFolder = [&](TreeItem item) {
+        for (TreeItem p = tree.parent(item); valid(p); p = tree.parent(p))
+            if (chosen[std::size_t(p)])
+                return true;
+        return false;
+    };
+    std::vector<ExtractionItem> plan;
     std::vector<std::uint32_t> indices;
-    gatherEntries(tree, tree.firstChild(folder), indices);
-    const std::string basePath = basePathOf(tree, folder);
-    const std::vector<ArchiveEntry>& entries = archives.entries();
+    for (TreeItem item : items) {
+        if (!valid(item) || belowChosenFolder(item))
+            continue;
+        if (!tree.isFolder(item)) {
+            plan.push_back({tree.node(item).data - 1, {}, false});
+            continue;
+        }
+        indices.clear();
+        gatherEntries(tree, tree.firstChild(item), indices);
+        const std::string basePath = basePathOf(tree, item);
+        for (std::uint32_t index : indices) plan.push_back({index, basePath, true});
+    }
+    return plan;
+}
 
+ExtractionReport extractPlan(const ArchiveSet& archives, const std::vector<ExtractionItem>& plan,
+                             const std::string& destination, const ExtractionProgress& progress,
+                             const std::atomic<bool>* cancel) {
+    const std::vector<ArchiveEntry>& entries = archives.entries();
     ExtractionReport report;
-    report.files = indices.size();
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        if (indices[i] >= entries.size()) {
+    report.files = plan.size();
+    for (std::size_t i = 0; i < plan.size(); ++i) {
+        if (cancel != nullptr && cancel->load()) {
+            report.notStarted = plan.size() - i;
+            break;
+        }
+        const ExtractionItem& item = plan[i];
+        if (item.entry >= entries.size()) {
             report.failures.push_back({"", "the tree names an entry the archives do not hold"});
             continue;
         }
-        const ArchiveEntry& entry = entries[indices[i]];
+        const ArchiveEntry& entry = entries[item.entry];
         if (progress)
-            progress(i, indices.size(), entry.path);
+            progress(i, plan.size(), entry.path);
         std::uint64_t written = 0;
-        Status status = extractEntry(entry, destination, basePath, true, &written);
+        Status status = extractEntry(entry, destination, item.basePath, item.keepFolders, &written);
         report.bytes += written;
         if (!status)
             report.failures.push_back({entry.path, status.message()});
     }
     return report;
+}
+
+ExtractionReport extractFolder(const ArchiveSet& archives, const ArchiveTree& tree, TreeItem folder,
+                               const std::string& destination, const ExtractionProgress& progress) {
+    const TreeItem items[] = {folder};
+    return extractPlan(archives, planExtraction(tree, items), destination, progress);
 }
 
 }  // namespace vestrel

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -31,22 +33,49 @@ void gatherEntries(const ArchiveTree& tree, TreeItem item, std::vector<std::uint
 // ancestors from the top down, each followed by '/'; empty at the root.
 std::string basePathOf(const ArchiveTree& tree, TreeItem item);
 
+// Told of each file before it is written.
+using ExtractionProgress =
+    std::function<void(std::size_t index, std::size_t count, const std::string& path)>;
+
 struct ExtractionFailure {
     std::string path;    // the entry's archive path
     std::string reason;  // what went wrong
 };
 
 struct ExtractionReport {
-    std::size_t files = 0;    // files attempted
+    std::size_t files = 0;    // files asked for
     std::uint64_t bytes = 0;  // bytes written
     std::vector<ExtractionFailure> failures;
+    std::size_t notStarted = 0;  // files left alone because the run was cancelled
+
+    std::size_t written() const { return files - failures.size() - notStarted; }
 };
+
+// One file of an extraction run: the entry, and how its name is made under
+// the destination (see extractEntry).
+struct ExtractionItem {
+    std::uint32_t entry = 0;
+    std::string basePath;
+    bool keepFolders = false;
+};
+
+// The files of several tree items in one run, in the order given: a file
+// flat, a folder with its structure from that folder down. An item that lies
+// below another chosen folder is written once, with that folder.
+std::vector<ExtractionItem> planExtraction(const ArchiveTree& tree,
+                                           std::span<const TreeItem> items);
+
+// Writes the planned files, reporting each one before it is written. When
+// cancel becomes true the run stops after the file being written; the rest
+// count as not started.
+ExtractionReport extractPlan(const ArchiveSet& archives, const std::vector<ExtractionItem>& plan,
+                             const std::string& destination,
+                             const ExtractionProgress& progress = {},
+                             const std::atomic<bool>* cancel = nullptr);
 
 // Extracts everything below a folder item, with its structure from that
 // folder down, reporting each file before it is written. Used by the window's
 // worker thread and the command line.
-using ExtractionProgress =
-    std::function<void(std::size_t index, std::size_t count, const std::string& path)>;
 ExtractionReport extractFolder(const ArchiveSet& archives, const ArchiveTree& tree, TreeItem folder,
                                const std::string& destination,
                                const ExtractionProgress& progress = {});

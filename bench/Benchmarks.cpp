@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -14,6 +15,7 @@
 #include "demo/StuffWriter.h"
 #include "demo/TriBuilder.h"
 #include "export/ExportCommand.h"
+#include "export/GltfWriter.h"
 #include "model/TriModel.h"
 #include "util/TextFormat.h"
 
@@ -133,8 +135,7 @@ Bytes gridModel(std::uint32_t columns, std::uint32_t rows, std::uint32_t triangl
 
 // --- the measurements -------------------------------------------------------
 
-Row openFolderRow(const fs::path& dir) {
-    std::vector<std::string> paths = writeArchives(dir, 200000);
+Row openFolderRow(const fs::path& dir, const std::vector<std::string>& paths) {
     ArchiveSet set;
     double ms = bestMs([&] { set.openFolder(dir.string()); });
     if (set.entries().size() != 200000)
@@ -152,10 +153,10 @@ Row loadRow(const std::string& path, TriModel& model) {
             bestMs([&] { plainRead({path}); })};
 }
 
-Row writeRow(const std::string& what, const TriModel& model, ExportWriter writer,
-             const fs::path& dir, const std::vector<std::string>& outputs) {
+Row writeRow(const std::string& what, const std::function<Status()>& write, const fs::path& dir,
+             const std::vector<std::string>& outputs) {
     double ms = bestMs([&] {
-        Status s = (model.*writer)(1.0f, "out", dir.string() + "/");
+        Status s = write();
         if (!s)
             std::fprintf(stderr, "bench: %s\n", s.message().c_str());
     });
@@ -168,43 +169,66 @@ Row writeRow(const std::string& what, const TriModel& model, ExportWriter writer
 
 }  // namespace
 
+int runProcessBench(const std::string& cli, const fs::path& dir, const std::string& gameDir,
+                    const std::vector<std::string>& archives, const std::string& modelPath,
+                    const TriModel& model);
+
 int run() {
     fs::path dir = fs::temp_directory_path() / ("vestrel-bench-" + std::to_string(getpid()));
     fs::create_directories(dir / "archives");
     std::vector<Row> rows;
-    rows.push_back(openFolderRow(dir / "archives"));
+    const std::vector<std::string> archives = writeArchives(dir / "archives", 200000);
+    rows.push_back(openFolderRow(dir / "archives", archives));
 
+    // 1,000,000 triangles on 65,536 vertices in 10 surfaces.
     std::string big = (dir / "big.tri").string();
-    demo::writeWholeFile(big, gridModel(256, 256, 1000000, 125000));
+    demo::writeWholeFile(big, gridModel(256, 256, 1000000, 100000));
     TriModel model;
     rows.push_back(loadRow(big, model));
+    const std::string folder = dir.string() + "/";
+    auto writer = [&](ExportWriter w) {
+        return [&model, &folder, w] { return (model.*w)(1.0f, "out", folder); };
+    };
     rows.push_back(
-        writeRow("write it as OBJ", model, &TriModel::exportObj, dir, {"out.obj", "out.mtl"}));
-    rows.push_back(writeRow("write it as X", model, &TriModel::exportX, dir, {"out.x"}));
+        writeRow("write it as OBJ", writer(&TriModel::exportObj), dir, {"out.obj", "out.mtl"}));
+    rows.push_back(writeRow("write it as X", writer(&TriModel::exportX), dir, {"out.x"}));
+    rows.push_back(writeRow("write it as GLB",
+                            [&] { return exportGltf(model, 1.0f, "out", folder, {}, true); }, dir,
+                            {"out.glb"}));
 
     std::string small = (dir / "small.tri").string();
     demo::writeWholeFile(small, gridModel(255, 257, 65535, 65535));
     TriModel small3ds;
     if (!small3ds.loadFromFile(small))
         std::fprintf(stderr, "bench: model not loaded\n");
-    rows.push_back(writeRow("write a 65,535-triangle model as 3DS", small3ds, &TriModel::export3ds,
-                            dir, {"out.3ds"}));
+    rows.push_back(writeRow("write a 65,535-triangle model as 3DS",
+                            [&] { return small3ds.export3ds(1.0f, "out", folder); }, dir,
+                            {"out.3ds"}));
 
     printTable(rows);
     std::printf("(best of %d runs each; plain I/O reads or writes the same bytes in one go)\n",
                 kRepeats);
+
+    int status = 0;
+    if (const char* cli = std::getenv("VESTREL_CLI")) {
+        std::printf("\n");
+        status = runProcessBench(cli, dir, (dir / "archives").string(), archives, big, model);
+    }
     fs::remove_all(dir);
-    return 0;
+    return status;
 }
 
 }  // namespace vestrel::bench
 
 namespace vestrel::bench {
 int runExportAllBench();
-}
+int runModdingBench();
+}  // namespace vestrel::bench
 
 int main() {
     int status = vestrel::bench::run();
     std::printf("\n");
-    return vestrel::bench::runExportAllBench() | status;
+    status |= vestrel::bench::runExportAllBench();
+    std::printf("\n");
+    return vestrel::bench::runModdingBench() | status;
 }

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "archive/ArchiveSet.h"
+#include "bench/DemoFolder.h"
 #include "demo/StuffWriter.h"
 #include "export/BatchExport.h"
 #include "util/TextFormat.h"
@@ -20,15 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint32_t kModels = 2000;
-
-// The demo folder beside the benchmark's build folder, unless named.
-std::string demoFolder() {
-    if (const char* dir = std::getenv("VESTREL_DEMO_DIR"))
-        return dir;
-    std::error_code ec;
-    return (fs::read_symlink("/proc/self/exe", ec).parent_path().parent_path() / "demo-game")
-        .string();
-}
 
 // The demo's models, repeated under set0000/ ... until there are kModels.
 bool writeScaledGame(const std::string& demo, const fs::path& game) {

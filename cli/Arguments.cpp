@@ -2,6 +2,9 @@
 
 #include <cstdio>
 
+#include "cli/GameFolder.h"
+#include "util/NameCodec.h"
+
 namespace vestrel::cli {
 
 std::string Arguments::value(const std::string& option, const std::string& fallback) const {
@@ -11,12 +14,23 @@ std::string Arguments::value(const std::string& option, const std::string& fallb
 
 namespace {
 
+// Every command takes it: the code page of the archives' names.
+constexpr OptionSpec kNamesOption = {"--names", false};
+
 const OptionSpec* findOption(const std::vector<OptionSpec>& allowed, const std::string& name) {
     for (const OptionSpec& spec : allowed) {
         if (name == spec.name)
             return &spec;
     }
-    return nullptr;
+    return name == kNamesOption.name ? &kNamesOption : nullptr;
+}
+
+void printUsage(std::FILE* out, const char* usage) {
+    std::fputs(usage, out);
+    std::fprintf(out,
+                 "\nArchive names are read as Windows-1250 text, the game's own; --names\n"
+                 "CODEPAGE reads them in another (%s).\n",
+                 codePageList().c_str());
 }
 
 }  // namespace
@@ -61,14 +75,22 @@ std::optional<int> parseCommand(const std::vector<std::string>& args,
     if (auto error = parseArguments(args, allowed, out))
         return usageError(*error, usage);
     if (out.help) {
-        std::fputs(usage, stdout);
+        printUsage(stdout, usage);
         return kExitOk;
+    }
+    if (out.has(kNamesOption.name)) {
+        const std::string name = out.value(kNamesOption.name);
+        std::optional<CodePage> page = codePageFromName(name);
+        if (!page)
+            return usageError("unknown code page " + name, usage);
+        useNameCodePage(*page);
     }
     return std::nullopt;
 }
 
 int usageError(const std::string& reason, const char* usage) {
-    std::fprintf(stderr, "vestrel-cli: %s\n\n%s", reason.c_str(), usage);
+    std::fprintf(stderr, "vestrel-cli: %s\n\n", reason.c_str());
+    printUsage(stderr, usage);
     return kExitUsage;
 }
 

@@ -12,5 +12,12 @@ int runExtract(const std::vector<std::string>& args);
 int runExport(const std::vector<std::string>& args);
 int runTexture(const std::vector<std::string>& args);
 int runExportAll(const std::vector<std::string>& args);
+int runPack(const std::vector<std::string>& args);
+int runReplace(const std::vector<std::string>& args);
+int runAdd(const std::vector<std::string>& args);
+int runRemove(const std::vector<std::string>& args);
+int runImport(const std::vector<std::string>& args);
+int runRender(const std::vector<std::string>& args);
+int runRenderAll(const std::vector<std::string>& args);
 
 }  // namespace vestrel::cli

@@ -1,11 +1,11 @@
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <thread>
 
 #include "cli/Arguments.h"
+#include "cli/BatchOutput.h"
 #include "cli/Commands.h"
+#include "cli/ConvertCommands.h"
 #include "cli/GameFolder.h"
 #include "cli/ProgressBar.h"
 #include "export/BatchExport.h"
@@ -34,20 +34,6 @@ struct Request {
     unsigned jobs = 1;
 };
 
-bool parseScale(const std::string& text, float& scale) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    scale = static_cast<float>(value);
-    return ec == std::errc() && ptr == end && !text.empty() && std::isfinite(scale);
-}
-
-bool parseJobs(const std::string& text, unsigned& jobs) {
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, jobs);
-    return ec == std::errc() && ptr == end && jobs >= 1;
-}
-
 std::optional<std::string> readRequest(const Arguments& parsed, Request& request) {
     if (parsed.positional.size() != 2)
         return "export-all takes GAMEDIR and DEST";
@@ -56,25 +42,12 @@ std::optional<std::string> readRequest(const Arguments& parsed, Request& request
     request.format = batchFormatNamed(parsed.value("--format"));
     if (!request.format)
         return "--format must be obj, x, 3ds or glb";
-    if (parsed.has("--scale") && !parseScale(parsed.value("--scale"), request.scale))
+    if (parsed.has("--scale") && !parseDecimal(parsed.value("--scale"), request.scale))
         return "--scale needs a decimal number, not " + parsed.value("--scale");
     request.jobs = std::max(1u, std::thread::hardware_concurrency());
     if (parsed.has("--jobs") && !parseJobs(parsed.value("--jobs"), request.jobs))
         return "--jobs needs a whole number of 1 or more, not " + parsed.value("--jobs");
     return std::nullopt;
-}
-
-int finish(const Request& request, const BatchPlan& plan, const BatchReport& result,
-           std::size_t damaged) {
-    for (const BatchNote& note : plan.notes) report(note.path + ": " + note.message);
-    for (const BatchNote& failure : result.failures) report(failure.path + ": " + failure.message);
-    std::string summary = formatC("exported %zu of %zu models as %s", result.written,
-                                  plan.models.size(), std::string(request.format->word).c_str());
-    if (!result.failures.empty())
-        summary += formatC("; %zu failed", result.failures.size());
-    std::fprintf(stderr, "%s\n", summary.c_str());
-    // A damaged archive lost models that are not even listed.
-    return result.failures.empty() && damaged == 0 ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -102,7 +75,9 @@ int runExportAll(const std::vector<std::string>& args) {
     const BatchReport result = runBatch(archives, plan, *request.format, request.scale,
                                         request.destination, request.jobs, progress);
     bar.clear();
-    return finish(request, plan, result, damaged);
+    return reportBatch(plan, result, damaged,
+                       formatC("exported %zu of %zu models as %s", result.written,
+                               plan.models.size(), std::string(request.format->word).c_str()));
 }
 
 }  // namespace vestrel::cli

@@ -1,5 +1,3 @@
-#include <charconv>
-#include <cmath>
 #include <cstdio>
 
 #include "cli/Arguments.h"
@@ -38,17 +36,6 @@ const ExportFormat* formatOf(const std::string& fileName) {
     return nullptr;
 }
 
-// A plain decimal number, read without the locale; the writers take a float.
-bool parseScale(const std::string& text, float& scale) {
-    double value = 0;
-    const char* end = text.data() + text.size();
-    auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
-    if (ec != std::errc() || ptr != end || text.empty())
-        return false;
-    scale = static_cast<float>(value);
-    return std::isfinite(scale);
-}
-
 struct ExportRequest {
     std::string model;
     ExportTarget target;
@@ -78,7 +65,7 @@ std::optional<std::string> readRequest(const Arguments& parsed, ExportRequest& r
     }
     if (request.target.folder.empty())
         request.target.folder = "./";
-    if (parsed.has("--scale") && !parseScale(parsed.value("--scale"), request.scale)) {
+    if (parsed.has("--scale") && !parseDecimal(parsed.value("--scale"), request.scale)) {
         return "--scale needs a decimal number, not " + parsed.value("--scale");
     }
     request.gameDir = parsed.value("--game");
@@ -87,17 +74,6 @@ std::optional<std::string> readRequest(const Arguments& parsed, ExportRequest& r
     if (parsed.has("--texture"))
         request.textures = parsed.options.at("--texture");
     return std::nullopt;
-}
-
-bool loadModel(const ExportRequest& request, const ArchiveSet& archives, TriModel& model) {
-    if (request.gameDir.empty())
-        return model.loadFromFile(request.model);
-    std::int32_t index = findEntryPath(archives, request.model);
-    if (index < 0) {
-        report(request.model + ": no such file in the game's archives");
-        return false;
-    }
-    return model.loadFromEntry(archives.entries()[index]);
 }
 
 // The slots as the window would hold them: a name that is an archive entry
@@ -123,7 +99,7 @@ int exportModel(const ExportRequest& request) {
         return kExitFailed;
     }
     TriModel model;
-    if (!loadModel(request, archives, model)) {
+    if (!loadModelArgument(request.model, !request.gameDir.empty(), archives, model)) {
         std::fputs("Model not loaded\n", stderr);
         return kExitFailed;
     }

@@ -1,8 +1,13 @@
 #include "cli/GameFolder.h"
 
+#include <charconv>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "cli/Arguments.h"
+#include "export/OutputFile.h"
 #include "util/Platform.h"
 #include "util/TextFormat.h"
 
@@ -10,29 +15,46 @@ namespace vestrel::cli {
 
 namespace {
 
-// An archive is damaged when it cannot be read or its directory claims more
-// records than its bytes hold; the records that were read are still listed.
+CodePage gNames = kDefaultCodePage;
+
 bool reportIfDamaged(const MappedFile& archive) {
     if (!archive.isOpen()) {
         report(archive.path() + ": cannot read the archive");
         return true;
     }
-    ArchiveDirectory directory = parseArchiveDirectory(archive.bytes());
-    if (!directory.truncated)
-        return false;
-    report(formatC("%s: damaged archive: its directory is cut short (%zu of %u files read)",
-                   archive.path().c_str(), directory.entries.size(), directory.fileCount));
-    return true;
+    return reportIfCutShort(archive.path(), scanArchiveDirectory(archive.bytes(), {}));
 }
 
 }  // namespace
 
-bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_t& damaged) {
-    std::error_code ec;
-    if (!std::filesystem::is_directory(platform::fsPath(gameDir), ec)) {
-        report(gameDir + ": no such folder");
+bool reportIfCutShort(const std::string& path, const ArchiveDirectoryScan& scan) {
+    if (!scan.truncated)
         return false;
-    }
+    report(formatC("%s: damaged archive: its directory is cut short (%zu of %u files read)",
+                   path.c_str(), scan.records, scan.fileCount));
+    return true;
+}
+
+bool checkGameFolder(const std::string& gameDir) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(platform::fsPath(gameDir), ec))
+        return true;
+    report(gameDir + ": no such folder");
+    return false;
+}
+
+void useNameCodePage(CodePage page) {
+    gNames = page;
+}
+
+CodePage nameCodePage() {
+    return gNames;
+}
+
+bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_t& damaged) {
+    if (!checkGameFolder(gameDir))
+        return false;
+    archives.setNameCodePage(gNames);
     archives.openFolder(gameDir);
     damaged = 0;
     for (const auto& archive : archives.streams()) {
@@ -44,6 +66,52 @@ bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_
 
 std::int32_t findEntryPath(const ArchiveSet& archives, const std::string& path) {
     return archives.findEntry(normaliseArchivePath(path));
+}
+
+bool reportLoad(const std::string& path, const Status& loaded) {
+    if (!loaded)
+        report(path + ": " + loaded.message());
+    return loaded.ok();
+}
+
+bool loadModelArgument(const std::string& model, bool fromArchives, const ArchiveSet& archives,
+                       TriModel& out) {
+    if (!fromArchives)
+        return reportLoad(model, out.readFile(model));
+    std::int32_t index = findEntryPath(archives, model);
+    if (index < 0) {
+        report(model + ": no such file in the game's archives");
+        return false;
+    }
+    return reportLoad(model, out.readEntry(archives.entries()[index]));
+}
+
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    // Only a regular file: a pipe or /dev/zero would never end.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(platform::fsPath(path), ec))
+        return false;
+    std::ifstream in(platform::fsPath(path), std::ios::binary);
+    if (!in)
+        return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+Status writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    OutputFile out(path);
+    out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return out.close();
+}
+
+bool parseDecimal(const std::string& text, float& value) {
+    double parsed = 0;
+    const char* end = text.data() + text.size();
+    auto [ptr, ec] = std::from_chars(text.data(), end, parsed, std::chars_format::fixed);
+    if (ec != std::errc() || ptr != end || text.empty())
+        return false;
+    value = static_cast<float>(parsed);
+    return std::isfinite(value);
 }
 
 std::string lastComponent(const std::string& path) {

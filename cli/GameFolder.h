@@ -2,10 +2,26 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "archive/ArchiveSet.h"
+#include "model/TriModel.h"
+#include "util/Status.h"
 
 namespace vestrel::cli {
+
+// The code page archive names are decoded in by openGameFolder (the game's
+// own Windows-1250 unless --names said otherwise).
+void useNameCodePage(CodePage page);
+CodePage nameCodePage();
+
+// False, said on stderr, when gameDir is no folder.
+bool checkGameFolder(const std::string& gameDir);
+
+// An archive is damaged when it cannot be read or its directory claims more
+// records than its bytes hold; the records that were read are still listed.
+// Names the archive on stderr when its directory was cut short.
+bool reportIfCutShort(const std::string& path, const ArchiveDirectoryScan& scan);
 
 // Opens the archives of gameDir into archives and names on stderr every
 // archive that could not be read whole. False when gameDir is no folder;
@@ -16,9 +32,26 @@ bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_
 // either separator; -1 when there is none.
 std::int32_t findEntryPath(const ArchiveSet& archives, const std::string& path);
 
+// True when the model loaded; otherwise says "PATH: reason" on stderr.
+bool reportLoad(const std::string& path, const Status& loaded);
+
 // Creates the destination folder with its parents (trailing '/' dropped);
 // false, said on stderr, when it is not a folder afterwards.
 bool prepareDestination(std::string& destination);
+
+// Loads the model named on the command line: a file on disk, or with
+// fromArchives a file's path in the archives. Reports an unknown path.
+bool loadModelArgument(const std::string& model, bool fromArchives, const ArchiveSet& archives,
+                       TriModel& out);
+
+// The whole file at path; false when it cannot be read.
+bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
+// Writes bytes as the file at path.
+Status writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
+
+// A decimal number such as 0.5 or -30, read without the locale; false for
+// anything else, or a value a float cannot hold.
+bool parseDecimal(const std::string& text, float& value);
 
 // The part of an archive path after its last '/'.
 std::string lastComponent(const std::string& path);

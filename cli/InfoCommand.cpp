@@ -24,8 +24,10 @@ constexpr const char* kInfoUsage =
 // panel are printed as signed 32-bit numbers, as the panel does.
 void printFigures(const TriModel& model) {
     const TriHeader& h = model.header;
-    const auto box = [](const float* v) {
-        return formatC("{%1.2f; %1.2f; %1.2f}", double(v[0]), double(v[1]), double(v[2]));
+    // Each float is copied out of the packed header before it is used: a
+    // pointer into it could be misaligned.
+    const auto box = [](float x, float y, float z) {
+        return formatC("{%1.2f; %1.2f; %1.2f}", double(x), double(y), double(z));
     };
     std::int32_t type = model.surfaces.empty() ? 0 : std::int32_t(model.surfaces[0].primitiveType);
     std::printf("version: %s\n", formatC("%i.%i", h.versionMajor, h.versionMinor).c_str());
@@ -33,8 +35,8 @@ void printFigures(const TriModel& model) {
     std::printf("vertex size: %i\n", std::int32_t(h.vertexSize));
     std::printf("surfaces: %i\n", std::int32_t(h.surfaceCount));
     std::printf("type: %i\n", type);
-    std::printf("min: %s\n", box(h.boundsMin).c_str());
-    std::printf("max: %s\n", box(h.boundsMax).c_str());
+    std::printf("min: %s\n", box(h.boundsMin[0], h.boundsMin[1], h.boundsMin[2]).c_str());
+    std::printf("max: %s\n", box(h.boundsMax[0], h.boundsMax[1], h.boundsMax[2]).c_str());
     std::printf("triangles: %u\n", model.triangleTotal);
 }
 
@@ -42,7 +44,7 @@ void printFigures(const TriModel& model) {
 bool loadModel(const Arguments& parsed, TriModel& model) {
     const std::string& path = parsed.positional[0];
     if (!parsed.has("--game"))
-        return model.loadFromFile(path);
+        return reportLoad(path, model.readFile(path));
     ArchiveSet archives;
     std::size_t damaged = 0;
     if (!openGameFolder(parsed.value("--game"), archives, damaged))
@@ -52,7 +54,7 @@ bool loadModel(const Arguments& parsed, TriModel& model) {
         report(path + ": no such file in the game's archives");
         return false;
     }
-    return model.loadFromEntry(archives.entries()[index]);
+    return reportLoad(path, model.readEntry(archives.entries()[index]));
 }
 
 }  // namespace

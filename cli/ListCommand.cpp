@@ -1,4 +1,6 @@
+#include <charconv>
 #include <cstdio>
+#include <string>
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
@@ -15,22 +17,80 @@ constexpr const char* kListUsage =
     "index order: the index, a tab, the size in bytes, a tab, the path.\n"
     "Exits with 1 when an archive could not be read whole.\n";
 
+// The listing's lines, gathered and written to stdout in large blocks.
+class Listing {
+public:
+    Listing() { text_.reserve(kBlockSize + 4096); }
+
+    void add(std::size_t index, std::uint32_t size, const std::string& path) {
+        char numbers[48];
+        char* p = std::to_chars(numbers, numbers + 20, index).ptr;
+        *p++ = '\t';
+        p = std::to_chars(p, p + 10, size).ptr;
+        *p++ = '\t';
+        text_.append(numbers, p);
+        text_ += path;
+        text_ += '\n';
+        if (text_.size() >= kBlockSize)
+            flush();
+    }
+
+    // False when stdout did not take everything.
+    bool finish() {
+        flush();
+        return ok_ && std::fflush(stdout) == 0;
+    }
+
+private:
+    static constexpr std::size_t kBlockSize = 1 << 20;
+
+    void flush() {
+        if (ok_ && std::fwrite(text_.data(), 1, text_.size(), stdout) != text_.size())
+            ok_ = false;
+        text_.clear();
+    }
+
+    std::string text_;
+    bool ok_ = true;
+};
+
 }  // namespace
 
+// The directories are walked record by record and each line written as it
+// is read, so a listing of any size keeps no entry in memory; the index
+// counts across the archives in openFolder's order, as ArchiveSet numbers
+// its entries, and names are decoded and normalised as it does.
 int runList(const std::vector<std::string>& args) {
     Arguments parsed;
     if (auto status = parseCommand(args, {}, kListUsage, parsed))
         return *status;
     if (parsed.positional.size() != 1)
         return usageError("list takes one GAMEDIR", kListUsage);
-
-    ArchiveSet archives;
-    std::size_t damaged = 0;
-    if (!openGameFolder(parsed.positional[0], archives, damaged))
+    const std::string& gameDir = parsed.positional[0];
+    if (!checkGameFolder(gameDir))
         return kExitFailed;
-    const auto& entries = archives.entries();
-    for (std::size_t i = 0; i < entries.size(); ++i) {
-        std::printf("%zu\t%u\t%s\n", i, entries[i].size, entries[i].path.c_str());
+
+    Listing listing;
+    std::size_t index = 0, damaged = 0;
+    const CodePage names = nameCodePage();
+    for (const std::string& archivePath : archivePathsIn(gameDir)) {
+        MappedFile archive;
+        if (!archive.open(archivePath)) {
+            report(archivePath + ": cannot read the archive");
+            ++damaged;
+            continue;
+        }
+        const ArchiveDirectoryScan scan =
+            scanArchiveDirectory(archive.bytes(), [&](const ArchiveRecord& record) {
+                listing.add(index++, record.size,
+                            normaliseArchivePath(decodeName(record.name, names)));
+            });
+        if (reportIfCutShort(archivePath, scan))
+            ++damaged;
+    }
+    if (!listing.finish()) {
+        report("cannot write the listing");
+        return kExitFailed;
     }
     return damaged == 0 ? kExitOk : kExitFailed;
 }

@@ -1,14 +1,11 @@
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 #include <set>
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/ConvertCommands.h"
 #include "cli/GameFolder.h"
-#include "export/OutputFile.h"
 #include "model/PngEncoder.h"
 
 namespace vestrel::cli {
@@ -21,14 +18,6 @@ constexpr const char* kTextureUsage =
     "Converts the .dds texture SOURCE to the PNG file OUT.png: DXT1, DXT3, DXT5,\n"
     "8-bit palette and 8-bit luminance textures, level 0.\n"
     "  --game GAMEDIR  SOURCE is a file's path in the game's archives\n";
-
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
 
 // The source's bytes, from disk or from the archives; false after reporting.
 bool readSource(const std::string& source, const std::string& gameDir,
@@ -56,12 +45,6 @@ bool readSource(const std::string& source, const std::string& gameDir,
     }
     bytes.assign(held.begin(), held.end());
     return true;
-}
-
-Status writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    OutputFile out(path);
-    out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    return out.close();
 }
 
 // hull_d.dds gives hull_d.png, unless the archives hold a file of that name

@@ -25,8 +25,25 @@ constexpr const char* kUsage =
     "                                    convert a .dds texture to PNG\n"
     "  export-all GAMEDIR DEST --format obj|x|3ds|glb [--scale S] [--jobs N]\n"
     "                                    export every model of the archives\n"
+    "  pack FOLDER OUT.stuff [--separator /]\n"
+    "                                    pack the files below FOLDER into an archive\n"
+    "  replace GAMEDIR ENTRYPATH FILE    replace an archived file, keeping a backup\n"
+    "  add GAMEDIR ARCHIVE ENTRYPATH FILE\n"
+    "                                    add a file to one of the game's archives\n"
+    "  remove GAMEDIR ENTRYPATH          remove an archived file, keeping a backup\n"
+    "  import MODEL OUT.tri [--like REFERENCE.tri] [--scale S]\n"
+    "                                    convert a .glb, .gltf or .obj model to .tri\n"
+#ifdef VESTREL_HAVE_RENDER
+    "  render MODEL OUT.png [--game GAMEDIR] [--size WxH] [OPTION...]\n"
+    "                                    draw a model as the preview shows it\n"
+    "  render-all GAMEDIR DEST [--size WxH] [--jobs N] [OPTION...]\n"
+    "                                    draw every model of the archives\n"
+#endif
     "\n"
-    "Run 'vestrel-cli COMMAND --help' for the details of a command.\n";
+    "Every command takes --names CODEPAGE, the code page of the archives' names\n"
+    "(windows-1250, the game's own, unless given).\n"
+    "Run 'vestrel-cli COMMAND --help' for the details of a command;\n"
+    "'vestrel-cli --version' prints the version.\n";
 
 struct Command {
     const char* name;
@@ -37,6 +54,12 @@ constexpr Command kCommands[] = {
     {"list", vestrel::cli::runList},       {"info", vestrel::cli::runInfo},
     {"extract", vestrel::cli::runExtract}, {"export", vestrel::cli::runExport},
     {"texture", vestrel::cli::runTexture}, {"export-all", vestrel::cli::runExportAll},
+    {"pack", vestrel::cli::runPack},       {"replace", vestrel::cli::runReplace},
+    {"add", vestrel::cli::runAdd},         {"remove", vestrel::cli::runRemove},
+    {"import", vestrel::cli::runImport},
+#ifdef VESTREL_HAVE_RENDER
+    {"render", vestrel::cli::runRender},   {"render-all", vestrel::cli::runRenderAll},
+#endif
 };
 
 }  // namespace
@@ -51,6 +74,10 @@ int main(int argc, char** argv) {
     const std::string name = args[1];
     if (name == "--help" || name == "-h" || name == "help") {
         std::fputs(kUsage, stdout);
+        return kExitOk;
+    }
+    if (name == "--version") {
+        std::fputs("vestrel-cli " VESTREL_VERSION "\n", stdout);
         return kExitOk;
     }
     for (const Command& command : kCommands) {

@@ -82,14 +82,14 @@ struct Outcome {
     std::string reason;
 };
 
-Outcome exportOne(const ArchiveEntry& entry, const BatchModel& target, const BatchFormat& format,
-                  float scale, const std::string& destination) {
+Outcome exportOne(const ArchiveEntry& entry, const BatchModel& target, const BatchWriter& write,
+                  const std::string& destination) {
     // A model that cannot be allocated fails alone; nothing is thrown past here.
     try {
         TriModel model;
-        if (!model.loadFromEntry(entry))
-            return {false, "not loaded: not a model this program reads"};
-        Status s = format.write(model, scale, target.name, destination + target.folder);
+        if (Status loaded = model.readEntry(entry); !loaded)
+            return {false, "not loaded: " + loaded.message()};
+        Status s = write(model, target.name, destination + target.folder);
         return {s.ok(), s.message()};
     } catch (const std::exception& e) {
         return {false, std::string("not exported: ") + e.what()};
@@ -132,7 +132,7 @@ const BatchFormat* batchFormatNamed(std::string_view word) {
     return nullptr;
 }
 
-BatchPlan planBatch(const ArchiveSet& archives, const BatchFormat& format) {
+BatchPlan planBatch(const ArchiveSet& archives, std::string_view extension) {
     BatchPlan plan;
     std::set<std::string> outputs;
     const std::vector<ArchiveEntry>& entries = archives.entries();
@@ -142,7 +142,7 @@ BatchPlan planBatch(const ArchiveSet& archives, const BatchFormat& format) {
             continue;
         bool changed = false;
         BatchModel model = modelOf(path, changed);
-        const std::string output = model.folder + model.name + std::string(format.extension);
+        const std::string output = model.folder + model.name + std::string(extension);
         if (!outputs.insert(output).second) {
             plan.notes.push_back({path, "skipped: an earlier entry is written as " + output});
             continue;
@@ -158,6 +158,18 @@ BatchPlan planBatch(const ArchiveSet& archives, const BatchFormat& format) {
 BatchReport runBatch(const ArchiveSet& archives, const BatchPlan& plan, const BatchFormat& format,
                      float scale, const std::string& destination, unsigned jobs,
                      const BatchProgress& progress) {
+    auto makeWriter = [&format, scale]() -> BatchWriter {
+        return [&format, scale](const TriModel& model, const std::string& name,
+                                const std::string& folder) {
+            return format.write(model, scale, name, folder);
+        };
+    };
+    return runBatch(archives, plan, makeWriter, destination, jobs, progress);
+}
+
+BatchReport runBatch(const ArchiveSet& archives, const BatchPlan& plan,
+                     const BatchWriterFactory& makeWriter, const std::string& destination,
+                     unsigned jobs, const BatchProgress& progress) {
     const std::size_t total = plan.models.size();
     const std::string root =
         destination.empty() || destination.back() == '/' ? destination : destination + '/';
@@ -167,13 +179,16 @@ BatchReport runBatch(const ArchiveSet& archives, const BatchPlan& plan, const Ba
     std::size_t done = 0;
     std::mutex progressLock;
     auto work = [&] {
-        for (std::size_t i = next++; i < total; i = next++) {
+        std::size_t i = next++;
+        if (i >= total)
+            return;
+        const BatchWriter write = makeWriter();
+        for (; i < total; i = next++) {
             const BatchModel& target = plan.models[i];
             auto folderFailure = folderFailures.find(target.folder);
-            outcomes[i] =
-                folderFailure != folderFailures.end()
-                    ? Outcome{false, folderFailure->second}
-                    : exportOne(archives.entries()[plan.entries[i]], target, format, scale, root);
+            outcomes[i] = folderFailure != folderFailures.end()
+                              ? Outcome{false, folderFailure->second}
+                              : exportOne(archives.entries()[plan.entries[i]], target, write, root);
             std::lock_guard<std::mutex> hold(progressLock);
             ++done;
             if (progress)

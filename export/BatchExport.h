@@ -45,7 +45,11 @@ struct BatchPlan {
     std::vector<BatchModel> models;      // one per entry above
     std::vector<BatchNote> notes;
 };
-BatchPlan planBatch(const ArchiveSet& archives, const BatchFormat& format);
+// extension: of each model's main output file (".obj", ".png").
+BatchPlan planBatch(const ArchiveSet& archives, std::string_view extension);
+inline BatchPlan planBatch(const ArchiveSet& archives, const BatchFormat& format) {
+    return planBatch(archives, format.extension);
+}
 
 struct BatchReport {
     std::size_t written = 0;
@@ -56,10 +60,20 @@ struct BatchReport {
 // time: models done so far, models in all, the model's archive path.
 using BatchProgress = std::function<void(std::size_t done, std::size_t total, const std::string&)>;
 
+// Writes one loaded model as name in folder (which exists).
+using BatchWriter = std::function<Status(const TriModel& model, const std::string& name,
+                                         const std::string& folder)>;
+// Each worker thread asks for its own writer once, on that thread, before
+// its first model (a writer may hold what only one thread may use).
+using BatchWriterFactory = std::function<BatchWriter()>;
+
 // Writes every planned model under destination (the models' folders are
-// created) with jobs worker threads that read the
-// archives side by side. A model that fails is reported with its reason and
-// the others go on.
+// created) with jobs worker threads that read the archives side by side. A
+// model that fails is reported with its reason and the others go on.
+BatchReport runBatch(const ArchiveSet& archives, const BatchPlan& plan,
+                     const BatchWriterFactory& makeWriter, const std::string& destination,
+                     unsigned jobs, const BatchProgress& progress = {});
+// ... in one of the export formats.
 BatchReport runBatch(const ArchiveSet& archives, const BatchPlan& plan, const BatchFormat& format,
                      float scale, const std::string& destination, unsigned jobs,
                      const BatchProgress& progress = {});

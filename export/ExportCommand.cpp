@@ -24,16 +24,33 @@ bool isPlainFileName(const std::string& name) {
            name.find_first_of("/\\") == std::string::npos;
 }
 
-// The message for slot i, or empty when it was copied whole (or is not an
-// archive texture).
+// A texture file from disk beside the model, unless it is already there.
+std::string copyDiskTexture(const std::string& source, const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::equivalent(source, path, ec))
+        return {};
+    MappedFile file;
+    if (!file.open(source))
+        return "cannot read texture " + source;
+    OutputFile out(path);
+    out.write(reinterpret_cast<const char*>(file.bytes().data()), file.bytes().size());
+    Status written = out.close();
+    return written ? std::string() : written.message();
+}
+
+// The message for slot i, or empty when it was copied whole (or is a name
+// only).
 std::string saveTextureFile(const ArchiveSet& archives, const TextureSlots& slots, std::size_t i,
                             const std::string& folder) {
-    if (slots.slotEntries[i] < 0)
+    const bool fromDisk = i < slots.slotFiles.size() && !slots.slotFiles[i].empty();
+    if (slots.slotEntries[i] < 0 && !fromDisk)
         return {};  // a name only: nothing to copy
     const std::string& name = slots.slotNames[i];
     if (!isPlainFileName(name))
         return "texture \"" + name + "\" is not a plain file name";
     const std::string path = folder + name;
+    if (fromDisk)
+        return copyDiskTexture(slots.slotFiles[i], path);
     const ArchiveEntry* entry = slots.archiveEntry(i, archives);
     if (!entry)
         return "cannot write " + path + ": its archive entry is gone";
@@ -93,6 +110,20 @@ float modelScale(int position) {
 
 std::string completionMessage(const ExportFormat& format) {
     return formatC("Export to %s file complited!", std::string(format.word).c_str());
+}
+
+std::vector<std::string> exportedFiles(const ExportFormat& format, const std::string& name,
+                                       const std::string& folder, const TextureSlots& slots,
+                                       bool withTextures) {
+    std::vector<std::string> files = {folder + name + std::string(format.extension)};
+    if (format.extension == ".obj")
+        files.push_back(folder + name + ".mtl");
+    const auto listed = static_cast<std::size_t>(slots.listedCount());
+    for (std::size_t i = 0; withTextures && i < listed; ++i) {
+        if (slots.slotEntries[i] >= 0 && isPlainFileName(slots.slotNames[i]))
+            files.push_back(folder + slots.slotNames[i]);
+    }
+    return files;
 }
 
 std::vector<std::string> saveTextureFiles(const ArchiveSet& archives, const TextureSlots& slots,

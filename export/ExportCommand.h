@@ -52,6 +52,14 @@ float modelScale(int position);
 // "Export to <word> file complited!"
 std::string completionMessage(const ExportFormat& format);
 
+// Every file an export writes into folder, in the order it writes them: the
+// model file (and the OBJ writer's .mtl), then each listed archive texture
+// that saveTextureFiles copies (withTextures false: a format that holds its
+// textures itself).
+std::vector<std::string> exportedFiles(const ExportFormat& format, const std::string& name,
+                                       const std::string& folder, const TextureSlots& slots,
+                                       bool withTextures = true);
+
 // Copies every listed archive texture to folder + its name, byte for byte.
 // Returns one message per texture that was not copied whole, naming the file.
 std::vector<std::string> saveTextureFiles(const ArchiveSet& archives, const TextureSlots& slots,

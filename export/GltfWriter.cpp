@@ -1,17 +1,22 @@
 #include "export/GltfWriter.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <type_traits>
 
 #include "export/ModelShape.h"
 #include "export/OutputFile.h"
 #include "export/TinyGltf.h"
 #include "model/PngEncoder.h"
+#include "util/NameCodec.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -36,29 +41,34 @@ bool isDegenerate(const TriTriangle& t) {
     return t.index[0] == t.index[1] || t.index[1] == t.index[2] || t.index[0] == t.index[2];
 }
 
-// The triangles of surface j that are written: the degenerate ones dropped,
-// as the OBJ writer does.
-std::vector<TriTriangle> keptTriangles(const TriModel& model, std::size_t j) {
-    std::vector<TriTriangle> kept;
-    const std::vector<TriTriangle>& all = model.surfaceTriangles[j];
-    for (std::uint32_t t = 0; t < model.surfaces[j].primitiveCount; ++t) {
-        if (!isDegenerate(all[t]))
-            kept.push_back(all[t]);
-    }
-    return kept;
-}
+// What the writer keeps of one surface: its triangles less the degenerate
+// ones (dropped, as the OBJ writer does), and whether they need 32-bit
+// indices.
+struct KeptSurface {
+    std::size_t count = 0;
+    bool degenerate = false;  // any triangle dropped
+    bool wide = false;        // a kept triangle uses the one value glTF forbids
+};
 
-Status checkIndices(const std::vector<std::vector<TriTriangle>>& surfaces,
-                    std::uint32_t vertexCount) {
-    for (std::size_t j = 0; j < surfaces.size(); ++j) {
-        for (const TriTriangle& t : surfaces[j]) {
-            for (std::uint16_t index : t.index) {
-                if (index >= vertexCount) {
+Status keptSurfaces(const TriModel& model, std::vector<KeptSurface>& kept) {
+    kept.assign(model.surfaceCount(), {});
+    for (std::size_t j = 0; j < kept.size(); ++j) {
+        const std::vector<TriTriangle>& all = model.surfaceTriangles[j];
+        KeptSurface& surface = kept[j];
+        for (std::uint32_t t = 0; t < model.surfaces[j].primitiveCount; ++t) {
+            if (isDegenerate(all[t])) {
+                surface.degenerate = true;
+                continue;
+            }
+            for (std::uint16_t index : all[t].index) {
+                if (index >= model.vertexCount()) {
                     return Status::failure(
                         formatC("cannot export: a triangle of surface %zu uses vertex %u of %u", j,
-                                unsigned{index}, vertexCount));
+                                unsigned{index}, model.vertexCount()));
                 }
+                surface.wide = surface.wide || index == kRestartIndex16;
             }
+            ++surface.count;
         }
     }
     return {};
@@ -92,12 +102,25 @@ bool normalsAreUnit(const TriModel& model) {
     return true;
 }
 
+// Names are bytes from an archive or a command line; JSON strings must be
+// UTF-8. Archive names reach the writer decoded, so UTF-8 stays as it is; a
+// name that is not UTF-8 is read in the game's own code page, where every
+// byte is a character ("caf\xE9" becomes "café"). The bytes that page leaves
+// undefined become U+0080 to U+009F, control characters that pngFileName
+// keeps out of a file name.
+std::string utf8Text(const std::string& name) {
+    if (decodeName(name, CodePage::Utf8) == name)
+        return name;
+    return decodeName(name, kDefaultCodePage);
+}
+
 // Percent-encodes everything but the characters a URI path may hold as they
 // are, so a name with blanks or a drive letter stays a relative reference.
+// The name is made UTF-8 first: a URI's escaped bytes are read as UTF-8.
 std::string uriOf(const std::string& name) {
     static const char* kHex = "0123456789ABCDEF";
     std::string uri;
-    for (unsigned char c : name) {
+    for (unsigned char c : utf8Text(name)) {
         const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
                            (c >= '0' && c <= '9') || (c != 0 && std::strchr("-._~/", c));
         if (plain) {
@@ -117,15 +140,22 @@ std::string uriOf(const std::string& name) {
 // changed tells whether anything but the extension had to change.
 std::string pngFileName(const std::string& name, std::size_t surface, bool& changed) {
     const std::size_t slash = name.find_last_of("/\\");
-    std::string stem = slash == std::string::npos ? name : name.substr(slash + 1);
+    std::string base = utf8Text(slash == std::string::npos ? name : name.substr(slash + 1));
     changed = slash != std::string::npos;
-    const std::size_t dot = stem.rfind('.');
+    const std::size_t dot = base.rfind('.');
     if (dot != std::string::npos && dot != 0)
-        stem.resize(dot);
-    for (char& c : stem) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F || std::strchr("<>:\"|?*", c)) {
-            c = '_';
+        base.resize(dot);
+    std::string stem;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(base[i]);
+        const bool c1Control =
+            c == 0xC2 && i + 1 < base.size() && static_cast<unsigned char>(base[i + 1]) < 0xA0;
+        if (c < 0x20 || c == 0x7F || c1Control || std::strchr("<>:\"|?*", c)) {
+            stem += '_';
+            i += c1Control;
             changed = true;
+        } else {
+            stem += base[i];
         }
     }
     if (stem.find_first_not_of('.') == std::string::npos) {
@@ -135,25 +165,30 @@ std::string pngFileName(const std::string& name, std::size_t surface, bool& chan
     return stem + ".png";
 }
 
-// The binary buffer and the views into it.
+// The binary buffer: the views into it, each with the function that writes
+// its bytes. Nothing is gathered in memory; writeTo streams the views into
+// the file, each at its offset (a multiple of 4, zeros in between).
 class BufferBuilder {
 public:
+    using ViewWriter = std::function<void(BlockWriter&)>;
+
     explicit BufferBuilder(tinygltf::Model& gltf) : gltf_(gltf) {}
 
-    bool empty() const { return data_.empty(); }
-    std::vector<unsigned char> take() { return std::move(data_); }
+    bool empty() const { return size_ == 0; }
+    std::size_t size() const { return size_; }
 
     // A view of n bytes starting at the next multiple of 4; target 0: none.
-    int addView(const void* bytes, std::size_t n, int target) {
-        data_.resize((data_.size() + 3) & ~std::size_t{3}, 0);
+    // write must put exactly n bytes into the file.
+    int addView(std::size_t n, int target, ViewWriter write) {
+        const std::size_t offset = (size_ + 3) & ~std::size_t{3};
         tinygltf::BufferView view;
         view.buffer = 0;
-        view.byteOffset = data_.size();
+        view.byteOffset = offset;
         view.byteLength = n;
         view.target = target;
-        const auto* p = static_cast<const unsigned char*>(bytes);
-        data_.insert(data_.end(), p, p + n);
         gltf_.bufferViews.push_back(view);
+        pieces_.push_back({offset - size_, std::move(write)});
+        size_ = offset + n;
         return static_cast<int>(gltf_.bufferViews.size() - 1);
     }
 
@@ -167,71 +202,117 @@ public:
         return static_cast<int>(gltf_.accessors.size() - 1);
     }
 
+    void writeTo(OutputFile& file) const {
+        BlockWriter out(file);
+        for (const Piece& piece : pieces_) {
+            out.append(std::string_view("\0\0\0", piece.padding));
+            piece.write(out);
+        }
+    }
+
 private:
+    struct Piece {
+        std::size_t padding;  // zeros before the view
+        ViewWriter write;
+    };
+
     tinygltf::Model& gltf_;
-    std::vector<unsigned char> data_;
+    std::vector<Piece> pieces_;
+    std::size_t size_ = 0;
 };
+
+// One float vector per vertex, taken from the vertex by get.
+template <int N, typename Get>
+BufferBuilder::ViewWriter vertexWriter(const TriModel& model, Get get) {
+    return [&model, get](BlockWriter& out) {
+        for (std::uint32_t i = 0; i < model.vertexCount(); ++i) {
+            std::array<float, N> values;
+            get(model.vertex(i), values);
+            out.put(values);
+        }
+    };
+}
 
 // Positions (scaled, with the bounds glTF requires), normals when they are
 // unit vectors, texture coordinates; every primitive shares them.
 std::map<std::string, int> addVertices(const TriModel& model, float scale, BufferBuilder& buffer,
                                        tinygltf::Model& gltf) {
     const std::uint32_t count = model.vertexCount();
-    std::vector<float> positions, normals, uvs;
-    positions.reserve(std::size_t{count} * 3);
-    normals.reserve(std::size_t{count} * 3);
-    uvs.reserve(std::size_t{count} * 2);
     std::vector<double> low(3, INFINITY), high(3, -INFINITY);
     for (std::uint32_t i = 0; i < count; ++i) {
         const TriVertex v = model.vertex(i);
         for (int k = 0; k < 3; ++k) {
-            const float p = v.position[k] * scale;  // a float product, as the other writers
-            positions.push_back(p);
+            const float p = v.position[k] * scale;
             low[k] = std::min<double>(low[k], p);
             high[k] = std::max<double>(high[k], p);
-            normals.push_back(v.normal[k]);
         }
-        uvs.push_back(v.uv[0]);
-        uvs.push_back(v.uv[1]);
     }
+    auto position = [scale](const TriVertex& v, std::array<float, 3>& out) {
+        for (int k = 0; k < 3; ++k) out[k] = v.position[k] * scale;  // a float product
+    };
+    auto normal = [](const TriVertex& v, std::array<float, 3>& out) {
+        std::memcpy(out.data(), v.normal, sizeof v.normal);
+    };
+    auto uv = [](const TriVertex& v, std::array<float, 2>& out) {
+        std::memcpy(out.data(), v.uv, sizeof v.uv);
+    };
     constexpr int kFloat = TINYGLTF_COMPONENT_TYPE_FLOAT;
     constexpr int kTarget = TINYGLTF_TARGET_ARRAY_BUFFER;
     std::map<std::string, int> attributes;
-    int view = buffer.addView(positions.data(), positions.size() * 4, kTarget);
+    int view = buffer.addView(std::size_t{count} * 12, kTarget, vertexWriter<3>(model, position));
     attributes["POSITION"] = buffer.addAccessor(view, kFloat, TINYGLTF_TYPE_VEC3, count);
     gltf.accessors.back().minValues = low;
     gltf.accessors.back().maxValues = high;
     if (normalsAreUnit(model)) {
-        view = buffer.addView(normals.data(), normals.size() * 4, kTarget);
+        view = buffer.addView(std::size_t{count} * 12, kTarget, vertexWriter<3>(model, normal));
         attributes["NORMAL"] = buffer.addAccessor(view, kFloat, TINYGLTF_TYPE_VEC3, count);
     }
-    view = buffer.addView(uvs.data(), uvs.size() * 4, kTarget);
+    view = buffer.addView(std::size_t{count} * 8, kTarget, vertexWriter<2>(model, uv));
     attributes["TEXCOORD_0"] = buffer.addAccessor(view, kFloat, TINYGLTF_TYPE_VEC2, count);
     return attributes;
 }
 
-// 16-bit indices, unless the triangles use the one value glTF forbids.
-int addIndices(const std::vector<TriTriangle>& triangles, BufferBuilder& buffer) {
-    bool wide = false;
-    std::vector<std::uint32_t> indices;
-    indices.reserve(triangles.size() * 3);
-    for (const TriTriangle& t : triangles) {
-        for (std::uint16_t index : t.index) {
-            indices.push_back(index);
-            wide = wide || index == kRestartIndex16;
+// The kept triangles' indices as Index values; a surface that drops nothing
+// and fits 16 bits goes to the file as the model holds it.
+template <typename Index>
+void writeIndices(BlockWriter& out, const std::vector<TriTriangle>& triangles, std::size_t count,
+                  bool degenerate) {
+    static_assert(sizeof(TriTriangle) == 3 * sizeof(std::uint16_t));
+    if constexpr (std::is_same_v<Index, std::uint16_t>) {
+        if (!degenerate) {
+            out.append(
+                {reinterpret_cast<const char*>(triangles.data()), count * sizeof(TriTriangle)});
+            return;
         }
     }
+    for (std::size_t t = 0, kept = 0; kept < count; ++t) {
+        const TriTriangle& triangle = triangles[t];
+        if (isDegenerate(triangle))
+            continue;
+        for (std::uint16_t index : triangle.index) out.put(Index{index});
+        ++kept;
+    }
+}
+
+// 16-bit indices, unless the triangles use the one value glTF forbids.
+int addIndices(const TriModel& model, std::size_t j, const KeptSurface& kept,
+               BufferBuilder& buffer) {
+    const std::vector<TriTriangle>& triangles = model.surfaceTriangles[j];
+    const std::size_t indexCount = kept.count * 3;
     constexpr int kTarget = TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER;
     int view;
-    if (wide) {
-        view = buffer.addView(indices.data(), indices.size() * 4, kTarget);
+    if (kept.wide) {
+        view = buffer.addView(indexCount * 4, kTarget, [&triangles, kept](BlockWriter& out) {
+            writeIndices<std::uint32_t>(out, triangles, kept.count, kept.degenerate);
+        });
     } else {
-        std::vector<std::uint16_t> narrow(indices.begin(), indices.end());
-        view = buffer.addView(narrow.data(), narrow.size() * 2, kTarget);
+        view = buffer.addView(indexCount * 2, kTarget, [&triangles, kept](BlockWriter& out) {
+            writeIndices<std::uint16_t>(out, triangles, kept.count, kept.degenerate);
+        });
     }
     const int type =
-        wide ? TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT : TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
-    return buffer.addAccessor(view, type, TINYGLTF_TYPE_SCALAR, indices.size());
+        kept.wide ? TINYGLTF_COMPONENT_TYPE_UNSIGNED_INT : TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT;
+    return buffer.addAccessor(view, type, TINYGLTF_TYPE_SCALAR, indexCount);
 }
 
 // A PNG file to be written beside a .gltf.
@@ -263,7 +344,7 @@ private:
         auto [it, added] = named_.try_emplace(name, static_cast<int>(gltf_.images.size()));
         if (added) {
             tinygltf::Image image;
-            image.name = name;
+            image.name = utf8Text(name);
             image.uri = uriOf(name);
             gltf_.images.push_back(image);
         }
@@ -303,7 +384,9 @@ private:
         tinygltf::Image image;
         image.name = fileName.substr(0, fileName.size() - 4);
         if (binary_) {
-            image.bufferView = buffer_.addView(png.data(), png.size(), 0);
+            image.bufferView = buffer_.addView(png.size(), 0, [&png](BlockWriter& out) {
+                out.append({reinterpret_cast<const char*>(png.data()), png.size()});
+            });
             image.mimeType = "image/png";
         } else {
             image.uri = uriOf(fileName);
@@ -363,23 +446,22 @@ void addMaterials(const TriModel& model, const GltfTextures& textures, TextureBu
 
 // One primitive per surface that keeps a triangle. glTF has no empty mesh,
 // so a model without any triangle is a node without a mesh.
-void addMesh(const TriModel& model, float scale,
-             const std::vector<std::vector<TriTriangle>>& surfaces, BufferBuilder& buffer,
-             tinygltf::Model& gltf) {
+void addMesh(const TriModel& model, float scale, const std::vector<KeptSurface>& surfaces,
+             BufferBuilder& buffer, tinygltf::Model& gltf) {
     tinygltf::Node node;
     node.name = "shape";
     bool anyTriangle = false;
-    for (const auto& triangles : surfaces) anyTriangle = anyTriangle || !triangles.empty();
+    for (const KeptSurface& kept : surfaces) anyTriangle = anyTriangle || kept.count != 0;
     if (anyTriangle) {
         tinygltf::Mesh mesh;
         mesh.name = "shape";
         const std::map<std::string, int> attributes = addVertices(model, scale, buffer, gltf);
         for (std::size_t j = 0; j < surfaces.size(); ++j) {
-            if (surfaces[j].empty())
+            if (surfaces[j].count == 0)
                 continue;
             tinygltf::Primitive primitive;
             primitive.attributes = attributes;
-            primitive.indices = addIndices(surfaces[j], buffer);
+            primitive.indices = addIndices(model, j, surfaces[j], buffer);
             primitive.material = static_cast<int>(j);
             primitive.mode = TINYGLTF_MODE_TRIANGLES;
             mesh.primitives.push_back(primitive);
@@ -410,27 +492,96 @@ std::string gltfJson(const tinygltf::Model& gltf, const std::string& binUri,
     return json.dump(2) + "\n";
 }
 
-std::string glbBytes(const tinygltf::Model& gltf) {
+// The JSON chunk tinygltf makes for the .glb of the model, whose buffer (if
+// any) is empty here, given the buffer's real length. A .glb starts with a
+// 12-byte header; the JSON chunk follows with its length and type (8 bytes)
+// and is padded with blanks to a multiple of 4.
+std::string glbJson(const tinygltf::Model& gltf, std::size_t binLength) {
     std::ostringstream out;
     tinygltf::TinyGLTF writer;
     writer.WriteGltfSceneToStream(&gltf, out, false, true);
-    return out.str();
+    const std::string glb = out.str();
+    std::uint32_t chunkLength = 0;
+    std::memcpy(&chunkLength, glb.data() + 12, 4);
+    std::string json = glb.substr(20, chunkLength);
+    json.erase(json.find_last_not_of(' ') + 1);
+    if (gltf.buffers.empty())
+        return json;
+    nlohmann::json parsed = nlohmann::json::parse(json);
+    parsed["buffers"][0]["byteLength"] = binLength;
+    return parsed.dump();
 }
 
-void writeFile(const std::string& path, const void* data, std::size_t n,
+void putU32(OutputFile& file, std::uint32_t value) {
+    file.write(reinterpret_cast<const char*>(&value), 4);
+}
+
+// The .glb container: header, the JSON chunk padded with blanks, then the
+// binary chunk (when there is a buffer) streamed from the model and padded
+// with zeros.
+void writeGlb(OutputFile& file, const std::string& json, const BufferBuilder& buffer) {
+    const std::size_t jsonPadding = (4 - json.size() % 4) % 4;
+    const std::size_t binPadding = (4 - buffer.size() % 4) % 4;
+    const std::size_t binChunk = buffer.empty() ? 0 : 8 + buffer.size() + binPadding;
+    file.write("glTF", 4);
+    putU32(file, 2);
+    putU32(file, static_cast<std::uint32_t>(12 + 8 + json.size() + jsonPadding + binChunk));
+    putU32(file, static_cast<std::uint32_t>(json.size() + jsonPadding));
+    file.write("JSON", 4);
+    file.write(json.data(), json.size());
+    file.write("   ", jsonPadding);
+    if (buffer.empty())
+        return;
+    putU32(file, static_cast<std::uint32_t>(buffer.size() + binPadding));
+    file.write("BIN", 4);  // with its terminating zero: "BIN\0"
+    buffer.writeTo(file);
+    file.write("\0\0\0", binPadding);
+}
+
+// The files one export has written, removed again unless it is kept: an
+// export that fails with its model file (or by an exception) leaves nothing
+// of itself behind.
+class WrittenFiles {
+public:
+    WrittenFiles() = default;
+    WrittenFiles(const WrittenFiles&) = delete;
+    WrittenFiles& operator=(const WrittenFiles&) = delete;
+    ~WrittenFiles() {
+        if (!kept_)
+            removeAll();
+    }
+
+    // Writes the bytes to path; a failure is added to problems and leaves no
+    // partial file.
+    bool write(const std::string& path, const void* data, std::size_t n,
                std::vector<std::string>& problems) {
-    OutputFile file(path);
-    file.write(static_cast<const char*>(data), n);
-    if (Status s = file.close(); !s)
-        problems.push_back(s.message());
-}
+        OutputFile file(path);
+        file.write(static_cast<const char*>(data), n);
+        return close(file, path, problems);
+    }
+    // Closes a file this export wrote; a failure is added to problems and
+    // leaves no partial file.
+    bool close(OutputFile& file, const std::string& path, std::vector<std::string>& problems) {
+        const bool created = file.isOpen();
+        if (Status s = file.close(); !s) {
+            problems.push_back(s.message());
+            if (created)
+                std::remove(path.c_str());
+            return false;
+        }
+        paths_.push_back(path);
+        return true;
+    }
+    void removeAll() {
+        for (const std::string& path : paths_) std::remove(path.c_str());
+        paths_.clear();
+    }
+    void keep() { kept_ = true; }
 
-Status checkModel(const TriModel& model, float scale,
-                  const std::vector<std::vector<TriTriangle>>& surfaces) {
-    if (Status s = checkIndices(surfaces, model.vertexCount()); !s)
-        return s;
-    return checkFinite(model, scale);
-}
+private:
+    std::vector<std::string> paths_;
+    bool kept_ = false;
+};
 
 Status joined(const std::vector<std::string>& problems) {
     if (problems.empty())
@@ -449,19 +600,28 @@ GltfTextures gltfTexturesFromSlots(const TextureSlots& slots, const ArchiveSet& 
         if (const ArchiveEntry* entry = slots.archiveEntry(i, archives)) {
             ByteSpan bytes = ArchiveSet::entryBytes(*entry);
             textures[i].ddsBytes.emplace(bytes.begin(), bytes.end());
+        } else if (i < slots.slotFiles.size() && !slots.slotFiles[i].empty()) {
+            // A texture file from disk; one that cannot be read stays empty
+            // and the export names it.
+            MappedFile file;
+            file.open(slots.slotFiles[i]);
+            textures[i].ddsBytes.emplace(file.bytes().begin(), file.bytes().end());
         }
     }
     return textures;
 }
 
-Status exportGltf(const TriModel& model, float scale, const std::string& name,
-                  const std::string& folder, const GltfTextures& textures, bool binary) {
+namespace {
+
+Status writeGltf(const TriModel& model, float scale, const std::string& name,
+                 const std::string& folder, const GltfTextures& textures, bool binary,
+                 WrittenFiles& files) {
     if (Status shape = checkModelShape(model); !shape)
         return shape;
-    std::vector<std::vector<TriTriangle>> surfaces;
-    for (std::size_t j = 0; j < model.surfaceCount(); ++j)
-        surfaces.push_back(keptTriangles(model, j));
-    if (Status s = checkModel(model, scale, surfaces); !s)
+    std::vector<KeptSurface> surfaces;
+    if (Status s = keptSurfaces(model, surfaces); !s)
+        return s;
+    if (Status s = checkFinite(model, scale); !s)
         return s;
 
     tinygltf::Model gltf;
@@ -473,25 +633,49 @@ Status exportGltf(const TriModel& model, float scale, const std::string& name,
     addMaterials(model, textures, builder, gltf);
 
     std::vector<std::string> problems = builder.problems();
-    std::vector<unsigned char> data = buffer.take();
+    if (!buffer.empty())
+        gltf.buffers.emplace_back();  // its bytes go straight from the model to the file
     if (binary) {
-        if (!data.empty()) {
-            gltf.buffers.emplace_back();
-            gltf.buffers[0].data = std::move(data);
-        }
-        const std::string glb = glbBytes(gltf);
-        writeFile(folder + name + ".glb", glb.data(), glb.size(), problems);
+        // The JSON is made before the file is opened, so nothing is
+        // written when it cannot be made.
+        const std::string json = glbJson(gltf, buffer.size());
+        const std::string path = folder + name + ".glb";
+        OutputFile file(path);
+        if (file.isOpen())
+            writeGlb(file, json, buffer);
+        files.close(file, path, problems);
         return joined(problems);
     }
-    if (!data.empty()) {
-        gltf.buffers.emplace_back();
-        writeFile(folder + name + ".bin", data.data(), data.size(), problems);
+    const std::string json = gltfJson(gltf, uriOf(name + ".bin"), buffer.size());
+    bool whole = true;
+    if (!buffer.empty()) {
+        const std::string path = folder + name + ".bin";
+        OutputFile bin(path);
+        if (bin.isOpen())
+            buffer.writeTo(bin);
+        whole = files.close(bin, path, problems);
     }
     for (const ImageFile& image : builder.files())
-        writeFile(folder + image.fileName, image.png->data(), image.png->size(), problems);
-    const std::string json = gltfJson(gltf, uriOf(name + ".bin"), data.size());
-    writeFile(folder + name + ".gltf", json.data(), json.size(), problems);
+        files.write(folder + image.fileName, image.png->data(), image.png->size(), problems);
+    whole = files.write(folder + name + ".gltf", json.data(), json.size(), problems) && whole;
+    if (!whole)
+        files.removeAll();  // a .gltf without its .bin, or textures without a .gltf
     return joined(problems);
+}
+
+}  // namespace
+
+Status exportGltf(const TriModel& model, float scale, const std::string& name,
+                  const std::string& folder, const GltfTextures& textures, bool binary) {
+    WrittenFiles files;
+    try {
+        Status s = writeGltf(model, scale, name, folder, textures, binary, files);
+        files.keep();
+        return s;
+    } catch (const std::exception& e) {
+        return Status::failure("cannot write " + folder + name + (binary ? ".glb" : ".gltf") +
+                               ": " + e.what());
+    }
 }
 
 }  // namespace vestrel

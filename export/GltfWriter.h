@@ -45,6 +45,9 @@ GltfTextures gltfTexturesFromSlots(const TextureSlots& slots, const ArchiveSet& 
 // A texture that cannot be converted leaves its surface untextured and makes
 // the result a failure naming it; so does a texture name that had to be made
 // safe to be used as a file name, and any file that could not be written.
+// Names that are not UTF-8 reach the file as UTF-8 (read as Windows-1250,
+// the game's code page). When the model file itself cannot be written,
+// nothing this export wrote stays behind; no exception leaves it.
 Status exportGltf(const TriModel& model, float scale, const std::string& name,
                   const std::string& folder, const GltfTextures& textures, bool binary);
 

@@ -11,7 +11,7 @@ OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
     file_ = platform::openFile(path_, "wb");
     if (!file_)
         error_ = errno;
-    buffer_.reserve(kFlushSize + 4096);
+    buffer_.reserve(kBlockSize + 4096);
 }
 
 OutputFile::~OutputFile() {
@@ -19,16 +19,25 @@ OutputFile::~OutputFile() {
 }
 
 void OutputFile::write(const char* data, std::size_t n) {
-    buffer_.append(data, n);
-    flushIfLarge();
+    if (n < kBlockSize) {
+        buffer_.append(data, n);
+        flushIfLarge();
+        return;
+    }
+    // A large block goes to the file as it is, after what is buffered.
+    flush();
+    writeToFile(data, n);
+}
+
+void OutputFile::writeToFile(const char* data, std::size_t n) {
+    if (file_ && n != 0 && error_ == 0) {
+        if (std::fwrite(data, 1, n, file_) != n)
+            error_ = errno ? errno : EIO;
+    }
 }
 
 void OutputFile::flush() {
-    if (file_ && !buffer_.empty() && error_ == 0) {
-        if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-            error_ = errno ? errno : EIO;
-        }
-    }
+    writeToFile(buffer_.data(), buffer_.size());
     buffer_.clear();
 }
 

@@ -13,7 +13,9 @@
 // texture-coordinate lists alike, so faces index all three the same way.
 
 #include <cstdint>
+#include <cstring>
 #include <string>
+#include <string_view>
 
 #include "export/ModelShape.h"
 #include "export/OutputFile.h"
@@ -105,101 +107,105 @@ const std::string& header() {
     return text;
 }
 
-void appendCountLine(std::string& out, const char* indent, std::uint32_t count) {
-    out += indent;
-    appendUnsigned(out, count);
-    out += ';';
-    out += kEol;
+// Lines are formatted straight into the block: a line of numbers is at most
+// eight floats, a few indices and their separators.
+constexpr std::size_t kLineRoom = 8 * kFixed6MaxLength + 64;
+
+char* put(char* p, std::string_view text) {
+    std::memcpy(p, text.data(), text.size());
+    return p + text.size();
+}
+
+void writeCountLine(BlockWriter& out, std::string_view indent, std::uint32_t count) {
+    char* p = put(out.room(kLineRoom), indent);
+    p = writeUnsigned(p, count);
+    out.advance(put(p, ";\r\n"));
 }
 
 // ";," after every element of a list but the last, ";;" after the last.
-void appendListEnd(std::string& out, bool last) {
-    out += last ? ";;" : ";,";
-    out += kEol;
+char* putListEnd(char* p, bool last) {
+    return put(p, last ? ";;\r\n" : ";,\r\n");
 }
 
-void appendTriple(std::string& out, const float (&v)[3], float scale) {
+char* putTriple(char* p, const float (&v)[3], float scale) {
     for (int k = 0; k < 3; ++k) {
         if (k != 0)
-            out += ';';
-        appendFixed(out, static_cast<double>(static_cast<float>(v[k] * scale)), 6);
+            *p++ = ';';
+        p = writeFixed6(p, static_cast<float>(v[k] * scale));
+    }
+    return p;
+}
+
+void writePositions(BlockWriter& out, const TriModel& model, float scale) {
+    const std::uint32_t n = model.vertexCount();
+    for (std::uint32_t i = 0; i < n; ++i) {
+        char* p = out.room(kLineRoom);
+        *p++ = ' ';
+        p = putTriple(p, model.vertex(i).position, scale);
+        out.advance(putListEnd(p, i + 1 == n));
     }
 }
 
-void writePositions(OutputFile& file, const TriModel& model, float scale) {
+void writeNormals(BlockWriter& out, const TriModel& model) {
     const std::uint32_t n = model.vertexCount();
     for (std::uint32_t i = 0; i < n; ++i) {
-        std::string& out = file.buffer();
-        out += ' ';
-        appendTriple(out, model.vertex(i).position, scale);
-        appendListEnd(out, i + 1 == n);
-        file.flushIfLarge();
+        char* p = put(out.room(kLineRoom), "  ");
+        p = putTriple(p, model.vertex(i).normal, 1.0f);
+        out.advance(putListEnd(p, i + 1 == n));
     }
 }
 
-void writeNormals(OutputFile& file, const TriModel& model) {
+void writeTextureCoords(BlockWriter& out, const TriModel& model) {
     const std::uint32_t n = model.vertexCount();
     for (std::uint32_t i = 0; i < n; ++i) {
-        std::string& out = file.buffer();
-        out += "  ";
-        appendTriple(out, model.vertex(i).normal, 1.0f);
-        appendListEnd(out, i + 1 == n);
-        file.flushIfLarge();
-    }
-}
-
-void writeTextureCoords(OutputFile& file, const TriModel& model) {
-    const std::uint32_t n = model.vertexCount();
-    for (std::uint32_t i = 0; i < n; ++i) {
-        std::string& out = file.buffer();
         const TriVertex v = model.vertex(i);
-        appendFixed(out, static_cast<double>(v.uv[0]), 6);
-        out += "; ";
-        appendFixed(out, static_cast<double>(v.uv[1]), 6);
-        appendListEnd(out, i + 1 == n);
-        file.flushIfLarge();
+        char* p = writeFixed6(out.room(kLineRoom), v.uv[0]);
+        p = put(p, "; ");
+        p = writeFixed6(p, v.uv[1]);
+        out.advance(putListEnd(p, i + 1 == n));
     }
 }
 
 // The face list, written twice: for the positions and for the normals.
-void writeFaces(OutputFile& file, const TriModel& model) {
+void writeFaces(BlockWriter& out, const TriModel& model) {
     std::uint32_t written = 0;
     for (std::uint32_t j = 0; j < model.surfaceCount(); ++j) {
         const auto& triangles = model.surfaceTriangles[j];
         for (std::uint32_t t = 0; t < model.surfaces[j].primitiveCount; ++t) {
-            std::string& out = file.buffer();
             const TriTriangle& tri = triangles[t];
-            out += " 3;";
-            appendUnsigned(out, tri.index[0]);
-            out += ',';
-            appendUnsigned(out, tri.index[1]);
-            out += ',';
-            appendUnsigned(out, tri.index[2]);
-            appendListEnd(out, ++written == model.triangleTotal);
-            file.flushIfLarge();
+            char* p = put(out.room(kLineRoom), " 3;");
+            p = writeUnsigned(p, tri.index[0]);
+            *p++ = ',';
+            p = writeUnsigned(p, tri.index[1]);
+            *p++ = ',';
+            p = writeUnsigned(p, tri.index[2]);
+            out.advance(putListEnd(p, ++written == model.triangleTotal));
         }
     }
 }
 
 // The surface number of every face; the surface number is also the position
-// of its material in the list that follows.
-void writeFaceMaterials(OutputFile& file, const TriModel& model) {
+// of its material in the list that follows. Every face of a surface but the
+// file's last has the same line, made once.
+void writeFaceMaterials(BlockWriter& out, const TriModel& model) {
     std::uint32_t written = 0;
     for (std::uint32_t j = 0; j < model.surfaceCount(); ++j) {
+        char line[16];
+        char* end = writeUnsigned(line, j);
+        *end++ = ',';
+        end = put(end, "\r\n");
+        const std::string_view text(line, static_cast<std::size_t>(end - line));
         for (std::uint32_t t = 0; t < model.surfaces[j].primitiveCount; ++t) {
-            std::string& out = file.buffer();
-            appendUnsigned(out, j);
-            out += ++written == model.triangleTotal ? ';' : ',';
-            out += kEol;
-            file.flushIfLarge();
+            if (++written == model.triangleTotal)
+                line[text.size() - 3] = ';';
+            out.advance(put(out.room(text.size()), text));
         }
     }
 }
 
-void writeMaterials(OutputFile& file, const TriModel& model) {
+void writeMaterials(BlockWriter& out, const TriModel& model) {
     for (std::uint32_t j = 0; j < model.surfaceCount(); ++j) {
-        std::string& out = file.buffer();
-        out +=
+        out.append(
             "  Material {\r\n"
             "   1.000000;1.000000;1.000000;1.000000;;\r\n"
             "   256.000000;\r\n"
@@ -207,34 +213,34 @@ void writeMaterials(OutputFile& file, const TriModel& model) {
             "   0.000000;0.000000;0.000000;;\r\n"
             "\r\n"
             "   TextureFilename {\r\n"
-            "    \"";
-        out += model.textureNames[j];
-        out += "\";\r\n   }\r\n  }\r\n";
-        file.flushIfLarge();
+            "    \"");
+        out.append(model.textureNames[j]);
+        out.append("\";\r\n   }\r\n  }\r\n");
     }
 }
 
 void writeMesh(OutputFile& file, const TriModel& model, float scale) {
-    file.buffer() += header();
-    file.buffer() += kEol;
-    appendCountLine(file.buffer(), "", model.vertexCount());
-    writePositions(file, model, scale);
-    appendCountLine(file.buffer(), "", model.triangleTotal);
-    writeFaces(file, model);
-    file.buffer() += " MeshNormals {\r\n";
-    appendCountLine(file.buffer(), "  ", model.vertexCount());
-    writeNormals(file, model);
-    appendCountLine(file.buffer(), "", model.triangleTotal);
-    writeFaces(file, model);
-    file.buffer() += "}\r\n\r\n MeshTextureCoords {\r\n";
-    appendCountLine(file.buffer(), "  ", model.vertexCount());
-    writeTextureCoords(file, model);
-    file.buffer() += "}\r\n\r\nMeshMaterialList {\r\n";
-    appendCountLine(file.buffer(), "", model.surfaceCount());
-    appendCountLine(file.buffer(), "", model.triangleTotal);
-    writeFaceMaterials(file, model);
-    writeMaterials(file, model);
-    file.buffer() += " }\r\n}";
+    BlockWriter out(file);
+    out.append(header());
+    out.append(kEol);
+    writeCountLine(out, "", model.vertexCount());
+    writePositions(out, model, scale);
+    writeCountLine(out, "", model.triangleTotal);
+    writeFaces(out, model);
+    out.append(" MeshNormals {\r\n");
+    writeCountLine(out, "  ", model.vertexCount());
+    writeNormals(out, model);
+    writeCountLine(out, "", model.triangleTotal);
+    writeFaces(out, model);
+    out.append("}\r\n\r\n MeshTextureCoords {\r\n");
+    writeCountLine(out, "  ", model.vertexCount());
+    writeTextureCoords(out, model);
+    out.append("}\r\n\r\nMeshMaterialList {\r\n");
+    writeCountLine(out, "", model.surfaceCount());
+    writeCountLine(out, "", model.triangleTotal);
+    writeFaceMaterials(out, model);
+    writeMaterials(out, model);
+    out.append(" }\r\n}");
 }
 
 }  // namespace

@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (!tree.isFolder(item))
             continue;
         ++checked;
-        if (tree.folderItem(vestrel::basePathOf(tree, item) + tree.node(item).text) != item)
+        if (tree.folderItem(vestrel::basePathOf(tree, item) + tree.text(item)) != item)
             std::abort();
     }
     return 0;

@@ -9,6 +9,7 @@ void TextureSlots::resetSlots(std::size_t count) {
     slotNames.assign(count, std::string());
     slotEntries.assign(count, -1);
     slotPaths.assign(count, std::string());
+    slotFiles.assign(count, std::string());
 }
 
 std::int32_t TextureSlots::listedCount() const {
@@ -25,25 +26,31 @@ std::vector<std::string> TextureSlots::listedNames() const {
     return names;
 }
 
-void TextureSlots::setSlot(std::size_t i, std::string name, std::int32_t entry, std::string path) {
+void TextureSlots::setSlot(std::size_t i, std::string name, std::int32_t entry, std::string path,
+                           std::string file) {
     slotNames[i] = std::move(name);
     slotEntries[i] = entry;
     slotPaths[i] = std::move(path);
+    slotFiles[i] = std::move(file);
 }
 
 void TextureSlots::swapSlots(std::size_t a, std::size_t b) {
     std::swap(slotNames[a], slotNames[b]);
     std::swap(slotEntries[a], slotEntries[b]);
     std::swap(slotPaths[a], slotPaths[b]);
+    std::swap(slotFiles[a], slotFiles[b]);
 }
 
-bool TextureSlots::addTexture(std::string name, std::int32_t entry, std::string archivePath) {
+bool TextureSlots::addTexture(std::string name, std::int32_t entry, std::string archivePath,
+                              std::string diskFile) {
     const auto slot = static_cast<std::size_t>(listedCount());
     if (slot >= slotCount())
         return false;
     if (entry < 0)
         archivePath.clear();
-    setSlot(slot, std::move(name), entry, std::move(archivePath));
+    else
+        diskFile.clear();
+    setSlot(slot, std::move(name), entry, std::move(archivePath), std::move(diskFile));
     return true;
 }
 
@@ -54,9 +61,10 @@ bool TextureSlots::removeSlot(std::int32_t sel) {
     for (std::int32_t j = sel; j < count; ++j) {
         const auto to = static_cast<std::size_t>(j);
         if (j + 1 < count) {
-            setSlot(to, slotNames[to + 1], slotEntries[to + 1], slotPaths[to + 1]);
+            setSlot(to, slotNames[to + 1], slotEntries[to + 1], slotPaths[to + 1],
+                    slotFiles[to + 1]);
         } else {
-            setSlot(to, {}, -1, {});
+            setSlot(to, {}, -1, {}, {});
         }
     }
     return true;
@@ -81,12 +89,10 @@ std::int32_t TextureSlots::moveSlot(std::int32_t sel, std::int32_t position) {
 
 void TextureSlots::remapAfterFolderChange(const ArchiveSet& archives) {
     for (std::size_t i = 0; i < slotCount(); ++i) {
-        if (slotEntries[i] < 0)
-            continue;
-        const std::int32_t found = slotPaths[i].empty() ? -1 : archives.findEntry(slotPaths[i]);
-        slotEntries[i] = found;
-        if (found < 0)
-            slotPaths[i].clear();
+        if (!slotPaths[i].empty())
+            slotEntries[i] = archives.findEntry(slotPaths[i]);
+        else if (slotEntries[i] >= 0)
+            slotEntries[i] = -1;  // an archive slot without its path cannot be found again
     }
 }
 

@@ -19,6 +19,9 @@ public:
     // The archive path each archive slot came from (empty for a name only), so
     // the slot can be found again when the archives are rebuilt.
     std::vector<std::string> slotPaths;
+    // The file on disk a slot's texture comes from (empty for an archive
+    // texture or a name only): shown in the preview and copied on export.
+    std::vector<std::string> slotFiles;
 
     // count empty slots (name "", entry -1).
     void resetSlots(std::size_t count);
@@ -33,8 +36,9 @@ public:
     // stored but not listed, so the next add reuses that slot. False (nothing
     // changed) when every slot is taken. archivePath is the entry's path for a
     // texture from the archives; without it the slot cannot survive a change
-    // of the game folder.
-    bool addTexture(std::string name, std::int32_t entry, std::string archivePath = {});
+    // of the game folder. diskFile names a texture file on disk instead.
+    bool addTexture(std::string name, std::int32_t entry, std::string archivePath = {},
+                    std::string diskFile = {});
 
     // Removes list item sel; the later slots move up and the last listed slot
     // becomes empty. False (nothing changed) when sel names no list item.
@@ -48,8 +52,10 @@ public:
     std::int32_t moveSlot(std::int32_t sel, std::int32_t position);
 
     // After the archives were rebuilt from another folder: each archive slot
-    // takes the first entry with its path in the new set, or becomes a name
-    // only when that path is gone. No slot keeps an index of the old set.
+    // takes the first entry with its path in the new set, or is a name only
+    // while that path is missing; it keeps its path, so a later folder that
+    // has the path again gives the texture back. No slot keeps an index of
+    // the old set.
     void remapAfterFolderChange(const ArchiveSet& archives);
 
     // The archive entry of slot i, or null for a name only or an index that
@@ -60,7 +66,8 @@ public:
     static std::string fileNameOf(const std::string& archivePath);
 
 private:
-    void setSlot(std::size_t i, std::string name, std::int32_t entry, std::string path);
+    void setSlot(std::size_t i, std::string name, std::int32_t entry, std::string path,
+                 std::string file);
     void swapSlots(std::size_t a, std::size_t b);
 };
 

@@ -1,16 +1,21 @@
 #include "model/TriModel.h"
 
+#include <algorithm>
 #include <bit>
-#include <cstdio>
+#include <cerrno>
 #include <cstring>
+#include <functional>
+#include <system_error>
 
 #include "util/Platform.h"
+#include "util/TextFormat.h"
 
 namespace vestrel {
 
-// The header and surface records are read by copying their bytes into the
-// packed structs, which holds only on a little-endian machine.
+// The header, surface records and index blocks are read by copying their
+// bytes into the structs, which holds only on a little-endian machine.
 static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(TriTriangle) == 6);
 
 namespace {
 
@@ -21,79 +26,192 @@ bool versionAccepted(const TriHeader& h) {
 }
 
 bool vertexSizeAccepted(std::uint32_t size) {
-    for (std::uint32_t s : kVertexSizes) {
-        if (s == size)
-            return true;
+    return std::find(std::begin(kVertexSizes), std::end(kVertexSizes), size) !=
+           std::end(kVertexSizes);
+}
+
+std::string osReason(int error) {
+    return std::generic_category().message(error);
+}
+
+// Where a model's bytes come from: a span in memory or an open file, read in
+// order. remaining() is known before anything is read, so every count is
+// checked against it before anything is allocated. Blocks of records are
+// handed to a sink in whole records, straight from the span or from one
+// small reused buffer, so each record is copied once into its final place.
+class ModelSource {
+public:
+    using Sink = std::function<void(const std::uint8_t* records, std::size_t count)>;
+
+    virtual ~ModelSource() = default;
+    virtual std::uint64_t remaining() const = 0;
+    // count records of recordSize bytes to sink, or false: the bytes ended
+    // (or error() says what else went wrong).
+    virtual bool readRecords(std::size_t count, std::size_t recordSize, const Sink& sink) = 0;
+    virtual std::string error() const { return {}; }
+
+    // count records of recordSize bytes are still there (no overflow).
+    bool fits(std::uint64_t count, std::uint64_t recordSize) const {
+        return recordSize == 0 || count <= remaining() / recordSize;
     }
-    return false;
-}
+    bool read(void* out, std::size_t n) {
+        return readRecords(
+            1, n, [out, n](const std::uint8_t* p, std::size_t) { std::memcpy(out, p, n); });
+    }
+};
 
-std::uint16_t indexAt(ByteSpan block, std::size_t i) {
-    return std::uint16_t(block[2 * i] | block[2 * i + 1] << 8);
-}
-
-// Reads one surface's index block; fails on a block the bytes cannot hold or
-// an index that names no vertex.
-bool readIndices(ByteReader& in, const TriSurface& surface, std::uint32_t vertexCount,
-                 std::vector<std::uint16_t>& indices) {
-    std::uint64_t n = surface.primitiveCount;
-    std::uint64_t count = surface.primitiveType == kStripType ? n + 2 : 3 * n;
-    if (!in.fits(count, 2))
-        return false;
-    ByteSpan block = in.take(static_cast<std::size_t>(count) * 2);
-    indices.resize(static_cast<std::size_t>(count));
-    for (std::size_t i = 0; i < indices.size(); ++i) {
-        indices[i] = indexAt(block, i);
-        if (indices[i] >= vertexCount)
+class SpanSource : public ModelSource {
+public:
+    explicit SpanSource(ByteSpan bytes) : in_(bytes) {}
+    std::uint64_t remaining() const override { return in_.remaining(); }
+    bool readRecords(std::size_t count, std::size_t recordSize, const Sink& sink) override {
+        if (!fits(count, recordSize))
             return false;
+        ByteSpan block = in_.take(count * recordSize);
+        if (count > 0 && recordSize > 0)
+            sink(block.data(), count);
+        return true;
     }
-    return true;
+
+private:
+    ByteReader in_;
+};
+
+// An open regular file of a size known from fstat, read through one buffer
+// that stays in the cache.
+class FileSource : public ModelSource {
+public:
+    FileSource(int fd, std::uint64_t size) : fd_(fd), left_(size) {}
+    std::uint64_t remaining() const override { return left_; }
+    bool readRecords(std::size_t count, std::size_t recordSize, const Sink& sink) override {
+        if (!fits(count, recordSize))
+            return false;
+        if (count == 0 || recordSize == 0)
+            return true;
+        const std::size_t perRead = std::max<std::size_t>(1, kBufferSize / recordSize);
+        buffer_.resize(std::max(buffer_.size(), std::min(perRead, count) * recordSize));
+        while (count > 0) {
+            const std::size_t n = std::min(perRead, count);
+            if (!readExactly(buffer_.data(), n * recordSize))
+                return false;
+            sink(buffer_.data(), n);
+            count -= n;
+        }
+        return true;
+    }
+    std::string error() const override { return error_; }
+
+private:
+    static constexpr std::size_t kBufferSize = std::size_t(1) << 17;
+
+    bool readExactly(std::uint8_t* p, std::size_t n) {
+        while (n > 0) {
+            const long long got = platform::readSome(fd_, p, n);
+            if (got < 0) {
+                error_ = osReason(errno);
+                return false;
+            }
+            if (got == 0) {
+                left_ = 0;  // the file shrank while it was read
+                return false;
+            }
+            p += got;
+            n -= std::size_t(got);
+            left_ -= std::uint64_t(got);
+        }
+        return true;
+    }
+
+    int fd_;
+    std::uint64_t left_;
+    std::vector<std::uint8_t> buffer_;
+    std::string error_;
+};
+
+// A read that failed: the source's own error when it has one, else the bytes
+// ended inside the named block.
+Status cutShort(const ModelSource& in, const std::string& block) {
+    const std::string error = in.error();
+    if (!error.empty())
+        return Status::failure("cannot read the " + block + ": " + error);
+    return Status::failure("cut short in the " + block);
 }
 
-void listToTriangles(const std::vector<std::uint16_t>& idx, std::vector<TriTriangle>& out) {
-    out.resize(idx.size() / 3);
-    for (std::size_t t = 0; t < out.size(); ++t) {
-        out[t] = {{idx[3 * t], idx[3 * t + 1], idx[3 * t + 2]}};
-    }
+Status indexPastTheEnd(unsigned index, std::uint32_t vertexCount) {
+    if (vertexCount == 0)
+        return Status::failure(formatC("index %u but the model has no vertices", index));
+    return Status::failure(formatC("index %u past the last vertex (%u)", index, vertexCount - 1));
+}
+
+std::uint16_t u16At(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | p[1] << 8);
 }
 
 // Triangle k of a strip is (k, k+1, k+2); odd positions are reversed so every
 // triangle keeps the winding of the even ones. The parity is that of the
-// position in the strip, not of the triangles kept so far.
-void stripToTriangles(const std::vector<std::uint16_t>& idx, std::vector<TriTriangle>& out) {
-    out.clear();
-    out.reserve(idx.size() - 2);
-    for (std::size_t k = 0; k + 2 < idx.size(); ++k) {
-        std::uint16_t a = idx[k], b = idx[k + 1], c = idx[k + 2];
-        if (a == b || a == c || b == c)
-            continue;
-        if (k % 2 == 0) {
-            out.push_back({{a, b, c}});
-        } else {
-            out.push_back({{c, b, a}});
-        }
-    }
-}
+// position in the strip, not of the triangles kept so far. Indices arrive in
+// pieces, so the strip keeps the last two.
+struct StripAssembler {
+    std::vector<TriTriangle>& out;
+    std::size_t position = 0;  // of the next index in the strip
+    std::uint16_t a = 0, b = 0;
 
-bool readSurfaceTriangles(ByteReader& in, TriModel& m) {
-    std::vector<std::uint16_t> indices;
-    for (std::size_t i = 0; i < m.surfaces.size(); ++i) {
-        TriSurface& s = m.surfaces[i];
-        if (!readIndices(in, s, m.header.vertexCount, indices))
-            return false;
-        if (s.primitiveType == kStripType) {
-            stripToTriangles(indices, m.surfaceTriangles[i]);
-        } else {
-            listToTriangles(indices, m.surfaceTriangles[i]);
+    void add(std::uint16_t c) {
+        if (position >= 2 && a != b && a != c && b != c) {
+            if (position % 2 == 0)
+                out.push_back({{a, b, c}});
+            else
+                out.push_back({{c, b, a}});
         }
-        // The count now says how many triangles were kept.
-        s.primitiveCount = static_cast<std::uint32_t>(m.surfaceTriangles[i].size());
-        m.triangleTotal += s.primitiveCount;
+        a = b;
+        b = c;
+        ++position;
     }
-    return true;
-}
+};
 
-}  // namespace
+// One surface's index block into its triangles, reserved at their final
+// count and filled without a second pass.
+Status readSurfaceIndices(ModelSource& in, std::size_t number, TriSurface& s,
+                          std::uint32_t vertexCount, std::vector<TriTriangle>& triangles) {
+    const std::uint64_t n = s.primitiveCount;
+    const bool isStrip = s.primitiveType == kStripType;
+    const std::uint64_t count = isStrip ? n + 2 : 3 * n;
+    const std::string block = formatC("index block of surface %zu", number);
+    if (!in.fits(count, 2))
+        return cutShort(in, block);
+    unsigned highest = 0;  // the largest index seen: one past the end fails the load
+    triangles.clear();
+    bool whole = false;
+    if (isStrip) {
+        triangles.reserve(std::size_t(n));
+        StripAssembler strip{triangles};
+        whole = in.readRecords(std::size_t(count), 2, [&](const std::uint8_t* p, std::size_t k) {
+            for (std::size_t i = 0; i < k; ++i) {
+                const std::uint16_t index = u16At(p + 2 * i);
+                highest = std::max<unsigned>(highest, index);
+                strip.add(index);
+            }
+        });
+    } else {
+        triangles.reserve(std::size_t(n));
+        whole = in.readRecords(std::size_t(n), 6, [&](const std::uint8_t* p, std::size_t k) {
+            for (std::size_t t = 0; t < k; ++t, p += 6) {
+                const TriTriangle tri{{u16At(p), u16At(p + 2), u16At(p + 4)}};
+                highest = std::max<unsigned>(highest,
+                                             std::max({tri.index[0], tri.index[1], tri.index[2]}));
+                triangles.push_back(tri);
+            }
+        });
+    }
+    if (!whole)
+        return cutShort(in, block);
+    if (count > 0 && highest >= vertexCount)
+        return Status::failure(formatC("surface %zu: ", number) +
+                               indexPastTheEnd(highest, vertexCount).message());
+    // The count now says how many triangles were kept.
+    s.primitiveCount = static_cast<std::uint32_t>(triangles.size());
+    return {};
+}
 
 // The layout of a .tri model (little-endian; integers unsigned, floats IEEE
 // single precision), four sections back to back:
@@ -110,61 +228,120 @@ bool readSurfaceTriangles(ByteReader& in, TriModel& m) {
 //       holds primitiveCount + 2 indices, a list 3 * primitiveCount
 //
 // A header passes when its major version is 1 or its minor version is 4.
-// Every count is checked against the bytes that remain before anything is
-// allocated, and an index at or above vertexCount fails the load, so no
+// The header is read first; every count is checked against the bytes that
+// remain before anything is allocated or read, each block is read once into
+// its final place, and an index at or above vertexCount fails the load, so no
 // consumer ever reads outside vertexData.
-bool TriModel::loadFromStream(ByteSpan bytes) {
-    ByteReader in(bytes);
-    TriModel m;
+Status parseModel(ModelSource& in, TriModel& m) {
     if (!in.read(&m.header, sizeof m.header))
-        return false;
-    if (!versionAccepted(m.header) || !vertexSizeAccepted(m.header.vertexSize))
-        return false;
-
+        return cutShort(in, "header");
     const TriHeader& h = m.header;
-    if (!in.fits(h.vertexCount, h.vertexSize))
-        return false;
-    ByteSpan vertices = in.take(std::size_t(h.vertexCount) * h.vertexSize);
-    m.vertexData.assign(vertices.begin(), vertices.end());
+    if (!versionAccepted(h)) {
+        return Status::failure(formatC("not a model: version %u.%u (1.x or x.4 expected)",
+                                       unsigned(h.versionMajor), unsigned(h.versionMinor)));
+    }
+    // Copied out of the packed header: its fields may sit at any address.
+    const std::uint32_t vertexSize = h.vertexSize, vertexCount = h.vertexCount;
+    const std::uint32_t surfaceCount = h.surfaceCount;
+    if (!vertexSizeAccepted(vertexSize))
+        return Status::failure(formatC("unknown vertex size %u", vertexSize));
+    if (!in.fits(vertexCount, vertexSize))
+        return cutShort(in, formatC("vertex block (%u vertices)", vertexCount));
+    m.vertexData.reserve(std::size_t(vertexCount) * vertexSize);
+    const bool verticesRead =
+        in.readRecords(vertexCount, vertexSize, [&](const std::uint8_t* p, std::size_t k) {
+            m.vertexData.insert(m.vertexData.end(), p, p + k * vertexSize);
+        });
+    if (!verticesRead)
+        return cutShort(in, "vertex block");
 
-    if (!in.fits(h.surfaceCount, sizeof(TriSurface)))
-        return false;
-    m.surfaces.resize(h.surfaceCount);
-    in.read(m.surfaces.data(), m.surfaces.size() * sizeof(TriSurface));
-    m.surfaceTriangles.resize(h.surfaceCount);
-    m.textureNames.assign(h.surfaceCount, std::string());
+    if (!in.fits(surfaceCount, sizeof(TriSurface)))
+        return cutShort(in, formatC("surface records (%u surfaces)", surfaceCount));
+    m.surfaces.resize(surfaceCount);
+    std::size_t surfacesRead = 0;
+    const bool recordsRead =
+        in.readRecords(surfaceCount, sizeof(TriSurface), [&](const std::uint8_t* p, std::size_t k) {
+            std::memcpy(&m.surfaces[surfacesRead], p, k * sizeof(TriSurface));
+            surfacesRead += k;
+        });
+    if (!recordsRead)
+        return cutShort(in, "surface records");
+    m.surfaceTriangles.resize(surfaceCount);
+    m.textureNames.assign(surfaceCount, std::string());
 
-    if (!readSurfaceTriangles(in, m))
-        return false;
-    *this = std::move(m);
-    return true;
+    for (std::size_t i = 0; i < m.surfaces.size(); ++i) {
+        Status s = readSurfaceIndices(in, i + 1, m.surfaces[i], vertexCount, m.surfaceTriangles[i]);
+        if (!s)
+            return s;
+        m.triangleTotal += m.surfaces[i].primitiveCount;
+    }
+    return {};
 }
 
-bool TriModel::loadFromFile(const std::string& path) {
-    std::FILE* f = platform::openFile(path, "rb");
-    if (!f)
-        return false;
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[1 << 16];
-    std::size_t n;
-    while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-        bytes.insert(bytes.end(), chunk, chunk + n);
+Status parseInto(ModelSource& in, TriModel& model) {
+    TriModel m;
+    Status s = parseModel(in, m);
+    if (s)
+        model = std::move(m);
+    return s;
+}
+
+}  // namespace
+
+Status TriModel::readStream(ByteSpan bytes) {
+    SpanSource in(bytes);
+    return parseInto(in, *this);
+}
+
+// Only a regular file is read: a FIFO, device or folder is refused before a
+// byte is read (the open does not wait for a FIFO's writer), and the file's
+// size bounds every count of the header.
+Status TriModel::readFile(const std::string& path) {
+    const int fd = platform::openForReading(path);
+    if (fd < 0 && errno == EISDIR)
+        return Status::failure("a folder, not a file");
+    if (fd < 0)
+        return Status::failure(osReason(errno));
+    platform::FileKind kind;
+    std::uint64_t size = 0;
+    Status status;
+    if (!platform::describe(fd, kind, size)) {
+        status = Status::failure(osReason(errno));
+    } else if (kind == platform::FileKind::kFolder) {
+        status = Status::failure("a folder, not a file");
+    } else if (kind != platform::FileKind::kRegular) {
+        status = Status::failure("not a regular file");
+    } else {
+        FileSource in(fd, size);
+        status = parseInto(in, *this);
     }
-    bool readFailed = std::ferror(f) != 0;
-    std::fclose(f);
-    return !readFailed && loadFromStream(bytes);
+    platform::closeFile(fd);
+    return status;
 }
 
 // The entry's size is not consulted: the parser reads what the header
 // announces, and seekEntry ends at the end of the archive.
+Status TriModel::readEntry(const ArchiveEntry& entry) {
+    return readStream(ArchiveSet::seekEntry(entry));
+}
+
+bool TriModel::loadFromStream(ByteSpan bytes) {
+    return bool(readStream(bytes));
+}
+
+bool TriModel::loadFromFile(const std::string& path) {
+    return bool(readFile(path));
+}
+
 bool TriModel::loadFromEntry(const ArchiveEntry& entry) {
-    return loadFromStream(ArchiveSet::seekEntry(entry));
+    return bool(readEntry(entry));
 }
 
 TriVertex TriModel::vertex(std::uint32_t i) const {
     TriVertex v{};
-    std::size_t offset = std::size_t(i) * header.vertexSize;
-    if (header.vertexSize >= sizeof v && offset + sizeof v <= vertexData.size()) {
+    const std::uint32_t size = header.vertexSize;
+    std::size_t offset = std::size_t(i) * size;
+    if (size >= sizeof v && offset + sizeof v <= vertexData.size()) {
         std::memcpy(&v, vertexData.data() + offset, sizeof v);
     }
     return v;

@@ -58,7 +58,13 @@ public:
     std::uint32_t triangleTotal = 0;
 
     // Parse from bytes starting at the model's first byte. On failure the
-    // model is left exactly as it was.
+    // model is left exactly as it was and the status says why ("cut short in
+    // the vertex block", "surface 2: index 70000 past the last vertex (1234)",
+    // "not a regular file"), without naming the file: the caller does.
+    Status readStream(ByteSpan bytes);
+    Status readFile(const std::string& path);
+    Status readEntry(const ArchiveEntry& entry);
+    // The same as a bare yes or no.
     bool loadFromStream(ByteSpan bytes);
     bool loadFromFile(const std::string& path);
     bool loadFromEntry(const ArchiveEntry& entry);

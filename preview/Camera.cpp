@@ -111,13 +111,15 @@ Matrix4 lookAtLH(Vec3 eye, Vec3 target, Vec3 up) {
     return r;
 }
 
-Matrix4 previewProjection(float radius) {
+Matrix4 previewProjection(float radius, float aspect) {
     const float halfFov = 0.31415927f;
     float zf = 20.0f * radius;
     float q = zf / (zf - 1.0f);
     float scale = 1.0f / std::tan(halfFov);
+    if (!(aspect > 0.0f) || !std::isfinite(aspect))
+        aspect = 1.0f;
     Matrix4 r;
-    r.m[0][0] = scale;
+    r.m[0][0] = scale / aspect;
     r.m[1][1] = scale;
     r.m[2][2] = q;
     r.m[2][3] = 1;
@@ -164,6 +166,15 @@ CameraTransforms turntableTransforms(const Matrix4& centring, std::uint32_t time
     double angle = std::fmod(double(timeMs) * 0.00066666666, 2 * 3.14159265358979323846);
     Matrix4 turn = rotationY(float(angle));
     return {centring * turn, lookAtLH({0, 1.025f * sr, -3.0f * sr}, {0, 0, 0}, {0, 0.5f, 0})};
+}
+
+CameraTransforms orbitTransforms(const Matrix4& centring, float yaw, float pitch, float zoom,
+                                 float radius) {
+    const float distance = 3.17027207f * zoom * radius;  // |(0, 1.025, -3)|
+    const float s = std::sin(pitch), c = std::cos(pitch);
+    // The up direction turns with the pitch, so looking straight down works.
+    return {centring * rotationY(yaw),
+            lookAtLH({0, s * distance, -c * distance}, {0, 0, 0}, {0, c, s})};
 }
 
 CameraTransforms trackballTransforms(const Matrix4& centring, Quaternion rotation, float zoom,

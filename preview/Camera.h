@@ -46,9 +46,11 @@ Matrix4 rotationMatrix(Quaternion q);
 Matrix4 translation(Vec3 t);
 // Left-handed look-at view matrix.
 Matrix4 lookAtLH(Vec3 eye, Vec3 target, Vec3 up);
-// The preview's projection: 36 degrees vertical field of view, aspect 1,
-// near 1, far 20 x radius, depth 0..1.
-Matrix4 previewProjection(float radius);
+// The preview's projection: 36 degrees vertical field of view, near 1, far
+// 20 x radius, depth 0..1. aspect is the control's width over its height, so
+// a model keeps its proportions in a control of any shape (1 for a square
+// one; a zero or non-finite aspect counts as 1).
+Matrix4 previewProjection(float radius, float aspect = 1.0f);
 
 // The light points 45 degrees downwards and turns about the vertical axis.
 Vec3 lightDirection(float lightAngle);
@@ -72,6 +74,13 @@ struct CameraTransforms {
 // in milliseconds, seen from slightly above.
 CameraTransforms turntableTransforms(const Matrix4& centring, std::uint32_t timeMs, float zoom,
                                      float radius);
+// A still view for pictures: the model turned by yaw about the vertical
+// axis, seen from pitch above its centre (radians), at the turntable's
+// distance. Yaw 0 at kTurntablePitch is the turntable's view at its start.
+CameraTransforms orbitTransforms(const Matrix4& centring, float yaw, float pitch, float zoom,
+                                 float radius);
+// The turntable looks down by atan(1.025 / 3), about 18.9 degrees.
+inline constexpr float kTurntablePitch = 0.32923171f;
 // Trackball mode: the arcball's rotation, seen straight on.
 CameraTransforms trackballTransforms(const Matrix4& centring, Quaternion rotation, float zoom,
                                      float radius);

@@ -120,6 +120,10 @@ public:
     virtual Viewport getViewport() const = 0;
     virtual void setViewport(const Viewport& viewport) = 0;
 
+    // False while frames would not be seen: no usable graphics, the window
+    // minimised or behind a modal box.
+    virtual bool canShowFrames() const { return true; }
+
     // The renderer using this device is going away and must not be called
     // back (input, repaints) any more.
     virtual void detachRenderer() {}

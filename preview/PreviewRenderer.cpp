@@ -85,15 +85,22 @@ PreviewRenderer::~PreviewRenderer() {
 }
 
 bool PreviewRenderer::attach(GraphicsDevice* device, int width, int height) {
+    changed_ = true;
     device_ = device;
     if (!clock_)
         clock_ = systemMilliseconds;
     light_ = previewLight();
-    arcball_.setWindow(width, height, kArcballRadiusFactor);
+    resize(width, height);
     if (device_)
         setUpDevice(width, height);
     drawFrame();
     return true;
+}
+
+void PreviewRenderer::resize(int width, int height) {
+    changed_ = true;
+    arcball_.setWindow(width, height, kArcballRadiusFactor);
+    aspect_ = width > 0 && height > 0 ? float(width) / float(height) : 1.0f;
 }
 
 void PreviewRenderer::setUpDevice(int, int) {
@@ -113,6 +120,8 @@ void PreviewRenderer::setUpDevice(int, int) {
 }
 
 CameraTransforms PreviewRenderer::cameraTransforms() const {
+    if (stillView_)
+        return orbitTransforms(centring_, stillYaw_, stillPitch_, zoom_, radius_);
     if (autoRotate_) {
         std::uint32_t now = clock_ ? clock_() : systemMilliseconds();
         return turntableTransforms(centring_, now, zoom_, radius_);
@@ -120,15 +129,20 @@ CameraTransforms PreviewRenderer::cameraTransforms() const {
     return trackballTransforms(centring_, arcball_.rotation(), zoom_, radius_);
 }
 
+bool PreviewRenderer::needsFrame() const {
+    return changed_ || (modelReady_ && device_ && device_->canShowFrames());
+}
+
 void PreviewRenderer::drawFrame() {
     if (!device_)
         return;
+    changed_ = false;
     device_->clear(kBackground, 1.0f);
     if (device_->beginScene()) {
         CameraTransforms camera = cameraTransforms();
         device_->setTransform(TransformType::World, camera.world);
         device_->setTransform(TransformType::View, camera.view);
-        device_->setTransform(TransformType::Projection, previewProjection(radius_));
+        device_->setTransform(TransformType::Projection, previewProjection(radius_, aspect_));
         light_.direction = lightDirection(lightAngle_);
         device_->setLight(0, light_);
         device_->setStreamSource(vertices_.get(), kPreviewVertexSize);
@@ -149,16 +163,19 @@ void PreviewRenderer::drawSurfaces() {
 }
 
 void PreviewRenderer::setLightAngle(float radians) {
+    changed_ = true;
     lightAngle_ = radians;
 }
 
 void PreviewRenderer::toggleWireframe() {
+    changed_ = true;
     wireframe_ = !wireframe_;
     if (device_)
         device_->setRenderState(RenderState::FillMode, wireframe_ ? kFillWireframe : kFillSolid);
 }
 
 void PreviewRenderer::uploadMesh(const TriModel& model) {
+    changed_ = true;
     zoom_ = 1.0f;
     vertices_.reset();
     for (Surface& surface : surfaces_) {
@@ -220,6 +237,7 @@ void PreviewRenderer::uploadSurfaces(const TriModel& model) {
 
 void PreviewRenderer::applyTextures(const ArchiveSet& archives,
                                     const std::vector<std::int32_t>& slotEntries) {
+    changed_ = true;
     for (Surface& surface : surfaces_) surface.texture.reset();
     if (!device_)
         return;
@@ -235,10 +253,24 @@ void PreviewRenderer::applyTextures(const ArchiveSet& archives,
     }
 }
 
+void PreviewRenderer::setSurfaceTexture(std::size_t surface, ByteSpan ddsBytes) {
+    changed_ = true;
+    if (!device_ || surface >= surfaces_.size())
+        return;
+    surfaces_[surface].texture = createTextureFromDds(*device_, ddsBytes);
+}
+
 void PreviewRenderer::swapTextures(std::size_t a, std::size_t b) {
+    changed_ = true;
     if (a >= surfaces_.size() || b >= surfaces_.size())
         return;
     std::swap(surfaces_[a].texture, surfaces_[b].texture);
+}
+
+void PreviewRenderer::setStillView(float yaw, float pitch) {
+    stillView_ = true;
+    stillYaw_ = yaw;
+    stillPitch_ = pitch;
 }
 
 bool PreviewRenderer::hasTexture(std::size_t surface) const {
@@ -255,6 +287,7 @@ void PreviewRenderer::release() {
 }
 
 void PreviewRenderer::mouseMove(int x, int y) {
+    changed_ = true;
     mouseX_ = x;
     mouseY_ = y;
     arcball_.drag(x, y);
@@ -262,19 +295,29 @@ void PreviewRenderer::mouseMove(int x, int y) {
 
 // The drag starts where the mouse was last seen, not where the press was.
 void PreviewRenderer::leftButtonDown() {
+    changed_ = true;
     arcball_.begin(mouseX_, mouseY_);
 }
 
 void PreviewRenderer::leftButtonUp() {
+    changed_ = true;
     arcball_.end();
 }
 
 void PreviewRenderer::doubleClick() {
+    changed_ = true;
     autoRotate_ = !autoRotate_;
     arcball_.reset();
 }
 
+void PreviewRenderer::resetView() {
+    zoom_ = 1.0f;
+    autoRotate_ = true;
+    arcball_.reset();
+}
+
 void PreviewRenderer::wheel(int delta) {
+    changed_ = true;
     zoom_ += delta > 0 ? kZoomStep : -kZoomStep;
     if (zoom_ < 0)
         zoom_ = 0;

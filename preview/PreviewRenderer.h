@@ -30,7 +30,15 @@ public:
     // Takes the preview control's device (may be null when no graphics are
     // available) and the control's size in pixels; draws one frame.
     bool attach(GraphicsDevice* device, int width, int height);
+    // The control took a new size in pixels: the drag sphere and the
+    // projection's aspect follow it.
+    void resize(int width, int height);
     void drawFrame();
+    // Whether a frame would show anything new: something changed since the
+    // last one, or a model is turning on a device that can show it. Without
+    // a model, without usable graphics or while the window is minimised only
+    // a change asks for a frame.
+    bool needsFrame() const;
     void setLightAngle(float radians);
     void toggleWireframe();
     void uploadMesh(const TriModel& model);
@@ -38,6 +46,9 @@ public:
     // (-1: untextured).
     void applyTextures(const ArchiveSet& archives, const std::vector<std::int32_t>& slotEntries);
     void swapTextures(std::size_t a, std::size_t b);
+    // One surface's texture from the complete bytes of a .dds file (a file
+    // on disk); bytes that give no texture leave the surface untextured.
+    void setSurfaceTexture(std::size_t surface, ByteSpan ddsBytes);
     // The preview control is going away: release everything.
     void release();
 
@@ -48,6 +59,13 @@ public:
     void doubleClick();
     // delta > 0: the wheel turned away from the user.
     void wheel(int delta);
+    // Zoom and rotation as after a load (the turntable turning), the model
+    // and its textures kept.
+    void resetView();
+
+    // Pictures: the model stays still, turned by yaw and seen from pitch
+    // above (radians, see orbitTransforms), whatever the mouse and clock do.
+    void setStillView(float yaw, float pitch);
 
     // The millisecond clock that drives the turntable (a monotonic
     // system clock unless replaced).
@@ -56,6 +74,7 @@ public:
     float lightAngle() const { return lightAngle_; }
     bool wireframe() const { return wireframe_; }
     float zoom() const { return zoom_; }
+    float aspect() const { return aspect_; }
     bool autoRotate() const { return autoRotate_; }
     bool modelReady() const { return modelReady_; }
     float radius() const { return radius_; }
@@ -83,9 +102,11 @@ private:
     std::vector<Surface> surfaces_;
     Arcball arcball_;
     float zoom_ = 1.0f;
+    float aspect_ = 1.0f;  // the control's width / height
     float lightAngle_ = 0.0f;
     std::uint32_t vertexCount_ = 0;
     bool modelReady_ = false;
+    bool changed_ = true;  // since the last frame
     int mouseX_ = 0, mouseY_ = 0;
     bool autoRotate_ = false;
     Vec3 centre_;
@@ -93,6 +114,8 @@ private:
     Matrix4 centring_ = Matrix4::identity();
     Light light_;
     bool wireframe_ = false;
+    bool stillView_ = false;
+    float stillYaw_ = 0, stillPitch_ = 0;
     std::function<std::uint32_t()> clock_;
 };
 

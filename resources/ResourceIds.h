@@ -40,6 +40,8 @@ constexpr int kTextureSpin = 1028;
 // Progress dialog controls.
 constexpr int kProgressBar = 1030;
 constexpr int kProgressLabel = 1031;
+constexpr int kProgressCount = 1032;   // "n of N"
+constexpr int kProgressCancel = 1033;  // stops after the file being written
 
 // Menu commands.
 constexpr int kCmdAbout = 32772;
@@ -49,5 +51,16 @@ constexpr int kCmdSetFolder = 32778;
 constexpr int kCmdUnstuff = 32781;
 constexpr int kCmdWireframe = 32782;
 constexpr int kCmdOpenModel = 32783;
+
+// The archive tree's shortcut menu and the entry viewer (F3).
+constexpr int kCmdTreeOpen = 32800;
+constexpr int kCmdView = 32801;
+constexpr int kCmdAddAsTexture = 32802;
+constexpr int kCmdExtractTo = 32803;
+constexpr int kCmdExportEntry = 32804;
+constexpr int kCmdCopyPath = 32805;
+// Commands the window adds beside its template's menu.
+constexpr int kCmdFilter = 32810;
+constexpr int kCmdResetView = 32811;
 
 }  // namespace vestrel::res

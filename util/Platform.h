@@ -59,8 +59,54 @@ bool writeAll(int fd, const void* data, std::size_t n);
 bool extendFile(int fd, std::uint64_t size);  // grows with zeros
 int closeFile(int fd);
 
-// Renames from over to, replacing a file already there, as one step.
-bool replaceFile(const std::string& from, const std::string& to);
+// What an open file or a path is.
+enum class FileKind { kRegular, kFolder, kOther };
+
+// Opens path to read bytes, never waiting (a FIFO's open returns at once): a
+// descriptor, or -1 (errno EISDIR where the system will not open a folder).
+// Other processes may rename or remove the file while it is open.
+int openForReading(const std::string& path);
+// What the open fd is, and its size: false when it cannot be told.
+bool describe(int fd, FileKind& kind, std::uint64_t& size);
+// The same for a path, links followed.
+bool describePath(const std::string& path, FileKind& kind, std::uint64_t& size);
+// Up to n bytes: how many, 0 at the end, -1 on failure.
+long long readSome(int fd, void* data, std::size_t n);
+// Up to n bytes from offset: how many, 0 at the end, -1 on failure.
+long long readAt(int fd, void* data, std::size_t n, std::uint64_t offset);
+// Copies up to n bytes of source from offset to out's position inside the
+// kernel: how many, 0 at the source's end, -1 on failure (errno ENOSYS,
+// EXDEV, EINVAL and the like when the plain road must be taken instead).
+long long copyInKernel(int source, std::uint64_t offset, int out, std::size_t n);
+
+// A new file named prefix + six characters, open to read and write, that
+// removeIfUnused leaves alone while it is open: a descriptor, or -1. path
+// gets the name.
+int createTemporary(const std::string& prefix, std::string& path);
+// Gives fd the permissions of the file at like, or a new file's when like
+// does not exist (nothing to do on Windows).
+void copyPermissions(int fd, const std::string& like);
+// The file's data on the disk before this returns.
+bool flushFile(int fd);
+// A rename or a new name in folder on the disk before this returns.
+void flushFolder(const std::string& folder);
+// Renames the open file from over to, replacing a file there in one step,
+// and closes fd: on POSIX after the rename, so its temporary-file lock holds
+// until the name is gone; on Windows before it, as an open file cannot be
+// renamed there. false leaves from in place (and fd closed on Windows).
+bool renameOpenFile(int& fd, const std::string& from, const std::string& to);
+bool removeFile(const std::string& path);
+// Removes the regular file folder/name unless a process holds it open as a
+// temporary (createTemporary); true when it was removed.
+bool removeIfUnused(const std::string& folder, const std::string& name);
+// A second name link for target's content: 0, or the errno value (EEXIST
+// when link is there; anything else when links are not possible).
+int makeHardLink(const std::string& target, const std::string& link);
+// Waits for the exclusive advisory lock of fd's file; closing fd frees it.
+bool lockExclusive(int fd);
+// Whether path still names the file fd has open (false once another file
+// was renamed over it).
+bool isSameFile(int fd, const std::string& path);
 
 // vsnprintf in the C locale whatever the user's locale, %zu included.
 int formatInCLocale(char* out, std::size_t size, const char* format, va_list args);

@@ -1,18 +1,26 @@
 // Times the window's heavy paths: opening a game folder of 200,000 entries
 // until the tree is shown, and unstuffing 20,000 files beside `cp -r` of the
-// same files. Run on a display (scripts/run-headless gives a virtual one).
+// same files; and what the idle window with nothing loaded costs. Run on a display
+// (scripts/run-headless gives a virtual one).
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 
 #include "app/AppModule.h"
 #include "app/GameFolder.h"
 #include "app/MainDialog.h"
+#include "app/MessageLoop.h"
 #include "app/Prompts.h"
+#include "archive/ui/TreeFilter.h"
 #include "resources/ResourceIds.h"
 
 namespace {
@@ -82,6 +90,106 @@ void unstuffBench(const std::string& game, const std::string& out, Answers& answ
         window, copy);
 }
 
+// Types text into the tree's filter one key at a time. Per keystroke: the
+// time until the filtered tree is shown (the search runs on a worker), and
+// the longest time the window's thread was busy meanwhile (the keystroke
+// itself, then showing the result).
+void filterBench(const std::string& game, const std::vector<std::string>& texts) {
+    storeGameFolder(game);
+    MainDialog dialog;
+    dialog.create(res::kMainDialog);
+    dialog.show();
+    QApplication::processEvents();
+    TreeFilter& filter = *dialog.treeFilter();
+    for (const std::string& text : texts) {
+        for (std::size_t n = 1; n <= text.size(); ++n) {
+            QString typed = QString::fromStdString(text.substr(0, n));
+            QElapsedTimer clock, step;
+            clock.start();
+            step.start();
+            filter.field()->setText(typed);
+            double busiest = double(step.nsecsElapsed()) / 1e6;
+            while (!filter.settled()) {
+                step.restart();
+                QApplication::processEvents();
+                busiest = std::max(busiest, double(step.nsecsElapsed()) / 1e6);
+                QThread::usleep(200);
+            }
+            double shown = double(clock.nsecsElapsed()) / 1e6;
+            std::printf(
+                "filter 200000 entries, keystroke \"%s\": %zu files, shown after %.1f ms, "
+                "window thread busy at most %.1f ms\n",
+                typed.toStdString().c_str(), filter.matched(), shown, busiest);
+        }
+    }
+}
+
+double processCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The window with nothing loaded, left alone in its own message loop: the
+// share of one core the process uses over three seconds (after one second to
+// settle). The X server's own work is not counted.
+void idleCpuBench() {
+    storeGameFolder("");  // an empty folder setting counts as none
+    MessageLoop loop;
+    appModule().addMessageLoop(&loop);
+    double cpu = 0, wall = 0;
+    {
+        MainDialog dialog;
+        dialog.create(res::kMainDialog);
+        dialog.show();
+        QElapsedTimer clock;
+        QTimer::singleShot(1000, [&] {
+            cpu = processCpuSeconds();
+            clock.start();
+        });
+        QTimer::singleShot(4000, [&] {
+            cpu = processCpuSeconds() - cpu;
+            wall = double(clock.nsecsElapsed()) / 1e9;
+            dialog.sendCommand(res::kCmdExit);
+        });
+        loop.run();
+    }
+    appModule().removeMessageLoop();
+    std::printf("idle window with nothing loaded: %.1f%% of a core (%.2f s CPU in %.2f s)\n",
+                100.0 * cpu / wall, cpu, wall);
+}
+
+// A 100 MB entry in the viewer: from F3 until its first rows are painted.
+void hexViewBench(const std::string& game) {
+    {
+        std::string header;
+        const std::string name = "big/blob.bin";
+        const std::uint32_t size = 100u * 1024 * 1024;
+        putU32(header, 1);
+        putU32(header, size);
+        putU32(header, std::uint32_t(name.size()));
+        header += name;
+        header += '\0';
+        std::ofstream out(game + "/hex.stuff", std::ios::binary);
+        out << header;
+        std::string block(1 << 20, '\0');
+        for (std::size_t i = 0; i < block.size(); ++i) block[i] = char(i * 7);
+        for (int i = 0; i < 100; ++i) out << block;
+    }
+    storeGameFolder(game);
+    MainDialog dialog;
+    dialog.create(res::kMainDialog);
+    dialog.show();
+    TreeItem folder = dialog.archiveTree.node(kTreeRoot).children.at(0);
+    dialog.selectTreeItem(res::kTree, dialog.archiveTree.node(folder).children.at(0));
+    QElapsedTimer clock;
+    clock.start();
+    dialog.sendCommand(res::kCmdView);
+    QApplication::processEvents();  // the viewer's first paint
+    std::printf("view a 100 MB entry in the hex view until its rows are shown: %.1f ms\n",
+                double(clock.nsecsElapsed()) / 1e6);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -91,11 +199,13 @@ int main(int argc, char** argv) {
     appModule().init();
     Answers answers;
     setPromptHandler(&answers);
+    idleCpuBench();
 
     writeArchive(big.filePath("big.stuff").toStdString(), 200000, 16);
     openFolderMs(big.path().toStdString());  // warm-up: files cached, fonts loaded
     std::printf("open folder of 200000 entries until the tree is shown: %.0f ms\n",
                 openFolderMs(big.path().toStdString()));
+    filterBench(big.path().toStdString(), {"file1234", "*.tri", "dir7/sub7/"});
 
     // 20,000 files under one root folder.
     {
@@ -112,6 +222,8 @@ int main(int argc, char** argv) {
         std::ofstream(small.filePath("small.stuff").toStdString(), std::ios::binary) << archive;
     }
     unstuffBench(small.path().toStdString(), out.path().toStdString(), answers);
+    QTemporaryDir hex;
+    hexViewBench(hex.path().toStdString());
     setPromptHandler(nullptr);
     appModule().term();
     return 0;

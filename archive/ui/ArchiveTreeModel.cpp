@@ -5,14 +5,6 @@ namespace vestrel {
 void ArchiveTreeModel::setTree(const ArchiveTree* tree) {
     beginResetModel();
     tree_ = tree;
-    rowInParent_.assign(tree ? tree->size() : 0, 0);
-    if (tree) {
-        for (std::size_t item = 0; item < tree->size(); ++item) {
-            const auto& children = tree->node(TreeItem(item)).children;
-            for (std::size_t row = 0; row < children.size(); ++row)
-                rowInParent_[std::size_t(children[row])] = int(row);
-        }
-    }
     endResetModel();
 }
 
@@ -31,7 +23,7 @@ TreeItem ArchiveTreeModel::itemAt(const QModelIndex& index) const {
 QModelIndex ArchiveTreeModel::indexOf(TreeItem item) const {
     if (!tree_ || item <= kTreeRoot || std::size_t(item) >= tree_->size())
         return {};
-    return createIndex(rowInParent_[std::size_t(item)], 0, quintptr(item));
+    return createIndex(int(tree_->row(item)), 0, quintptr(item));
 }
 
 QModelIndex ArchiveTreeModel::index(int row, int column, const QModelIndex& parent) const {
@@ -73,9 +65,12 @@ QVariant ArchiveTreeModel::data(const QModelIndex& index, int role) const {
     const ArchiveTree::Node& node = tree_->node(item);
     switch (role) {
         case Qt::DisplayRole:
-        case Qt::ToolTipRole:
-            // Archive names are single-byte text; Latin-1 shows every byte.
-            return QString::fromLatin1(node.text.data(), qsizetype(node.text.size()));
+        case Qt::ToolTipRole: {
+            // Made only for the rows the view shows; archive names are
+            // already decoded to UTF-8.
+            const std::string text = tree_->text(item);
+            return QString::fromUtf8(text.data(), qsizetype(text.size()));
+        }
         case Qt::DecorationRole:
             if (images_ && node.image < images_->images.size())
                 return images_->images[node.image];

@@ -33,7 +33,6 @@ public:
 
 private:
     const ArchiveTree* tree_ = nullptr;
-    std::vector<int> rowInParent_;  // per item, its place among its siblings
     std::shared_ptr<const ImageList> images_;
 };
 

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "resources/ResourceIds.h"
+#include "util/TextFormat.h"
 
 namespace vestrel {
 
@@ -11,13 +12,14 @@ namespace {
 constexpr MessageMapEntry<ProgressDialog> kMessageMap[] = {
     {MessageKind::InitDialog, res::kProgressDialog, NotifyCode::None,
      &ProgressDialog::onInitDialog},
+    {MessageKind::Command, res::kProgressCancel, NotifyCode::None, &ProgressDialog::onCancelRun},
 };
 
 }  // namespace
 
-ProgressDialog::ProgressDialog(const ArchiveSet& archives, const ArchiveTree& tree, TreeItem folder,
+ProgressDialog::ProgressDialog(const ArchiveSet& archives, std::vector<ExtractionItem> plan,
                                std::string destination)
-    : archives_(archives), tree_(tree), folder_(folder), destination_(std::move(destination)) {}
+    : archives_(archives), plan_(std::move(plan)), destination_(std::move(destination)) {}
 
 ProgressDialog::~ProgressDialog() {
     join();
@@ -33,19 +35,29 @@ std::intptr_t ProgressDialog::onInitDialog(const Message&) {
     return 1;
 }
 
+std::intptr_t ProgressDialog::onCancelRun(const Message&) {
+    cancel_ = true;
+    enable(res::kProgressCancel, false);
+    return 0;
+}
+
 // Runs on the worker thread. It reaches the window only through queued
 // updates, and the last thing it does is to ask the dialog to close, so the
 // dialog always closes, whatever happened.
 void ProgressDialog::work() {
     try {
-        report_ =
-            extractFolder(archives_, tree_, folder_, destination_,
-                          [this](std::size_t index, std::size_t count, const std::string& path) {
-                              if (index == 0)
-                                  postRange(res::kProgressBar, 0, int(count));
-                              postText(res::kProgressLabel, path);
-                              postPos(res::kProgressBar, int(index));
-                          });
+        report_ = extractPlan(
+            archives_, plan_, destination_,
+            [this](std::size_t index, std::size_t count, const std::string& path) {
+                if (index == 0)
+                    postRange(res::kProgressBar, 0, int(count));
+                postText(res::kProgressLabel, path);
+                postPos(res::kProgressBar, int(index));
+                postText(res::kProgressCount, formatC("%zu of %zu", index + 1, count));
+                if (beforeFile)
+                    beforeFile(*this, index);
+            },
+            &cancel_);
     } catch (const std::exception& e) {
         report_.failures.push_back({"", e.what()});
     }

@@ -1,21 +1,24 @@
 #pragma once
 
+#include <atomic>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/Dialog.h"
 #include "archive/ArchiveSet.h"
-#include "archive/ArchiveTree.h"
 #include "archive/Extraction.h"
 
 namespace vestrel {
 
-// The modal dialog (template 222) that shows a folder's extraction: a worker
-// thread writes the files and reports each one to the label and the bar,
-// then closes the dialog. It has no close box and ignores Escape.
+// The modal dialog (template 222) that shows an extraction run: a worker
+// thread writes the files and reports each one to the label, the bar and the
+// "n of N" line, then closes the dialog. It has no close box and ignores
+// Escape; its Cancel button stops the run after the file being written.
 class ProgressDialog : public Dialog {
 public:
-    ProgressDialog(const ArchiveSet& archives, const ArchiveTree& tree, TreeItem folder,
+    ProgressDialog(const ArchiveSet& archives, std::vector<ExtractionItem> plan,
                    std::string destination);
     ~ProgressDialog() override;
 
@@ -23,6 +26,13 @@ public:
     const ExtractionReport& report();
 
     std::intptr_t onInitDialog(const Message& message);
+    std::intptr_t onCancelRun(const Message& message);
+
+    bool cancelRequested() const { return cancel_; }
+
+    // Called on the worker thread before each file is written, for every
+    // dialog; tests use it to act while a run is under way.
+    static inline std::function<void(ProgressDialog& dialog, std::size_t index)> beforeFile;
 
 protected:
     bool processMessage(const Message& message, std::intptr_t& result) override;
@@ -32,10 +42,10 @@ private:
     void join();
 
     const ArchiveSet& archives_;
-    const ArchiveTree& tree_;
-    TreeItem folder_;
+    std::vector<ExtractionItem> plan_;
     std::string destination_;
     ExtractionReport report_;
+    std::atomic<bool> cancel_{false};
     std::thread worker_;
 };
 

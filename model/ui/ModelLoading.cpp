@@ -14,9 +14,10 @@ using namespace res;
 
 namespace {
 
-std::string boxText(const float (&corner)[3]) {
-    return formatC("{%1.2f; %1.2f; %1.2f}", double(corner[0]), double(corner[1]),
-                   double(corner[2]));
+// The corner's floats are copied out of the packed header one by one: a
+// pointer or reference into it could be misaligned.
+std::string boxText(float x, float y, float z) {
+    return formatC("{%1.2f; %1.2f; %1.2f}", double(x), double(y), double(z));
 }
 
 }  // namespace
@@ -30,21 +31,24 @@ std::intptr_t MainDialog::openModelFile(const Message&) {
 }
 
 bool MainDialog::loadModelFromPath(const std::string& path) {
-    return finishModelLoad(model.loadFromFile(path), path);
+    return finishModelLoad(model.readFile(path), path);
 }
 
 bool MainDialog::loadModelFromEntry(std::int32_t index) {
     if (index < 0 || std::size_t(index) >= archives.entries().size())
-        return finishModelLoad(false, {});
+        return finishModelLoad(Status::failure("no such archive entry"), {});
     const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
-    return finishModelLoad(model.loadFromEntry(entry), entry.path);
+    return finishModelLoad(model.readEntry(entry), entry.path);
 }
 
 // The model replaces itself only when it loaded, so on failure the window
 // keeps showing (and exporting) the previous one.
-bool MainDialog::finishModelLoad(bool loaded, const std::string& source) {
+// The box keeps its first line as it always was; the file and the reason
+// follow on the lines below.
+bool MainDialog::finishModelLoad(const Status& loaded, const std::string& source) {
     if (!loaded) {
-        messageBox(this, "Model not loaded", "Error", MessageIcon::Error);
+        messageBox(this, "Model not loaded\n" + source + "\n" + loaded.message(), "Error",
+                   MessageIcon::Error);
         return false;
     }
     // A model without surfaces has no type to show; the panel shows 0.
@@ -55,6 +59,7 @@ bool MainDialog::finishModelLoad(bool loaded, const std::string& source) {
     textureSlots.resetSlots(model.surfaceCount());
     showModelFigures(firstType);
     modelLoaded = true;
+    reportOutcome("Opened " + source);
     return true;
 }
 
@@ -63,8 +68,8 @@ void MainDialog::showModelFigures(std::uint32_t firstSurfaceType) {
     setText(kVertexSizeLabel, formatC("%i", std::int32_t(h.vertexSize)));
     setText(kVersionLabel, formatC("%i.%i", int(h.versionMajor), int(h.versionMinor)));
     setText(kVertexCountLabel, formatC("%i", std::int32_t(h.vertexCount)));
-    setText(kBoxMaxLabel, boxText(h.boundsMax));
-    setText(kBoxMinLabel, boxText(h.boundsMin));
+    setText(kBoxMaxLabel, boxText(h.boundsMax[0], h.boundsMax[1], h.boundsMax[2]));
+    setText(kBoxMinLabel, boxText(h.boundsMin[0], h.boundsMin[1], h.boundsMin[2]));
     setText(kSurfaceTypeLabel, formatC("%i", std::int32_t(firstSurfaceType)));
     setText(kSurfaceCountLabel, formatC("%i", std::int32_t(h.surfaceCount)));
 }
@@ -76,10 +81,10 @@ void MainDialog::activateTreeEntry() {
             resetModelPanel(false);
         return;
     }
-    if (item < 0 || std::size_t(item) >= archiveTree.size())
+    if (item < 0 || std::size_t(item) >= shownTree().size())
         return;
     // File items carry their entry index + 1; folders carry 0.
-    const std::uint32_t data = archiveTree.node(item).data;
+    const std::uint32_t data = shownTree().node(item).data;
     if (data == 0 || data > archives.entries().size())
         return;
     const auto index = std::int32_t(data - 1);

@@ -1,19 +1,32 @@
 // The texture slots in the window: the list box and its buttons, the
 // up-down control that reorders the slots, and the preview's textures.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "app/MainDialog.h"
 #include "app/Prompts.h"
+#include "export/ExportCommand.h"
 #include "resources/ResourceIds.h"
 
 namespace vestrel {
 
 using namespace res;
 
+namespace {
+
+// A path to an existing regular file, not a bare name.
+bool isAbsoluteFilePath(const std::string& text) {
+    std::error_code ec;
+    const std::filesystem::path path(text);
+    return path.is_absolute() && std::filesystem::is_regular_file(path, ec);
+}
+
+}  // namespace
+
 void MainDialog::addTexture(const std::string& name, std::int32_t entry,
-                            const std::string& archivePath) {
-    if (!textureSlots.addTexture(name, entry, archivePath)) {
+                            const std::string& archivePath, const std::string& diskFile) {
+    if (!textureSlots.addTexture(name, entry, archivePath, diskFile)) {
         messageBox(this, "You have to remove one of textures to add another", "Error",
                    MessageIcon::Error);
         return;
@@ -21,8 +34,22 @@ void MainDialog::addTexture(const std::string& name, std::int32_t entry,
     refillTextureList();
 }
 
+void MainDialog::addDiskTexture(const std::string& path) {
+    addTexture(fileTitleOf(path), -1, {}, path);
+    applyTextures();
+}
+
+// Archive textures come from the archives' maps, disk textures from their
+// files, read again each time (the file may have changed).
 void MainDialog::applyTextures() {
     renderer.applyTextures(archives, textureSlots.slotEntries);
+    for (std::size_t i = 0; i < textureSlots.slotCount(); ++i) {
+        if (textureSlots.slotFiles[i].empty())
+            continue;
+        MappedFile file;
+        if (file.open(textureSlots.slotFiles[i]))
+            renderer.setSurfaceTexture(i, file.bytes());
+    }
 }
 
 void MainDialog::refillTextureList() {
@@ -30,18 +57,28 @@ void MainDialog::refillTextureList() {
     for (const std::string& name : textureSlots.listedNames()) listAdd(kTextureList, name);
 }
 
+// The edit names the file "..." picked (by its title), a texture file by
+// its absolute path, or just a name for the exported files to refer to.
 std::intptr_t MainDialog::onAddTexture(const Message&) {
-    addTexture(text(kTextureEdit), -1);
+    const std::string name = text(kTextureEdit);
+    if (!pickedTextureFile_.empty() && name == fileTitleOf(pickedTextureFile_))
+        addTexture(name, -1, {}, pickedTextureFile_);
+    else if (isAbsoluteFilePath(name))
+        addTexture(fileTitleOf(name), -1, {}, name);
+    else
+        addTexture(name, -1);
     applyTextures();
     return 0;
 }
 
-// Only picks a name into the edit; "Add" adds it.
+// Only picks a file into the edit, shown by its title; "Add" adds it.
 std::intptr_t MainDialog::onBrowseTexture(const Message&) {
     FileDialogRequest request;
     request.filters = {{"All files (*.*)", "*.*"}};
-    if (auto chosen = runFileDialog(this, request))
+    if (auto chosen = runFileDialog(this, request)) {
+        pickedTextureFile_ = chosen->path;
         setText(kTextureEdit, chosen->fileTitle);
+    }
     return 0;
 }
 

@@ -66,7 +66,17 @@ void PreviewWidget::initializeGL() {
                            [this] { device_->contextLost(); });
 }
 
+// The back buffer takes the control's new size, keeping the viewport's
+// depth range, and the renderer its aspect.
 void PreviewWidget::resizeGL(int, int) {
+    Viewport kept = device_->getViewport();
+    device_->setBackBufferSize(width(), height());
+    Viewport viewport = device_->getViewport();
+    viewport.minZ = kept.minZ;
+    viewport.maxZ = kept.maxZ;
+    device_->setViewport(viewport);
+    if (renderer_)
+        renderer_->resize(width(), height());
     needsFrame_ = true;
 }
 
@@ -111,8 +121,9 @@ void PreviewWidget::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void PreviewWidget::wheelEvent(QWheelEvent* event) {
+    // The pointer over the control is enough: no click first.
     int delta = event->angleDelta().y();
-    if (!hasFocus() || delta == 0) {
+    if (delta == 0) {
         event->ignore();
         return;
     }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "archive/ArchiveSet.h"
-#include "tests/core/ArchiveBuilder.h"
+#include "support/ArchiveBuilder.h"
 
 namespace vestrel {
 namespace {
@@ -34,9 +34,9 @@ std::vector<DirectoryCase> directoryCases() {
          stuffBytes({{"abcdefg", patternBytes(100)}, {"hijkl", patternBytes(10)}}),
          {{"abcdefg", 34}, {"hijkl", 134}},
          false},
-        {"names lower-cased with slashes, high bytes kept",
+        {"names lower-cased with slashes, high bytes decoded as Windows-1250",
          stuffBytes({{"Tex\\Ship\\HULL.DDS", {}}, {"\xC4\xFF/Ab", bytesOf("x")}}),
-         {{"tex/ship/hull.dds", 44}, {"\xC4\xFF/ab", 44}},
+         {{"tex/ship/hull.dds", 44}, {"Ä˙/ab", 44}},
          false},
         {"no files", RawBytes().u32(0).take(), {}, false},
         {"empty name", stuffBytes({{"", bytesOf("abc")}}), {{"", 13}}, false},
@@ -129,6 +129,34 @@ TEST(ArchiveDirectory, NormalisesOnlyCapitalsAndBackslashes) {
     EXPECT_EQ(normaliseArchivePath("Models\\Ship\\HULL.Tri"), "models/ship/hull.tri");
     EXPECT_EQ(normaliseArchivePath("@[\\]^_`{|}~ \xC0\xC9\xFF"), "@[/]^_`{|}~ \xC0\xC9\xFF");
     EXPECT_EQ(normaliseArchivePath(""), "");
+}
+
+// Names are Windows-1250 bytes by default, decoded once into UTF-8; the
+// stored bytes stay where the archive has them.
+TEST(ArchiveSet, NamesAreDecodedInTheSetsCodePage) {
+    TempDir dir;
+    const std::string stored = "Mapy\\\xa3\xf3\x64\x9f.tri";  // Mapy\Łódź.tri in 1250
+    writeFile(dir / "a.stuff", stuffBytes({{stored, bytesOf("x")}, {"plain.txt", bytesOf("y")}}));
+    struct Case {
+        CodePage page;
+        const char* path;
+    } cases[] = {
+        {kDefaultCodePage, "mapy/Łódź.tri"},
+        {CodePage::Windows1252, "mapy/£ódŸ.tri"},
+        {CodePage::Utf8, "mapy/\ufffd\ufffdd\ufffd.tri"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(codePageName(c.page)));
+        ArchiveSet set;
+        set.setNameCodePage(c.page);
+        set.openFolder(dir.path());
+        ASSERT_EQ(set.entries().size(), 2u);
+        EXPECT_EQ(set.entries()[0].path, c.path);
+        EXPECT_EQ(set.entries()[1].path, "plain.txt");
+        ByteSpan name = ArchiveSet::storedName(set.entries()[0]);
+        EXPECT_EQ(std::string(name.begin(), name.end()), stored);
+        EXPECT_EQ(set.findEntry(c.path), 0);
+    }
 }
 
 // --- reading entries ----------------------------------------------------------
@@ -240,6 +268,8 @@ TEST(ArchiveSet, OpenFolderTakesStuffFilesByNameIgnoringCase) {
     EXPECT_EQ(entryPaths(set),
               (std::vector<std::string>{"same.txt", "same.txt", "b.txt", "upper-c.txt", "x.txt"}));
     // The same path twice: two entries, the first archive's first.
+    ASSERT_EQ(set.entries().size(), 5u);
+    ASSERT_EQ(set.streams().size(), 6u);
     EXPECT_EQ(set.entries()[0].stream, set.streams()[0].get());
     EXPECT_EQ(set.entries()[1].stream, set.streams()[1].get());
     EXPECT_EQ(ArchiveSet::readEntry(set.entries()[0]), bytesOf("from A"));

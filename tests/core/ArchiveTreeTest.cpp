@@ -26,8 +26,8 @@ std::vector<ArchiveEntry> entriesOf(
 // firstChild/nextSibling and checks every parent link on the way.
 void dumpChildren(const ArchiveTree& tree, TreeItem parent, int depth, std::string& out) {
     for (TreeItem i = tree.firstChild(parent); i != kNoItem; i = tree.nextSibling(i)) {
-        EXPECT_EQ(tree.parent(i), parent) << tree.node(i).text;
-        out += std::string(2 * depth, ' ') + "'" + tree.node(i).text + "'";
+        EXPECT_EQ(tree.parent(i), parent) << tree.text(i);
+        out += std::string(2 * depth, ' ') + "'" + tree.text(i) + "'";
         if (tree.isFolder(i)) {
             EXPECT_EQ(tree.node(i).image, kImageFolder);
             EXPECT_NE(tree.firstChild(i), kNoItem) << "a folder item always has children";
@@ -112,6 +112,11 @@ std::vector<TreeCase> treeCases() {
          "'d'\n  'other.txt - 0.00KB' [8] #2\n  'same.txt - 0.00KB' [8] #1\n"
          "  'same.txt - 0.00KB' [8] #3\n",
          {"", "d"}},
+        {"a name that begins another sorts by the whole texts, not the names",
+         entriesOf({{"a", 0}, {"a b", 0}, {"a!", 0}, {std::string("a\x01"), 0}}),
+         "'a\x01 - 0.00KB' [10] #4\n'a - 0.00KB' [10] #1\n'a b - 0.00KB' [10] #2\n"
+         "'a! - 0.00KB' [10] #3\n",
+         {""}},
         {"a file and a folder of one name",
          entriesOf({{"a", 0}, {"a/b", 0}}),
          "'a'\n  'b - 0.00KB' [10] #2\n'a - 0.00KB' [10] #1\n",
@@ -133,13 +138,28 @@ TEST(ArchiveTree, BuildsTheFolderHierarchy) {
     }
 }
 
+// A filter's tree: only the listed entries with their folders; item data
+// stays the entry's index + 1; a list index past the entries is ignored.
+TEST(ArchiveTree, SubsetKeepsEntryIndicesAndOnlyItsFolders) {
+    const auto entries = entriesOf({{"a/x.dds", 1024}, {"b/y.tri", 2048}, {"a/c/z.dds", 512}});
+    ArchiveTree tree;
+    tree.populate(entries, {0, 2, 7});
+    EXPECT_EQ(dump(tree),
+              "'a'\n"
+              "  'c'\n"
+              "    'z.dds - 0.50KB' [2] #3\n"
+              "  'x.dds - 1.00KB' [2] #1\n");
+    tree.populate(entries, {});
+    EXPECT_EQ(tree.size(), 1u);
+}
+
 TEST(ArchiveTree, FolderItemsMapPathsToTheirItems) {
     ArchiveTree tree;
     tree.populate(entriesOf({{"a/b/c.tri", 1}, {"a/d.txt", 1}}));
     EXPECT_EQ(tree.folderItems().at(""), kTreeRoot);
     TreeItem a = tree.folderItems().at("a"), b = tree.folderItems().at("a/b");
-    EXPECT_EQ(tree.node(a).text, "a");
-    EXPECT_EQ(tree.node(b).text, "b");
+    EXPECT_EQ(tree.text(a), "a");
+    EXPECT_EQ(tree.text(b), "b");
     EXPECT_EQ(tree.parent(b), a);
     EXPECT_EQ(tree.parent(a), kTreeRoot);
     EXPECT_EQ(tree.parent(kTreeRoot), kNoItem);
@@ -215,8 +235,8 @@ TEST(ArchiveTree, LargeShuffledSetIsSortedAndStable) {
             ASSERT_FALSE(seen[data - 1]);
             seen[data - 1] = true;
             if (previous != kNoItem) {
-                const ArchiveTree::Node &p = tree.node(previous), &n = tree.node(f);
-                ASSERT_TRUE(p.text < n.text || (p.text == n.text && p.data < n.data));
+                const std::string p = tree.text(previous), n = tree.text(f);
+                ASSERT_TRUE(p < n || (p == n && tree.node(previous).data < data));
             }
             previous = f;
         }

@@ -3,8 +3,6 @@
 // and its counts must match the model.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 #include <set>
@@ -12,17 +10,15 @@
 
 #include "archive/ArchiveSet.h"
 #include "model/TriModel.h"
-#include "tests/support/TestSystem.h"
+#include "support/Required.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
 
 namespace vestrel {
 namespace {
 
 namespace fs = std::filesystem;
-
-// stdout of a shell command and its exit status.
-std::pair<int, std::string> capture(const std::string& command) {
-    return test::runShell(command);
-}
 
 // A figure of `assimp info`, such as "Faces:              224"; -1 when missing.
 long figure(const std::string& info, const std::string& name) {
@@ -67,20 +63,14 @@ Expected expectedCounts(const TriModel& model, bool dropsDegenerate) {
 class AssimpCheck : public ::testing::TestWithParam<std::string> {};
 
 TEST_P(AssimpCheck, OpensEveryDemoModelWithTheRightCounts) {
-    const char* envCli = std::getenv("VESTREL_CLI");
-    const std::string cli = envCli ? envCli : VESTREL_CLI_PATH;
+    const std::string cli = test::cliProgram();
     const char* demo = std::getenv("VESTREL_DEMO_DIR");
     ASSERT_TRUE(demo) << "VESTREL_DEMO_DIR (set by ctest) names the demo game folder";
-    if (test::windowsBuild())
-        GTEST_SKIP() << test::kLinuxOnlyChecker;
-    if (capture("command -v assimp").first != 0) {
-        GTEST_SKIP() << "assimp is not on PATH (Debian package assimp-utils, installed by "
-                        "scripts/install-deps); the cross-check with an outside reader is skipped";
-    }
+    VESTREL_LINUX_ONLY(VESTREL_LINUX_CHECKER);
+    VESTREL_REQUIRE(test::runCommand("command -v assimp").status == 0,
+                    "assimp on PATH (Debian package assimp-utils)");
     const std::string ext = GetParam();
-    fs::path scratch =
-        fs::temp_directory_path() / ("vestrel-assimp-" + std::to_string(test::processId()));
-    fs::create_directories(scratch);
+    test::TempDir scratch;
     ArchiveSet archives;
     archives.openFolder(demo);
     int models = 0;
@@ -93,15 +83,17 @@ TEST_P(AssimpCheck, OpensEveryDemoModelWithTheRightCounts) {
         ASSERT_TRUE(model.loadFromEntry(entry));
         // One texture name per surface keeps the materials apart: assimp
         // merges materials that are alike.
-        std::string out = (scratch / ("model." + ext)).string();
-        std::string command =
-            "'" + cli + "' export '" + entry.path + "' '" + out + "' --game '" + demo + "'";
+        std::string out = scratch / ("model." + ext);
+        std::string command = test::shellQuoted(cli) + " export " + test::shellQuoted(entry.path) +
+                              " " + test::shellQuoted(out) + " --game " + test::shellQuoted(demo);
         for (std::uint32_t j = 0; j < model.surfaceCount(); ++j) {
             command += " --texture t" + std::to_string(j) + ".dds";
         }
-        ASSERT_EQ(capture(command + " 2>&1").first, 0) << command;
-        auto [status, info] = capture("assimp info '" + out + "' 2>&1");
-        ASSERT_EQ(status, 0) << info;
+        const test::ProgramRun exported = test::runCommand(command);
+        ASSERT_EQ(exported.status, 0) << command << "\n" << exported.all();
+        const test::ProgramRun read = test::runCommand("assimp info " + test::shellQuoted(out));
+        const std::string info = read.all();
+        ASSERT_EQ(read.status, 0) << info;
         Expected e = expectedCounts(model, ext == "obj");
         EXPECT_EQ(figure(info, "Faces"), e.faces) << info;
         EXPECT_EQ(figure(info, "Materials"), e.materials) << info;
@@ -109,7 +101,6 @@ TEST_P(AssimpCheck, OpensEveryDemoModelWithTheRightCounts) {
         EXPECT_LE(figure(info, "Vertices"), 3 * e.faces) << info;
     }
     EXPECT_GE(models, 3);
-    fs::remove_all(scratch);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, AssimpCheck, ::testing::Values("obj", "x", "3ds"));

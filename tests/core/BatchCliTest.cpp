@@ -2,15 +2,13 @@
 // runs them, on the demo game folder and on small broken ones.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "TestPaths.h"
-#include "core/ArchiveBuilder.h"
 #include "core/TriBuilder.h"
+#include "support/ArchiveBuilder.h"
+#include "support/CliRun.h"
 
 namespace vestrel {
 namespace {
@@ -18,48 +16,12 @@ namespace {
 namespace fs = std::filesystem;
 using test::TempDir;
 
-struct CliRun {
-    int status;
-    std::string output;  // stdout and stderr together
-};
-
-// The arguments are split at spaces; '...' keeps spaces in one.
-CliRun runCli(const std::string& arguments) {
-    std::vector<std::string> args;
-    bool quoted = false, inArg = false;
-    for (char c : arguments) {
-        if (c == '\'') {
-            quoted = !quoted;
-            if (!inArg)
-                args.emplace_back();
-            inArg = true;
-        } else if (c == ' ' && !quoted) {
-            inArg = false;
-        } else {
-            if (!inArg)
-                args.emplace_back();
-            inArg = true;
-            args.back() += c;
-        }
-    }
-    test::ProcessRun run = test::runProcess(test::cliProgram(), args, {}, true);
-    return {run.status, run.out};
-}
+using test::CliRun;
+using test::pngSize;
+using test::runCli;
 
 std::string demo() {
     return test::demoGameDir();
-}
-
-// A PNG file's width and height, from its header; 0 x 0 when it is none.
-std::pair<std::uint32_t, std::uint32_t> pngSize(const std::string& path) {
-    const std::vector<std::uint8_t> b = test::readFile(path);
-    if (b.size() < 24 || b[1] != 'P' || b[2] != 'N' || b[3] != 'G')
-        return {0, 0};
-    auto be = [&](std::size_t at) {
-        return std::uint32_t(b[at]) << 24 | std::uint32_t(b[at + 1]) << 16 |
-               std::uint32_t(b[at + 2]) << 8 | b[at + 3];
-    };
-    return {be(16), be(20)};
 }
 
 class BatchCli : public ::testing::Test {
@@ -132,10 +94,7 @@ TEST_F(BatchCli, ExportAllWritesEveryDemoModelInEachFormat) {
 
 // A game whose models fail in each way, among models that do not.
 TEST_F(BatchCli, ExportAllReportsEachFailureGoesOnAndExitsOne) {
-    test::TriBuilder good;
-    good.vertices = {test::TriBuilder::at(0, 0, 0), test::TriBuilder::at(1, 0, 0),
-                     test::TriBuilder::at(0, 1, 0)};
-    good.surfaces = {test::TriBuilder::list({0, 1, 2})};
+    const test::TriBuilder good = test::TriBuilder::triangle();
     test::TriBuilder badVersion = good;
     badVersion.versionMajor = 2;
     badVersion.versionMinor = 3;

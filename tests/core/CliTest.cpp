@@ -1,6 +1,7 @@
 // End-to-end checks of vestrel-cli: the program is run as a user runs it, on
 // the demo game folder and on small damaged inputs.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -12,7 +13,10 @@
 
 #include "archive/ArchiveSet.h"
 #include "model/TriModel.h"
-#include "tests/support/TestSystem.h"
+#include "support/ArchiveBuilder.h"
+#include "support/Required.h"
+#include "support/RunProgram.h"
+#include "support/TestPaths.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -21,26 +25,10 @@ namespace {
 namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
-struct CliRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-Bytes readBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-
-std::string readText(const fs::path& path) {
-    Bytes b = readBytes(path);
-    return std::string(b.begin(), b.end());
-}
-
-void writeBytes(const fs::path& path, const Bytes& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using CliRun = test::ProgramRun;
+using test::readFile;
+using test::readText;
+using test::writeFile;
 
 std::vector<std::string> lines(const std::string& text) {
     std::vector<std::string> out;
@@ -49,54 +37,19 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-// A .stuff archive from (name, contents) records, laid out as the game's.
-Bytes stuffArchive(const std::vector<std::pair<std::string, Bytes>>& files) {
-    Bytes out;
-    auto u32 = [&out](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(std::uint8_t(v >> (8 * i)));
-    };
-    u32(std::uint32_t(files.size()));
-    for (const auto& [name, contents] : files) {
-        u32(std::uint32_t(contents.size()));
-        u32(std::uint32_t(name.size()));
-        out.insert(out.end(), name.begin(), name.end());
-        out.push_back(0);
-    }
-    for (const auto& file : files) out.insert(out.end(), file.second.begin(), file.second.end());
-    return out;
-}
-
-// The program under test: VESTREL_CLI when set, else the one this build made.
-std::string cliPath() {
-    const char* cli = std::getenv("VESTREL_CLI");
-    return cli ? cli : VESTREL_CLI_PATH;
-}
-
 class CliTest : public ::testing::Test {
 protected:
     void SetUp() override {
         const char* demo = std::getenv("VESTREL_DEMO_DIR");
         ASSERT_TRUE(demo) << "VESTREL_DEMO_DIR (set by ctest) names the demo game folder";
-        cli_ = cliPath();
         demoDir_ = demo;
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        scratch_ = fs::temp_directory_path() /
-                   ("vestrel-cli-" + std::to_string(test::processId()) + "-" + info->name());
-        fs::remove_all(scratch_);
-        fs::create_directories(scratch_);
         demo_.openFolder(demoDir_);
         ASSERT_FALSE(demo_.entries().empty()) << "no demo game in " << demoDir_;
     }
-    void TearDown() override {
-        if (!scratch_.empty())
-            fs::remove_all(scratch_);
-    }
-
     // Runs vestrel-cli in folder cwd (the scratch folder by default).
-    CliRun run(const std::vector<std::string>& args, const fs::path& cwd = {}) {
-        test::ProcessRun run =
-            test::runProcess(cli_, args, (cwd.empty() ? scratch_ : cwd).string());
-        return {run.status, run.out, run.err};
+    CliRun run(std::vector<std::string> args, const fs::path& cwd = {}) {
+        args.insert(args.begin(), test::cliProgram());
+        return test::runProgram(args, (cwd.empty() ? scratch_ : cwd).string());
     }
 
     const ArchiveEntry& entry(const std::string& path) {
@@ -106,9 +59,9 @@ protected:
     }
     Bytes entryBytes(const std::string& path) { return ArchiveSet::readEntry(entry(path)); }
 
-    std::string cli_;
     std::string demoDir_;
-    fs::path scratch_;
+    test::TempDir scratchDir_;
+    fs::path scratch_ = scratchDir_.path();
     ArchiveSet demo_;
 };
 
@@ -131,12 +84,12 @@ TEST_F(CliTest, ListPrintsEveryEntryInIndexOrder) {
 TEST_F(CliTest, DamagedArchivesAreNamedAndFailTheCommand) {
     fs::path game = scratch_ / "game";
     fs::create_directories(game);
-    Bytes whole = stuffArchive({{"Good.txt", {'o', 'k'}}, {"Cut\\Short.bin", Bytes(100, 7)}});
+    Bytes whole = test::stuffBytes({{"Good.txt", {'o', 'k'}}, {"Cut\\Short.bin", Bytes(100, 7)}});
     whole.resize(whole.size() - 40);  // the second file's data run past the end
-    writeBytes(game / "a.stuff", whole);
-    Bytes lying = stuffArchive({{"z.txt", {'z'}}});
+    writeFile(game / "a.stuff", whole);
+    Bytes lying = test::stuffBytes({{"z.txt", {'z'}}});
     lying[0] = 3;  // claims three records, holds one
-    writeBytes(game / "b.stuff", lying);
+    writeFile(game / "b.stuff", lying);
 
     CliRun list = run({"list", game.string()});
     EXPECT_EQ(list.status, 1);
@@ -149,6 +102,42 @@ TEST_F(CliTest, DamagedArchivesAreNamedAndFailTheCommand) {
     EXPECT_NE(extract.err.find("cut/short.bin"), std::string::npos) << extract.err;
     EXPECT_EQ(readText(dest / "good.txt"), "ok");
     EXPECT_EQ(readText(dest / "z.txt"), "z");
+}
+
+// Archive names are Windows-1250 bytes unless --names says otherwise: list
+// prints them as UTF-8, path arguments match the decoded names and files on
+// disk get them too.
+TEST_F(CliTest, ArchiveNamesAreDecodedForOutputMatchingAndDisk) {
+    fs::path game = scratch_ / "game";
+    fs::create_directories(game);
+    writeFile(game / "a.stuff", test::stuffBytes({{"Mapy\\\xa3\xf3\x64\x9f.txt", {'L'}},
+                                                  {"caf\xe9\\menu.txt", {'c'}}}));
+    struct Case {
+        std::vector<std::string> names;
+        std::string listed;
+    } cases[] = {
+        {{}, "0\t1\tmapy/Łódź.txt\n1\t1\tcafé/menu.txt\n"},
+        {{"--names", "cp1252"}, "0\t1\tmapy/£ódŸ.txt\n1\t1\tcafé/menu.txt\n"},
+        {{"--names=utf-8"}, "0\t1\tmapy/\ufffd\ufffdd\ufffd.txt\n1\t1\tcaf\ufffd/menu.txt\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.listed);
+        std::vector<std::string> args = {"list", game.string()};
+        args.insert(args.end(), c.names.begin(), c.names.end());
+        CliRun r = run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, c.listed);
+    }
+    fs::path dest = scratch_ / "out";
+    CliRun file = run({"extract", game.string(), dest.string(), "MAPY/Łódź.txt"});
+    EXPECT_EQ(file.status, 0) << file.err;
+    EXPECT_EQ(readText(dest / "Łódź.txt"), "L");
+    CliRun folder = run({"extract", game.string(), dest.string(), "café"});
+    EXPECT_EQ(folder.status, 0) << folder.err;
+    EXPECT_EQ(readText(dest / "café/menu.txt"), "c");
+    // The bytes as stored match nothing: arguments are text, not archive bytes.
+    CliRun raw = run({"extract", game.string(), dest.string(), "caf\xe9/menu.txt"});
+    EXPECT_EQ(raw.status, 1);
 }
 
 // --- info ---------------------------------------------------------------------
@@ -166,7 +155,7 @@ constexpr const char* kHullFigures =
     "triangles: 224\n";
 
 TEST_F(CliTest, InfoPrintsThePanelFigures) {
-    writeBytes(scratch_ / "hull.tri", entryBytes("models/ship/hull.tri"));
+    writeFile(scratch_ / "hull.tri", entryBytes("models/ship/hull.tri"));
     struct Case {
         std::vector<std::string> args;
         std::string expected;
@@ -196,27 +185,46 @@ TEST_F(CliTest, InfoOnABadModelSaysModelNotLoaded) {
     Bytes badVersion = hull;
     badVersion[0] = 2;
     badVersion[1] = 3;
-    writeBytes(scratch_ / "truncated.tri", truncated);
-    writeBytes(scratch_ / "index.tri", badIndex);
-    writeBytes(scratch_ / "version.tri", badVersion);
-    writeBytes(scratch_ / "empty.tri", {});
+    writeFile(scratch_ / "truncated.tri", truncated);
+    writeFile(scratch_ / "index.tri", badIndex);
+    writeFile(scratch_ / "version.tri", badVersion);
+    writeFile(scratch_ / "empty.tri", {});
 
-    const std::vector<std::vector<std::string>> cases = {
-        {"info", "truncated.tri"},
-        {"info", "index.tri"},
-        {"info", "version.tri"},
-        {"info", "empty.tri"},
-        {"info", "missing.tri"},
-        {"info", "--game", demoDir_, "docs/readme.txt"},
-        {"info", "--game", demoDir_, "models/nothing.tri"},
-        {"info", "--game", (scratch_ / "no-such-game").string(), "models/crate.tri"},
+#ifndef _WIN32
+    ASSERT_EQ(mkfifo((scratch_ / "pipe.tri").c_str(), 0600), 0);
+#endif
+
+    // Each says "PATH: reason" before "Model not loaded" (an empty reason:
+    // the path is all that is checked).
+    const struct Case {
+        std::vector<std::string> args;
+        std::string reason;
+    } cases[] = {
+        {{"info", "truncated.tri"}, "truncated.tri: cut short in the vertex block (172 vertices)"},
+        {{"info", "index.tri"}, "index.tri: surface 1: index 65535 past the last vertex (171)"},
+        {{"info", "version.tri"}, "version.tri: not a model: version 2.3 (1.x or x.4 expected)"},
+        {{"info", "empty.tri"}, "empty.tri: cut short in the header"},
+        {{"info", "missing.tri"}, "missing.tri: No such file or directory"},
+#ifdef _WIN32
+        {{"info", "NUL"}, "NUL: not a regular file"},  // no FIFOs on Windows
+#else
+        {{"info", "pipe.tri"}, "pipe.tri: not a regular file"},
+        {{"info", "/dev/zero"}, "/dev/zero: not a regular file"},
+#endif
+        {{"info", "--game", demoDir_, "docs/readme.txt"},
+         "docs/readme.txt: not a model: version 68.101"},
+        {{"info", "--game", demoDir_, "models/nothing.tri"}, "models/nothing.tri: no such file"},
+        {{"info", "--game", (scratch_ / "no-such-game").string(), "models/crate.tri"},
+         "no-such-game: no such folder"},
     };
-    for (const auto& args : cases) {
-        SCOPED_TRACE(args.back());
-        CliRun r = run(args);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.back());
+        CliRun r = run(c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("Model not loaded"), std::string::npos) << r.err;
+        const std::size_t reason = r.err.find(c.reason);
+        EXPECT_NE(reason, std::string::npos) << r.err;
+        EXPECT_GT(r.err.find("Model not loaded"), reason) << r.err;
     }
 }
 
@@ -257,7 +265,7 @@ TEST_F(CliTest, ExtractWritesFilesByteForByte) {
         std::uint64_t bytes = 0;
         std::size_t count = 0;
         for (const auto& [written, path] : c.files) {
-            EXPECT_EQ(readBytes(dest / written), entryBytes(path)) << written;
+            EXPECT_EQ(readFile(dest / written), entryBytes(path)) << written;
             bytes += entry(path).size;
         }
         for (const auto& f : fs::recursive_directory_iterator(dest)) count += f.is_regular_file();
@@ -274,7 +282,7 @@ TEST_F(CliTest, ExtractWithoutItemsWritesEverythingWithFullPaths) {
     CliRun r = run({"extract", demoDir_, dest.string() + "/"});
     ASSERT_EQ(r.status, 0) << r.err;
     for (const ArchiveEntry& e : demo_.entries()) {
-        EXPECT_EQ(readBytes(dest / e.path), ArchiveSet::readEntry(e)) << e.path;
+        EXPECT_EQ(readFile(dest / e.path), ArchiveSet::readEntry(e)) << e.path;
     }
     EXPECT_TRUE(fs::exists(dest / "data/empty.txt"));
     EXPECT_NE(r.err.find(formatC("extracted %zu files", demo_.entries().size())),
@@ -288,7 +296,7 @@ TEST_F(CliTest, ExtractNamesWhatItCouldNotFind) {
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.err.find("no/such/thing"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("docs/readme.txt/"), std::string::npos) << r.err;
-    EXPECT_EQ(readBytes(dest / "readme.txt"), entryBytes("docs/readme.txt"));
+    EXPECT_EQ(readFile(dest / "readme.txt"), entryBytes("docs/readme.txt"));
 }
 
 // --- export -------------------------------------------------------------------
@@ -310,13 +318,13 @@ TEST_F(CliTest, ExportWritesEachFormatAndCopiesArchiveTextures) {
         for (const std::string& f : files) all += readText(out / f);
         EXPECT_NE(all.find("hull_d.dds"), std::string::npos);
         EXPECT_NE(all.find("deck planks.png"), std::string::npos);
-        EXPECT_EQ(readBytes(out / "hull_d.dds"), texture);
+        EXPECT_EQ(readFile(out / "hull_d.dds"), texture);
         EXPECT_FALSE(fs::exists(out / "deck planks.png"));
     }
 }
 
 TEST_F(CliTest, ExportFromDiskIntoTheCurrentFolderWithScale) {
-    writeBytes(scratch_ / "crate.tri", entryBytes("models/crate.tri"));
+    writeFile(scratch_ / "crate.tri", entryBytes("models/crate.tri"));
     TriModel crate;
     ASSERT_TRUE(crate.loadFromFile((scratch_ / "crate.tri").string()));
     CliRun r = run({"export", "crate.tri", "box.obj", "--scale", "0.5", "--texture", "wood.dds"});
@@ -355,29 +363,125 @@ TEST_F(CliTest, ExportFailuresExitWithOne) {
     }
 }
 
+// Texture names that are not UTF-8, given with --texture or found in an
+// archive, still make a glTF file: the writer once threw out of the export
+// (exit 134) with the .bin already written.
+TEST_F(CliTest, ExportToGltfTakesTextureNamesThatAreNotUtf8) {
+    const fs::path game = scratch_ / "game";
+    fs::create_directories(game);
+    writeFile(game / "a.stuff",
+              test::stuffBytes({{"ship.tri", entryBytes("models/ship/hull.tri")},
+                                {"textures/caf\xe9.dds", entryBytes("models/ship/hull_d.dds")}}));
+    const std::string disk = (scratch_ / "ship.tri").string();
+    writeFile(disk, entryBytes("models/ship/hull.tri"));
+    const std::string caf = "caf\xe9.dds", archived = "textures/caf\xe9.dds";
+    const std::vector<std::vector<std::string>> cases = {
+        {"export", disk, "m.glb", "--texture", "\xff"},
+        {"export", disk, "m.gltf", "--texture", caf},
+        {"export", "ship.tri", "m.glb", "--game", game.string(), "--texture", archived},
+        {"export", "ship.tri", "m.gltf", "--game", game.string(), "--texture", archived},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const auto& args = cases[i];
+        SCOPED_TRACE(args[2] + " " + args.back());
+        const fs::path out = scratch_ / ("out" + std::to_string(i));
+        fs::create_directories(out);
+        CliRun r = run(args, out);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(fs::exists(out / args[2])) << r.err;
+    }
+}
+
+// The failure paths of every command: a damaged archive, a destination that
+// cannot be written, an entry or folder that is not there. Each exits 1 and
+// names what failed.
+TEST_F(CliTest, FailurePathsOfEveryCommandExitWithOne) {
+    const Bytes dds = entryBytes("models/ship/hull_d.dds");
+    Bytes archive = test::stuffBytes({{"m/hull.tri", entryBytes("models/ship/hull.tri")},
+                                      {"t/ok.dds", dds},
+                                      {"t/cut.dds", dds}});
+    archive.resize(archive.size() - 100);  // t/cut.dds runs past the end
+    fs::create_directories(scratch_ / "game");
+    writeFile(scratch_ / "game" / "a.stuff", archive);
+    writeFile(scratch_ / "plain", {});
+    const struct {
+        std::vector<std::string> args;
+        std::string message;
+    } cases[] = {
+        {{"list", "nowhere"}, "nowhere: no such folder"},
+        {{"info", "--game", "game", "m/none.tri"}, "m/none.tri: no such file"},
+        {{"extract", "nowhere", "out"}, "nowhere: no such folder"},
+        {{"extract", "game", "plain"}, "plain: cannot create the destination folder"},
+        {{"extract", "game", "out", "t/none.dds"}, "t/none.dds: no such file or folder"},
+        {{"export", "m/hull.tri", "nowhere/x.obj", "--game", "game"}, "cannot write nowhere/x.obj"},
+        {{"export", "m/none.tri", "x.obj", "--game", "game"}, "m/none.tri: no such file"},
+        {{"texture", "t/cut.dds", "c.png", "--game", "game"}, "t/cut.dds: the archive ends inside"},
+        {{"texture", "t/none.dds", "c.png", "--game", "game"}, "t/none.dds: no such file"},
+        {{"texture", "t/ok.dds", "nowhere/c.png", "--game", "game"}, "cannot write nowhere/c.png"},
+        {{"export-all", "nowhere", "out", "--format", "obj"}, "nowhere: no such folder"},
+        {{"export-all", "game", "plain", "--format", "obj"}, "plain: cannot create"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args[0] + " " + c.message);
+        CliRun r = run(c.args);
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+    EXPECT_FALSE(fs::exists(scratch_ / "c.png"));
+}
+
 // --- usage --------------------------------------------------------------------
 
-TEST_F(CliTest, UsageErrorsExitWithTwoAndWriteNothing) {
+// Every command with argument lists it must refuse as a usage error: exit 2,
+// the usage text, nothing written. A new command adds its row here; --help
+// is checked for every row too.
+struct CommandUsage {
+    std::string command;
+    std::vector<std::vector<std::string>> misuses;  // each after the command's name
+};
+
+std::vector<CommandUsage> commandUsages(const std::string& game) {
     const std::string m = "models/crate.tri";
-    const std::vector<std::vector<std::string>> cases = {
-        {},
-        {"frobnicate"},
-        {"list"},
-        {"list", demoDir_, "extra"},
-        {"list", "--bogus", demoDir_},
-        {"info"},
-        {"info", "--game"},
-        {"extract", demoDir_},
-        {"export", m},
-        {"export", m, "out.fbx", "--game", demoDir_},
-        {"export", m, "out.OBJ", "--game", demoDir_},
-        {"export", m, "out", "--game", demoDir_},
-        {"export", m, "out.obj", "--game", demoDir_, "--scale", "abc"},
-        {"export", m, "out.obj", "--game", demoDir_, "--scale", "1,5"},
-        {"export", m, "out.obj", "--game", demoDir_, "--scale", "nan"},
-        {"export", m, "out.obj", "--game", demoDir_, "--scale"},
-        {"export", m, "out.obj", "--game", demoDir_, "--game", demoDir_},
+    return {
+        {"list", {{}, {game, "extra"}, {"--bogus", game}, {game, "--names", "klingon"}}},
+        {"info", {{}, {"--game"}}},
+        {"extract", {{game}}},
+        {"export",
+         {{m},
+          {m, "out.fbx", "--game", game},
+          {m, "out.OBJ", "--game", game},
+          {m, "out", "--game", game},
+          {m, "out.obj", "--game", game, "--scale", "abc"},
+          {m, "out.obj", "--game", game, "--scale", "1,5"},
+          {m, "out.obj", "--game", game, "--scale", "nan"},
+          {m, "out.obj", "--game", game, "--scale"},
+          {m, "out.obj", "--game", game, "--game", game}}},
+        {"texture",
+         {{},
+          {"a.dds"},
+          {"a.dds", "out.png", "extra"},
+          {"a.dds", "out.png", "--bogus"},
+          {"a.dds", "out.png", "--game"}}},
+        {"export-all",
+         {{},
+          {game},
+          {game, "out"},
+          {game, "out", "--format", "fbx"},
+          {game, "out", "--format", "obj", "--jobs", "0"},
+          {game, "out", "--format", "obj", "--jobs", "x"},
+          {game, "out", "--format", "obj", "--scale", "abc"},
+          {game, "out", "--format", "obj", "extra"}}},
     };
+}
+
+TEST_F(CliTest, UsageErrorsExitWithTwoAndWriteNothing) {
+    std::vector<std::vector<std::string>> cases = {{}, {"frobnicate"}};
+    for (const CommandUsage& usage : commandUsages(demoDir_)) {
+        for (std::vector<std::string> args : usage.misuses) {
+            args.insert(args.begin(), usage.command);
+            cases.push_back(args);
+        }
+    }
     for (const auto& args : cases) {
         std::string shown;
         for (const auto& a : args) shown += a + " ";
@@ -386,7 +490,7 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndWriteNothing) {
         EXPECT_EQ(r.status, 2);
         EXPECT_NE(r.err.find("usage: vestrel-cli"), std::string::npos) << r.err;
     }
-    CliRun bad = run({"export", m, "out.fbx", "--game", demoDir_});
+    CliRun bad = run({"export", "models/crate.tri", "out.fbx", "--game", demoDir_});
     for (const char* ext : {".obj", ".x", ".3ds"}) {
         EXPECT_NE(bad.err.find(ext), std::string::npos) << bad.err;
     }
@@ -394,11 +498,13 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndWriteNothing) {
 }
 
 TEST_F(CliTest, HelpOnEveryCommand) {
-    for (const char* command : {"list", "info", "extract", "export"}) {
-        SCOPED_TRACE(command);
-        CliRun r = run({command, "--help"});
+    for (const CommandUsage& usage : commandUsages(demoDir_)) {
+        SCOPED_TRACE(usage.command);
+        CliRun r = run({usage.command, "--help"});
         EXPECT_EQ(r.status, 0);
-        EXPECT_NE(r.out.find(std::string("usage: vestrel-cli ") + command), std::string::npos);
+        EXPECT_NE(r.out.find("usage: vestrel-cli " + usage.command), std::string::npos);
+        EXPECT_NE(run({"--help"}).out.find("  " + usage.command + " "), std::string::npos)
+            << "the command list names " << usage.command;
     }
     CliRun r = run({"--help"});
     EXPECT_EQ(r.status, 0);

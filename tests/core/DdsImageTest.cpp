@@ -113,6 +113,63 @@ TEST(DdsImage, Dxt3AndDxt5Alpha) {
     }
 }
 
+// The first four pixels take colour indices 0, 1, 2 and 3. Only DXT1 has the
+// three-colour mode, chosen when c0 <= c1 (equal colours included); DXT3 and
+// DXT5 always interpolate four colours, their alpha coming from its own half.
+TEST(DdsImage, ColourTableOfEachBlockKind) {
+    const std::uint16_t blue = 0x001F, red = 0xF800, green = 0x07E0;
+    const Px kGreen{0, 255, 0, 255}, kClear{0, 0, 0, 0};
+    const std::vector<std::uint8_t> opaqueAlpha3(8, 0xFF), opaqueAlpha5{255, 255, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        const char* fourCC;
+        std::uint16_t c0, c1;
+        std::vector<Px> expected;  // pixels 0 to 3
+    };
+    const Case cases[] = {
+        {"DXT1 c0 > c1: four colours",
+         "DXT1",
+         red,
+         blue,
+         {kRed, kBlue, {170, 0, 85, 255}, {85, 0, 170, 255}}},
+        {"DXT1 c0 < c1: three colours and clear",
+         "DXT1",
+         blue,
+         red,
+         {kBlue, kRed, {127, 0, 127, 255}, kClear}},
+        {"DXT1 c0 == c1: three colours and clear",
+         "DXT1",
+         green,
+         green,
+         {kGreen, kGreen, kGreen, kClear}},
+        {"DXT3 c0 < c1: four colours",
+         "DXT3",
+         blue,
+         red,
+         {kBlue, kRed, {85, 0, 170, 255}, {170, 0, 85, 255}}},
+        {"DXT3 c0 == c1: four colours", "DXT3", green, green, {kGreen, kGreen, kGreen, kGreen}},
+        {"DXT5 c0 < c1: four colours",
+         "DXT5",
+         blue,
+         red,
+         {kBlue, kRed, {85, 0, 170, 255}, {170, 0, 85, 255}}},
+        {"DXT5 c0 == c1: four colours", "DXT5", green, green, {kGreen, kGreen, kGreen, kGreen}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> block;
+        if (std::string(c.fourCC) != "DXT1")
+            block = std::string(c.fourCC) == "DXT3" ? opaqueAlpha3 : opaqueAlpha5;
+        const auto colours = colourBlock(c.c0, c.c1, 0xE4);
+        block.insert(block.end(), colours.begin(), colours.end());
+        auto image = parseDds(dds(4, 4, kFourCC, c.fourCC, std::uint32_t(block.size()), block));
+        ASSERT_TRUE(image);
+        auto rgba = decodeToRgba(*image);
+        ASSERT_TRUE(rgba);
+        for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(pixel(*rgba, k), c.expected[k]) << k;
+    }
+}
+
 TEST(DdsImage, BlocksCutAtTheImageEdge) {
     // 5 x 3 takes 2 x 1 blocks; the second block's first column is pixel 4.
     auto data = colourBlock(0xF800, 0xF800, 0);

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export/ExportCommand.h"
-#include "tests/support/TestSystem.h"
+#include "support/ArchiveBuilder.h"
 
 namespace vestrel {
 namespace {
@@ -85,33 +85,8 @@ TEST(ExportCommand, ModelScaleOfTrackbarPosition) {
     EXPECT_EQ(modelScale(19), 1.0f);
 }
 
-// One archive file and the bytes it holds; declaredSize (when not 0) claims
-// more bytes than the archive has.
-struct Stored {
-    std::string path;
-    std::string bytes;
-    std::uint32_t declaredSize = 0;
-};
-
-void writeStuff(const fs::path& file, const std::vector<Stored>& files) {
-    std::string out;
-    auto u32 = [&out](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-    };
-    u32(static_cast<std::uint32_t>(files.size()));
-    for (const Stored& f : files) {
-        u32(f.declaredSize ? f.declaredSize : static_cast<std::uint32_t>(f.bytes.size()));
-        u32(static_cast<std::uint32_t>(f.path.size()));
-        out += f.path;
-        out.push_back('\0');
-    }
-    for (const Stored& f : files) out += f.bytes;
-    std::ofstream(file, std::ios::binary) << out;
-}
-
-std::string readFile(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+void writeStuff(const std::string& file, const std::vector<test::StuffRecord>& records) {
+    test::writeFile(file, test::stuffBytes(records));
 }
 
 bool mentions(const std::vector<std::string>& failures, const std::string& text) {
@@ -147,19 +122,13 @@ TriModel triangleModel() {
 class ExportFiles : public testing::Test {
 protected:
     void SetUp() override {
-        root_ = fs::temp_directory_path() /
-                ("vestrel-export-" + std::to_string(test::processId()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(root_);
         fs::create_directories(root_ / "out");
-        writeStuff(root_ / "game.stuff", {{"models/ship/hull_d.dds", hull_},
-                                          {"models/ship/deck.dds", deck_},
-                                          {"models/..", "x"}});
+        writeStuff(root_ / "game.stuff", {{"models/ship/hull_d.dds", test::bytesOf(hull_)},
+                                          {"models/ship/deck.dds", test::bytesOf(deck_)},
+                                          {"models/..", test::bytesOf("x")}});
         archives_.addArchive((root_ / "game.stuff").string());
-        if (archives_.entries().size() != 3)
-            GTEST_SKIP() << "archive reading not available";
+        ASSERT_EQ(archives_.entries().size(), 3u);
     }
-    void TearDown() override { fs::remove_all(root_); }
 
     std::string out() const { return (root_ / "out").string() + "/"; }
     // An archive slot named as a .dds activation names it.
@@ -168,7 +137,8 @@ protected:
         ASSERT_TRUE(slots.addTexture(TextureSlots::fileNameOf(path), entry, path));
     }
 
-    fs::path root_;
+    test::TempDir dir_;
+    fs::path root_ = dir_.path();
     ArchiveSet archives_;
     const std::string hull_ = std::string("DDS \0\x01\x02\xff hull", 12);
     const std::string deck_ = "DDS deck texture";
@@ -184,14 +154,14 @@ TEST_F(ExportFiles, CopiesListedArchiveTexturesByteForByte) {
     std::ofstream(root_ / "out" / "hull_d.dds") << "an older and longer hull texture";
 
     EXPECT_TRUE(saveTextureFiles(archives_, slots, out()).empty());
-    EXPECT_EQ(readFile(root_ / "out" / "hull_d.dds"), hull_);
-    EXPECT_EQ(readFile(root_ / "out" / "deck.dds"), deck_);
+    EXPECT_EQ(test::readText(root_ / "out" / "hull_d.dds"), hull_);
+    EXPECT_EQ(test::readText(root_ / "out" / "deck.dds"), deck_);
     EXPECT_FALSE(fs::exists(root_ / "out" / "paint.dds"));
     EXPECT_EQ(std::distance(fs::directory_iterator(root_ / "out"), fs::directory_iterator()), 2);
 }
 
 TEST_F(ExportFiles, ShortArchiveReadWritesTheFullSizeAndIsAFailure) {
-    writeStuff(root_ / "cut.stuff", {{"t/cut.dds", "DDS cut", 64}});
+    writeStuff(root_ / "cut.stuff", {{"t/cut.dds", test::bytesOf("DDS cut"), 64}});
     ArchiveSet cut;
     cut.addArchive((root_ / "cut.stuff").string());
     ASSERT_EQ(cut.entries().size(), 1u);
@@ -202,7 +172,7 @@ TEST_F(ExportFiles, ShortArchiveReadWritesTheFullSizeAndIsAFailure) {
     const auto failures = saveTextureFiles(cut, slots, out());
     ASSERT_EQ(failures.size(), 1u);
     EXPECT_TRUE(mentions(failures, out() + "cut.dds"));
-    EXPECT_EQ(readFile(root_ / "out" / "cut.dds"), "DDS cut" + std::string(64 - 7, '\0'));
+    EXPECT_EQ(test::readText(root_ / "out" / "cut.dds"), "DDS cut" + std::string(64 - 7, '\0'));
 }
 
 TEST_F(ExportFiles, RefusesNamesThatLeaveTheFolderAndIndicesOutsideTheSet) {
@@ -247,7 +217,7 @@ TEST_F(ExportFiles, EachFormatWritesItsModelFileNextToTheTextures) {
         EXPECT_TRUE(runExport(model, format, 0.5f, "ship", out(), slots, archives_).empty());
         EXPECT_EQ(model.textureNames, std::vector<std::string>{"deck.dds"});
         EXPECT_TRUE(fs::exists(root_ / "out" / ("ship" + std::string(format.extension))));
-        EXPECT_EQ(readFile(root_ / "out" / "deck.dds"), deck_);
+        EXPECT_EQ(test::readText(root_ / "out" / "deck.dds"), deck_);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "archive/Extraction.h"
-#include "tests/core/ArchiveBuilder.h"
+#include "support/ArchiveBuilder.h"
 
 namespace vestrel {
 namespace {
@@ -207,6 +207,7 @@ TEST(ExtractionShortRead, CutDataIsWrittenWithZerosAndReported) {
     writeFile(game / "cut.stuff", bytes);
     ArchiveSet archives;
     archives.openFolder(game.path());
+    ASSERT_EQ(archives.entries().size(), 2u);
     ArchiveTree tree;
     tree.populate(archives);
 

@@ -55,6 +55,7 @@ public:
     bool beginScene() override { return sceneWorks; }
     void endScene() override {}
     void present() override { ++presents; }
+    bool canShowFrames() const override { return showsFrames; }
 
     std::unique_ptr<VertexBuffer> createVertexBuffer(std::size_t bytes) override {
         if (bytes == 0)
@@ -113,6 +114,7 @@ public:
     std::map<TransformType, Matrix4> transforms;
     std::vector<std::uint32_t> clears;
     int presents = 0;
+    bool showsFrames = true;
     bool sceneWorks = true;
     FakeVertexBuffer* lastVertexBuffer = nullptr;
     VertexBuffer* stream = nullptr;

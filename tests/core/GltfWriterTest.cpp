@@ -8,14 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <tuple>
+#include <sstream>
 
-#include "TestPaths.h"
 #include "core/ModelFixtures.h"
 #include "export/GltfWriter.h"
 #include "export/TinyGltf.h"
 #include "model/PngEncoder.h"
-#include "tests/support/TestSystem.h"
+#include "support/Required.h"
+#include "support/RunProgram.h"
+#include "support/TestPaths.h"
 
 namespace vestrel {
 namespace {
@@ -23,7 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::makeModel;
 using test::makeVertex;
-using test::ScratchFolder;
+using test::TempDir;
 
 // --- fixtures -----------------------------------------------------------------
 
@@ -121,13 +122,13 @@ GltfTextures threeSurfaceTextures() {
 // --- structure --------------------------------------------------------------
 
 TEST(GltfWriter, GlbHoldsOneMeshWithAPrimitivePerSurfaceThatKeepsATriangle) {
-    ScratchFolder dir;
+    TempDir dir;
     const TriModel model = threeSurfaceModel();
-    ASSERT_TRUE(exportGltf(model, 0.5f, "ship", dir.path(), threeSurfaceTextures(), true));
-    const std::vector<unsigned char> glb = fileBytes(dir.path() + "ship.glb");
+    ASSERT_TRUE(exportGltf(model, 0.5f, "ship", dir.folder(), threeSurfaceTextures(), true));
+    const std::vector<unsigned char> glb = fileBytes(dir.folder() + "ship.glb");
     ASSERT_GT(glb.size(), 4u);
     ASSERT_EQ(std::string(glb.begin(), glb.begin() + 4), "glTF");
-    const tinygltf::Model gltf = readBack(dir.path() + "ship.glb");
+    const tinygltf::Model gltf = readBack(dir.folder() + "ship.glb");
 
     ASSERT_EQ(gltf.meshes.size(), 1u);
     EXPECT_EQ(gltf.meshes[0].name, "shape");
@@ -174,23 +175,51 @@ TEST(GltfWriter, GlbHoldsOneMeshWithAPrimitivePerSurfaceThatKeepsATriangle) {
     EXPECT_EQ(imageOfMaterial(gltf, 2)->uri, "metal.dds");
 }
 
+// The .glb is streamed from the model; tinygltf writing back what it read
+// from it must give the very same bytes (views, padding, chunk lengths).
+TEST(GltfWriter, GlbIsTheFileTinygltfWritesForTheSameModel) {
+    TempDir dir;
+    TriModel wide = makeModel(std::vector<TriVertex>(65536, makeVertex(0, 0, 0)),
+                              {{{0, 1, 65535}, {5, 5, 6}, {2, 3, 4}}, {{7, 8, 9}}}, 32);
+    wide.vertexData[12 * 32] = 1;  // vertex 12 off the origin: bounds of two values
+    const struct {
+        const char* name;
+        TriModel model;
+        GltfTextures textures;
+    } cases[] = {
+        {"three surfaces, textured", threeSurfaceModel(), threeSurfaceTextures()},
+        {"32-bit indices, a dropped triangle", wide, {}},
+        {"no triangles", makeModel({makeVertex(0, 0, 0)}, {{{0, 0, 0}}}), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(exportGltf(c.model, 0.5f, "m", dir.folder(), c.textures, true));
+        const std::vector<unsigned char> written = fileBytes(dir.folder() + "m.glb");
+        const tinygltf::Model gltf = readBack(dir.folder() + "m.glb");
+        std::ostringstream again;
+        tinygltf::TinyGLTF writer;
+        writer.WriteGltfSceneToStream(&gltf, again, false, true);
+        EXPECT_EQ(std::string(written.begin(), written.end()), again.str());
+    }
+}
+
 TEST(GltfWriter, GltfWritesItsBufferAndTexturesBeside) {
-    ScratchFolder dir;
+    TempDir dir;
     const TriModel model = threeSurfaceModel();
-    ASSERT_TRUE(exportGltf(model, 1.0f, "my ship", dir.path(), threeSurfaceTextures(), false));
-    const tinygltf::Model gltf = readBack(dir.path() + "my ship.gltf");
+    ASSERT_TRUE(exportGltf(model, 1.0f, "my ship", dir.folder(), threeSurfaceTextures(), false));
+    const tinygltf::Model gltf = readBack(dir.folder() + "my ship.gltf");
     ASSERT_EQ(gltf.buffers.size(), 1u);
     EXPECT_EQ(gltf.buffers[0].uri, "my%20ship.bin");
-    EXPECT_EQ(gltf.buffers[0].data.size(), fs::file_size(dir.path() + "my ship.bin"));
+    EXPECT_EQ(gltf.buffers[0].data.size(), fs::file_size(dir.folder() + "my ship.bin"));
     ASSERT_NE(imageOfMaterial(gltf, 0), nullptr);
     EXPECT_EQ(imageOfMaterial(gltf, 0)->uri, "wood.png");
-    EXPECT_TRUE(startsWithPngSignature(fileBytes(dir.path() + "wood.png")));
+    EXPECT_TRUE(startsWithPngSignature(fileBytes(dir.folder() + "wood.png")));
     EXPECT_EQ(gltf.meshes.at(0).primitives.size(), 2u);
 }
 
 TEST(GltfWriter, TextureFileNamesStayInTheFolderAndDifferentTexturesKeepTheirOwn) {
-    ScratchFolder dir;
-    const std::string folder = dir.path() + "out/";
+    TempDir dir;
+    const std::string folder = dir.folder() + "out/";
     fs::create_directories(folder);
     const TriModel model =
         makeModel({makeVertex(0, 0, 0), makeVertex(1, 0, 0), makeVertex(0, 1, 0)},
@@ -205,47 +234,25 @@ TEST(GltfWriter, TextureFileNamesStayInTheFolderAndDifferentTexturesKeepTheirOwn
     EXPECT_NE(s.message().find("written as up.png"), std::string::npos) << s.message();
     for (const char* file : {"texture0.png", "up.png", "a.png", "a-2.png", "m.gltf", "m.bin"})
         EXPECT_TRUE(fs::exists(folder + file)) << file;
-    EXPECT_FALSE(fs::exists(dir.path() + "up.png"));
+    EXPECT_FALSE(fs::exists(dir.folder() + "up.png"));
     const tinygltf::Model gltf = readBack(folder + "m.gltf");
     EXPECT_EQ(gltf.images.size(), 4u);
 }
 
 TEST(GltfWriter, SameTextureOnTwoSurfacesIsStoredOnce) {
-    ScratchFolder dir;
+    TempDir dir;
     const TriModel model =
         makeModel({makeVertex(0, 0, 0), makeVertex(1, 0, 0), makeVertex(0, 1, 0)},
                   {{{0, 1, 2}}, {{0, 2, 1}}});
     const GltfTextures textures = {{"a.dds", luminanceDds(2, 2, 9)},
                                    {"a.dds", luminanceDds(2, 2, 9)}};
-    ASSERT_TRUE(exportGltf(model, 1.0f, "m", dir.path(), textures, true));
-    const tinygltf::Model gltf = readBack(dir.path() + "m.glb");
+    ASSERT_TRUE(exportGltf(model, 1.0f, "m", dir.folder(), textures, true));
+    const tinygltf::Model gltf = readBack(dir.folder() + "m.glb");
     EXPECT_EQ(gltf.images.size(), 1u);
     EXPECT_EQ(gltf.textures.size(), 1u);
 }
 
 // --- refusals and limits -------------------------------------------------------
-
-TEST(GltfWriter, RefusesModelsItCannotWriteValidlyAndWritesNothing) {
-    std::vector<test::BrokenModel> cases = test::brokenModels();
-    TriModel outOfRange = makeModel({makeVertex(0, 0, 0), makeVertex(1, 0, 0)}, {{{0, 1, 2}}});
-    cases.push_back({"index past the vertices", outOfRange});
-    TriModel notANumber =
-        makeModel({makeVertex(NAN, 0, 0), makeVertex(1, 0, 0), makeVertex(0, 1, 0)}, {{{0, 1, 2}}});
-    cases.push_back({"position not a number", notANumber});
-    TriModel overflow = makeModel(
-        {makeVertex(3e38f, 0, 0), makeVertex(1, 0, 0), makeVertex(0, 1, 0)}, {{{0, 1, 2}}});
-    cases.push_back({"scaled position overflows", overflow});
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        ScratchFolder dir;
-        for (bool binary : {true, false}) {
-            Status s = exportGltf(c.model, 2.0f, "m", dir.path(), {}, binary);
-            EXPECT_FALSE(s);
-            EXPECT_FALSE(s.message().empty());
-        }
-        EXPECT_TRUE(dir.isEmpty());
-    }
-}
 
 TEST(GltfWriter, IndexFormsAndNormals) {
     struct Case {
@@ -282,10 +289,10 @@ TEST(GltfWriter, IndexFormsAndNormals) {
                                         makeVertex(0, 0, 0, 0, 0, 0, c.normalLength, 0));
         for (std::uint32_t i = 0; i < c.vertexCount; ++i) vertices[i].position[0] = float(i);
         vertices[1].position[1] = 1;
-        ScratchFolder dir;
+        TempDir dir;
         ASSERT_TRUE(
-            exportGltf(makeModel(vertices, {{c.triangle}}, 32), 1.0f, "m", dir.path(), {}, true));
-        const tinygltf::Model gltf = readBack(dir.path() + "m.glb");
+            exportGltf(makeModel(vertices, {{c.triangle}}, 32), 1.0f, "m", dir.folder(), {}, true));
+        const tinygltf::Model gltf = readBack(dir.folder() + "m.glb");
         const tinygltf::Primitive& primitive = gltf.meshes.at(0).primitives.at(0);
         EXPECT_EQ(gltf.accessors[primitive.indices].componentType, c.indexType);
         EXPECT_EQ(accessorValues(gltf, primitive.indices),
@@ -296,35 +303,103 @@ TEST(GltfWriter, IndexFormsAndNormals) {
 }
 
 TEST(GltfWriter, ModelWithoutTrianglesIsANodeWithoutMesh) {
-    ScratchFolder dir;
+    TempDir dir;
     const TriModel model = makeModel({makeVertex(0, 0, 0)}, {{{0, 0, 0}}, {}});
-    ASSERT_TRUE(exportGltf(model, 1.0f, "m", dir.path(), {}, true));
-    const tinygltf::Model gltf = readBack(dir.path() + "m.glb");
+    ASSERT_TRUE(exportGltf(model, 1.0f, "m", dir.folder(), {}, true));
+    const tinygltf::Model gltf = readBack(dir.folder() + "m.glb");
     EXPECT_TRUE(gltf.meshes.empty());
     ASSERT_EQ(gltf.nodes.size(), 1u);
     EXPECT_EQ(gltf.nodes[0].mesh, -1);
     EXPECT_EQ(gltf.materials.size(), 2u);
 }
 
-TEST(GltfWriter, FailuresNameWhatWasNotWritten) {
+// Whether bytes are well-formed UTF-8: no stray continuation byte, no cut
+// sequence, no overlong form, no surrogate, nothing past U+10FFFF.
+bool isUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const std::size_t n = c < 0x80                ? 1
+                              : c >= 0xC2 && c < 0xE0 ? 2
+                              : c >= 0xE0 && c < 0xF0 ? 3
+                              : c >= 0xF0 && c < 0xF5 ? 4
+                                                      : 0;
+        if (n == 0 || i + n > s.size())
+            return false;
+        std::uint32_t cp = n == 1 ? c : c & (0x7F >> n);
+        for (std::size_t k = 1; k < n; ++k) {
+            const unsigned char d = static_cast<unsigned char>(s[i + k]);
+            if ((d & 0xC0) != 0x80)
+                return false;
+            cp = cp << 6 | (d & 0x3F);
+        }
+        if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp < 0xE000))) ||
+            (n == 4 && (cp < 0x10000 || cp > 0x10FFFF)))
+            return false;
+        i += n;
+    }
+    return true;
+}
+
+// Texture names come from archives and command lines as bytes, often not
+// UTF-8 (the game's names are in a Windows code page). The JSON carries valid
+// UTF-8 whatever they are, and nothing is thrown out of the writer.
+TEST(GltfWriter, TextureNamesThatAreNotUtf8ReachTheFileAsUtf8) {
+    const char* names[] = {"\xff",         "caf\xe9.dds",    "textures/caf\xe9.dds",
+                           "cut\xc3",      "\xe2\x82.dds",   "\xed\xa0\x80.dds",
+                           "\xc0\xaf.dds", "caf\xc3\xa9.dds"};
     const TriModel model = threeSurfaceModel();
-    {
-        ScratchFolder dir;
-        GltfTextures textures = {{"broken.dds", std::vector<std::uint8_t>{'D', 'D', 'S', ' '}}};
-        Status s = exportGltf(model, 1.0f, "m", dir.path(), textures, true);
-        EXPECT_FALSE(s);
-        EXPECT_NE(s.message().find("broken.dds"), std::string::npos) << s.message();
-        // The model is still written, that surface untextured.
-        const tinygltf::Model gltf = readBack(dir.path() + "m.glb");
-        EXPECT_EQ(imageOfMaterial(gltf, 0), nullptr);
+    for (const char* name : names) {
+        for (bool archive : {true, false}) {
+            for (bool binary : {true, false}) {
+                SCOPED_TRACE(std::string(name) + (archive ? " from the archives" : " name only") +
+                             (binary ? " .glb" : " .gltf"));
+                TempDir dir;
+                GltfTextures textures = {{name, std::nullopt}};
+                if (archive)
+                    textures[0].ddsBytes = luminanceDds(2, 2, 90);
+                Status s;
+                EXPECT_NO_THROW(s = exportGltf(model, 1.0f, "m", dir.folder(), textures, binary));
+                const std::string file = dir.folder() + (binary ? "m.glb" : "m.gltf");
+                ASSERT_TRUE(fs::exists(file)) << s.message();
+                const tinygltf::Model gltf = readBack(file);
+                ASSERT_NE(imageOfMaterial(gltf, 0), nullptr);
+                const tinygltf::Image& image = *imageOfMaterial(gltf, 0);
+                EXPECT_TRUE(isUtf8(image.name)) << image.name;
+                EXPECT_TRUE(isUtf8(image.uri)) << image.uri;
+                for (const std::string& written : test::filesBelow(dir.path())) {
+                    EXPECT_TRUE(isUtf8(written)) << written;
+                }
+                if (archive && binary) {
+                    EXPECT_TRUE(s) << s.message();
+                }
+            }
+        }
     }
-    for (bool binary : {true, false}) {
-        Status s = exportGltf(model, 1.0f, "m", test::kMissingFolder, {}, binary);
-        EXPECT_FALSE(s);
-        EXPECT_NE(s.message().find(test::kMissingFolder + (binary ? "m.glb" : "m.gltf")),
-                  std::string::npos)
-            << s.message();
-    }
+}
+
+// A .gltf that cannot be written takes its .bin and textures with it.
+TEST(GltfWriter, GltfThatCannotBeWrittenLeavesNothingBeside) {
+    TempDir dir;
+    fs::create_directory(dir / "m.gltf");  // cannot be opened as a file
+    Status s =
+        exportGltf(threeSurfaceModel(), 1.0f, "m", dir.folder(), threeSurfaceTextures(), false);
+    EXPECT_FALSE(s);
+    EXPECT_NE(s.message().find(dir / "m.gltf"), std::string::npos) << s.message();
+    EXPECT_EQ(test::filesBelow(dir.path()), std::vector<std::string>{});
+    EXPECT_TRUE(fs::is_directory(dir / "m.gltf"));
+}
+
+// An unwritable folder and a model it refuses: tests/core/WriterFailureTest.cpp.
+TEST(GltfWriter, TextureThatCannotBeConvertedIsNamedAndLeftOut) {
+    const TriModel model = threeSurfaceModel();
+    TempDir dir;
+    GltfTextures textures = {{"broken.dds", std::vector<std::uint8_t>{'D', 'D', 'S', ' '}}};
+    Status s = exportGltf(model, 1.0f, "m", dir.folder(), textures, true);
+    EXPECT_FALSE(s);
+    EXPECT_NE(s.message().find("broken.dds"), std::string::npos) << s.message();
+    // The model is still written, that surface untextured.
+    const tinygltf::Model gltf = readBack(dir.folder() + "m.glb");
+    EXPECT_EQ(imageOfMaterial(gltf, 0), nullptr);
 }
 
 // --- PNG ---------------------------------------------------------------------
@@ -384,17 +459,6 @@ std::string demoDir() {
     return test::demoGameDir();
 }
 
-// The command's exit status, its standard output in out.
-int runCommand(const std::string& command, std::string& out) {
-    int status;
-    std::tie(status, out) = test::runShell(command + " 2>&1");
-    return status;
-}
-
-std::string quoted(const std::string& s) {
-    return "'" + s + "'";
-}
-
 struct DemoModel {
     const char* model;
     const char* texture;
@@ -437,54 +501,51 @@ std::vector<std::string> writeDemoModels(const std::string& folder) {
 }
 
 TEST(GltfReaders, KhronosValidatorFindsNoErrorInTheDemoModels) {
-    if (test::windowsBuild())
-        GTEST_SKIP() << test::kLinuxOnlyChecker;
     const fs::path prefix =
         fs::path(test::cliProgram()).parent_path() / "build-tools" / "gltf-validator";
-    const fs::path script = fs::path(__FILE__).parent_path().parent_path().parent_path() /
-                            "scripts" / "validate-gltf.cjs";
-    if (!fs::exists(prefix / "node_modules" / "gltf-validator" / "package.json") ||
-        std::system("node --version >/dev/null 2>&1") != 0) {
-        GTEST_SKIP() << "the Khronos glTF validator is not installed in " << prefix
-                     << " (run scripts/install-validator BUILD_DIR; it needs node and npm)";
-    }
+    const fs::path script = fs::path(test::sourceRoot()) / "scripts" / "validate-gltf.cjs";
+    VESTREL_LINUX_ONLY(VESTREL_LINUX_CHECKER);
+    VESTREL_REQUIRE(test::runCommand("node --version").status == 0, "node");
+    VESTREL_REQUIRE(
+        fs::exists(prefix / "node_modules" / "gltf-validator" / "package.json"),
+        "the Khronos glTF validator in " << prefix << " (scripts/install-validator BUILD_DIR)");
     ASSERT_FALSE(demoDir().empty()) << "VESTREL_DEMO_DIR is not set";
-    ScratchFolder dir;
-    std::vector<std::string> files = writeDemoModels(dir.path());
+    TempDir dir;
+    std::vector<std::string> files = writeDemoModels(dir.folder());
     // The edge cases of the writer too: no triangle at all, 32-bit indices.
     std::vector<TriVertex> many(65536, makeVertex(0, 0, 0));
     many[65535] = makeVertex(1, 1, 0);
     many[1] = makeVertex(1, 0, 0);
     ASSERT_TRUE(
-        exportGltf(makeModel(many, {{{0, 1, 65535}}, {}}, 32), 1, "wide", dir.path(), {}, true));
+        exportGltf(makeModel(many, {{{0, 1, 65535}}, {}}, 32), 1, "wide", dir.folder(), {}, true));
     ASSERT_TRUE(
-        exportGltf(makeModel({makeVertex(0, 0, 0)}, {{}}), 1, "empty", dir.path(), {}, true));
-    files.push_back(dir.path() + "wide.glb");
-    files.push_back(dir.path() + "empty.glb");
+        exportGltf(makeModel({makeVertex(0, 0, 0)}, {{}}), 1, "empty", dir.folder(), {}, true));
+    files.push_back(dir.folder() + "wide.glb");
+    files.push_back(dir.folder() + "empty.glb");
     ASSERT_EQ(files.size(), 14u);
     for (const std::string& file : files) {
-        std::string report;
-        int status = runCommand(
-            "node " + quoted(script.string()) + " " + quoted(prefix.string()) + " " + quoted(file),
-            report);
-        EXPECT_EQ(status, 0) << file << "\n" << report;
+        const test::ProgramRun run =
+            test::runCommand("node " + test::shellQuoted(script.string()) + " " +
+                             test::shellQuoted(prefix.string()) + " " + test::shellQuoted(file));
+        const std::string report = run.all();
+        EXPECT_EQ(run.status, 0) << file << "\n" << report;
         EXPECT_NE(report.find("\"numErrors\": 0"), std::string::npos) << file << "\n" << report;
     }
 }
 
 TEST(GltfReaders, AssimpOpensTheDemoModelsWithTheirFaceCounts) {
-    std::string out;
-    if (test::windowsBuild())
-        GTEST_SKIP() << test::kLinuxOnlyChecker;
-    if (runCommand("assimp version", out) != 0)
-        GTEST_SKIP() << "assimp (Debian package assimp-utils) is not installed";
+    VESTREL_LINUX_ONLY(VESTREL_LINUX_CHECKER);
+    VESTREL_REQUIRE(test::runCommand("assimp version").status == 0,
+                    "assimp (Debian package assimp-utils)");
     ASSERT_FALSE(demoDir().empty()) << "VESTREL_DEMO_DIR is not set";
-    ScratchFolder dir;
-    const std::vector<std::string> files = writeDemoModels(dir.path());
+    TempDir dir;
+    const std::vector<std::string> files = writeDemoModels(dir.folder());
     ASSERT_EQ(files.size(), 12u);
     for (std::size_t i = 0; i < files.size(); ++i) {
-        const DemoModel& demo = demoModels()[i / 4];
-        ASSERT_EQ(runCommand("assimp info " + quoted(files[i]), out), 0) << files[i] << "\n" << out;
+        const DemoModel demo = demoModels()[i / 4];
+        const test::ProgramRun run = test::runCommand("assimp info " + test::shellQuoted(files[i]));
+        const std::string out = run.all();
+        ASSERT_EQ(run.status, 0) << files[i] << "\n" << out;
         EXPECT_NE(out.find("Faces:              " + std::to_string(demo.faces) + "\n"),
                   std::string::npos)
             << files[i] << "\n"

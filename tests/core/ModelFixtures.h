@@ -1,8 +1,9 @@
 #pragma once
 
-// Small models built in memory, and a scratch folder for the writers.
+// Small models built in memory for the writers.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstring>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "model/TriModel.h"
-#include "tests/support/TestSystem.h"
+#include "support/ArchiveBuilder.h"
 
 namespace vestrel::test {
 
@@ -73,37 +74,6 @@ inline std::vector<BrokenModel> brokenModels() {
     add("count above triangles", [](TriModel& m) { m.surfaces[1].primitiveCount = 2; });
     add("wrong triangle total", [](TriModel& m) { m.triangleTotal = 3; });
     return cases;
-}
-
-// A fresh empty folder per test, removed afterwards. path() ends with '/'.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string leaf = std::string(info->test_suite_name()) + "." + info->name() + "." +
-                           std::to_string(test::processId());
-        for (char& c : leaf) {
-            if (c == '/')
-                c = '_';
-        }
-        dir_ = std::filesystem::path(::testing::TempDir()) / leaf;
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-    }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-    std::string path() const { return dir_.string() + "/"; }
-    bool isEmpty() const { return std::filesystem::is_empty(dir_); }
-
-private:
-    std::filesystem::path dir_;
-};
-
-inline std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // A folder that does not exist, so no file can be created in it.

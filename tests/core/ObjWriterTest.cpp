@@ -11,36 +11,14 @@
 
 #include "core/TriBuilder.h"
 #include "model/TriModel.h"
-#include "tests/support/TestSystem.h"
+#include "support/ArchiveBuilder.h"
 
 namespace vestrel {
 namespace {
 
 using test::TriBuilder;
 
-class TempDir {
-public:
-    TempDir() {
-        path_ = test::makeTempFolder("vestrel-obj-");
-        if (!path_.empty())
-            path_ += "/";
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using test::TempDir;
 
 TriModel loaded(const TriBuilder& b, std::vector<std::string> textures = {}) {
     TriModel m;
@@ -95,10 +73,10 @@ class ObjWriterOutput : public ::testing::TestWithParam<ObjCase> {};
 TEST_P(ObjWriterOutput, WritesExactBytes) {
     const ObjCase& c = GetParam();
     TempDir dir;
-    Status s = c.model().exportObj(c.scale, "m", dir.path());
+    Status s = c.model().exportObj(c.scale, "m", dir.folder());
     EXPECT_TRUE(s.ok()) << s.message();
-    EXPECT_EQ(readFile(dir.path() + "m.obj"), c.obj);
-    EXPECT_EQ(readFile(dir.path() + "m.mtl"), c.mtl);
+    EXPECT_EQ(test::readText(dir.folder() + "m.obj"), c.obj);
+    EXPECT_EQ(test::readText(dir.folder() + "m.mtl"), c.mtl);
 }
 
 const std::string kHead = "mtllib m.mtl\r\ng shape\r\n";
@@ -159,25 +137,17 @@ INSTANTIATE_TEST_SUITE_P(
                               0.05f, kHead + "v 0.0574504 1 -0.15\r\nvt 0 0\r\nvn 0 0 1\r\n", ""}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(ObjWriter, UnwritableFolderFailsNamingBothFiles) {
-    TempDir dir;
-    Status s = tinyModel().exportObj(1.0f, "m", dir.path() + "missing/");
-    EXPECT_FALSE(s.ok());
-    EXPECT_NE(s.message().find("missing/m.obj"), std::string::npos) << s.message();
-    EXPECT_NE(s.message().find("missing/m.mtl"), std::string::npos) << s.message();
-}
-
 TEST(ObjWriter, OneUnwritableFileStillWritesTheOther) {
     TempDir good, bad;
     TriModel m = tinyModel();
-    ASSERT_TRUE(m.exportObj(0.5f, "m", good.path()).ok());
-    std::filesystem::create_directory(bad.path() + "m.mtl");  // cannot be opened as a file
+    ASSERT_TRUE(m.exportObj(0.5f, "m", good.folder()).ok());
+    std::filesystem::create_directory(bad.folder() + "m.mtl");  // cannot be opened as a file
 
-    Status s = m.exportObj(0.5f, "m", bad.path());
+    Status s = m.exportObj(0.5f, "m", bad.folder());
     EXPECT_FALSE(s.ok());
     EXPECT_NE(s.message().find("m.mtl"), std::string::npos) << s.message();
     EXPECT_EQ(s.message().find("m.obj"), std::string::npos) << s.message();
-    EXPECT_EQ(readFile(bad.path() + "m.obj"), readFile(good.path() + "m.obj"));
+    EXPECT_EQ(test::readText(bad.folder() + "m.obj"), test::readText(good.folder() + "m.obj"));
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "tests/support/TestSystem.h"
+#include "support/Required.h"
 #include "util/Platform.h"
 #include "util/TextFormat.h"
 
@@ -19,7 +19,7 @@ TEST(Platform, WindowsRefusesNamesItWouldAlterOrMisread) {
     const char* const kept[] = {"readme.txt", "CONSOLE.txt", "COM0",        "LPT10", "COM",
                                 ".hidden",    "x.y.z",       "Ünïcode.dds", "a b"};
     for (const char* name : refused) {
-        EXPECT_EQ(platform::unsafeNameReason(name) != nullptr, test::windowsBuild()) << name;
+        EXPECT_EQ(platform::unsafeNameReason(name) != nullptr, test::kWindowsBuild) << name;
     }
     for (const char* name : kept) EXPECT_EQ(platform::unsafeNameReason(name), nullptr) << name;
 }

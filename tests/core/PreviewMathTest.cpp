@@ -146,6 +146,21 @@ TEST(CameraMatrices, Projection) {
     EXPECT_NEAR(farP[2] / farP[3], 1, 1e-6f);
 }
 
+// A control wider than high narrows x by its aspect; a degenerate aspect
+// (a control of no height) draws as a square one.
+TEST(CameraMatrices, ProjectionFollowsTheControlsAspect) {
+    const float s = 1.0f / std::tan(0.31415927f);
+    for (auto [aspect, xScale] : {std::pair{2.0f, s / 2},
+                                  {0.5f, s * 2},
+                                  {0.0f, s},
+                                  {-1.0f, s},
+                                  {std::numeric_limits<float>::infinity(), s}}) {
+        Matrix4 m = previewProjection(1.0f, aspect);
+        EXPECT_FLOAT_EQ(m.m[0][0], xScale) << aspect;
+        EXPECT_FLOAT_EQ(m.m[1][1], s) << aspect;
+    }
+}
+
 TEST(CameraMatrices, TurntableAndTrackballWorldAndView) {
     Matrix4 centring = translation({-1, 0, 1});
     // A quarter turn after 2356 ms (pi / 2 / 0.00066666666).
@@ -163,6 +178,28 @@ TEST(CameraMatrices, TurntableAndTrackballWorldAndView) {
     expectVec({p[0], p[1], p[2]}, -1, 0, 0);
     transformPoint(ball.view, {0, 0, 0}, p);
     expectVec({p[0], p[1], p[2]}, 0, 0, 12);
+}
+
+// Pictures: yaw 0 at the turntable's pitch is the turntable's first frame;
+// straight from above still gives a finite view.
+TEST(CameraMatrices, StillViewForPictures) {
+    Matrix4 centring = translation({-1, 0, 1});
+    CameraTransforms start = turntableTransforms(centring, 0, 2.0f, 3.0f);
+    CameraTransforms still = orbitTransforms(centring, 0, kTurntablePitch, 2.0f, 3.0f);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_NEAR(still.world.m[i][j], start.world.m[i][j], 1e-5f);
+            EXPECT_NEAR(still.view.m[i][j], start.view.m[i][j], 1e-4f);
+        }
+    CameraTransforms quarter = orbitTransforms(centring, float(M_PI / 2), 0, 1.0f, 3.0f);
+    float p[4];
+    transformPoint(quarter.world, {2, 0, -1}, p);
+    EXPECT_NEAR(p[2], -1, 1e-5f);  // turned like the turntable
+    CameraTransforms above = orbitTransforms(centring, 0, float(M_PI / 2), 1.0f, 3.0f);
+    transformPoint(above.view, {0, 0, 0}, p);
+    EXPECT_NEAR(p[2], 3.17027f * 3, 1e-3f);
+    for (auto& row : above.view.m)
+        for (float v : row) EXPECT_TRUE(std::isfinite(v));
 }
 
 TEST(Light, DirectionFromTheTrackbarAngle) {

@@ -2,11 +2,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 
-#include "ArchiveBuilder.h"
 #include "FakeGraphicsDevice.h"
 #include "PreviewModels.h"
 #include "preview/PreviewRenderer.h"
+#include "support/ArchiveBuilder.h"
 
 using namespace vestrel;
 using vestrel::test::previewModel;
@@ -74,6 +75,37 @@ TEST(PreviewRenderer, BackgroundOnlyBeforeAModel) {
     EXPECT_EQ(a.device.clears, (std::vector<std::uint32_t>{0xFF6464FF, 0xFF6464FF}));
     EXPECT_TRUE(a.device.draws.empty());
     EXPECT_EQ(a.device.presents, 2);
+}
+
+// Without a model a frame is asked for only after a change; a turning model
+// asks for every frame, unless its device cannot show them.
+TEST(PreviewRenderer, FramesOnlyWhenTheyShowSomethingNew) {
+    Attached a;
+    a.renderer.drawFrame();
+    EXPECT_FALSE(a.renderer.needsFrame());
+    const std::function<void(PreviewRenderer&)> changes[] = {
+        [](PreviewRenderer& r) { r.setLightAngle(1.0f); },
+        [](PreviewRenderer& r) { r.toggleWireframe(); },
+        [](PreviewRenderer& r) { r.resize(300, 100); },
+        [](PreviewRenderer& r) { r.wheel(120); },
+        [](PreviewRenderer& r) { r.mouseMove(3, 4); },
+        [](PreviewRenderer& r) { r.doubleClick(); },
+    };
+    for (const auto& change : changes) {
+        change(a.renderer);
+        EXPECT_TRUE(a.renderer.needsFrame());
+        a.renderer.drawFrame();
+        EXPECT_FALSE(a.renderer.needsFrame());
+    }
+    a.renderer.uploadMesh(boxModel());
+    for (int frame = 0; frame < 3; ++frame) {
+        EXPECT_TRUE(a.renderer.needsFrame());
+        a.renderer.drawFrame();
+    }
+    a.device.showsFrames = false;  // minimised, or no usable graphics
+    EXPECT_FALSE(a.renderer.needsFrame());
+    a.renderer.setLightAngle(2.0f);
+    EXPECT_TRUE(a.renderer.needsFrame());
 }
 
 TEST(PreviewRenderer, FailingSceneStillPresents) {

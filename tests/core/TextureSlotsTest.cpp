@@ -7,30 +7,21 @@
 #include <vector>
 
 #include "model/TextureSlots.h"
-#include "tests/support/TestSystem.h"
+#include "support/ArchiveBuilder.h"
 
 namespace vestrel {
 namespace {
 
-namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 using Entries = std::vector<std::int32_t>;
 
 // Writes a .stuff archive holding one small file per path.
-void writeStuff(const fs::path& file, const Names& paths) {
-    std::string out;
-    auto u32 = [&out](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-    };
-    u32(static_cast<std::uint32_t>(paths.size()));
-    for (const auto& p : paths) {
-        u32(4);
-        u32(static_cast<std::uint32_t>(p.size()));
-        out += p;
-        out.push_back('\0');
+void writeStuff(const std::string& file, const Names& paths) {
+    std::vector<test::StuffRecord> records;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        records.push_back({paths[i], test::bytesOf("DDS" + std::to_string(i % 10))});
     }
-    for (std::size_t i = 0; i < paths.size(); ++i) out += "DDS" + std::to_string(i % 10);
-    std::ofstream(file, std::ios::binary) << out;
+    test::writeFile(file, test::stuffBytes(records));
 }
 
 TextureSlots slotsOf(std::size_t count, const Names& names, const Entries& entries) {
@@ -154,16 +145,7 @@ TEST(TextureSlots, FileNameOfArchivePath) {
 
 class TextureSlotsFolderChange : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("vestrel-slots-" + std::to_string(test::processId()) + "-" +
-                testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
-    fs::path dir_;
+    test::TempDir dir_;
 };
 
 TEST_F(TextureSlotsFolderChange, SlotsFindTheirPathsInTheNewSetOrBecomeNameOnly) {
@@ -171,9 +153,8 @@ TEST_F(TextureSlotsFolderChange, SlotsFindTheirPathsInTheNewSetOrBecomeNameOnly)
     writeStuff(dir_ / "new1.stuff", {"t/c.dds", "t/x.dds"});
     writeStuff(dir_ / "new2.stuff", {"t/a.dds", "t/c.dds"});
     ArchiveSet archives;
-    archives.addArchive((dir_ / "old.stuff").string());
-    if (archives.entries().size() != 3)
-        GTEST_SKIP() << "archive reading not available";
+    archives.addArchive(dir_ / "old.stuff");
+    ASSERT_EQ(archives.entries().size(), 3u);
 
     TextureSlots slots;
     slots.resetSlots(5);
@@ -184,14 +165,15 @@ TEST_F(TextureSlotsFolderChange, SlotsFindTheirPathsInTheNewSetOrBecomeNameOnly)
     ASSERT_TRUE(slots.addTexture("paint.dds", -1));
 
     ArchiveSet next;
-    next.addArchive((dir_ / "new1.stuff").string());
-    next.addArchive((dir_ / "new2.stuff").string());
+    next.addArchive(dir_ / "new1.stuff");
+    next.addArchive(dir_ / "new2.stuff");
     slots.remapAfterFolderChange(next);
 
     // a moved to index 2, b is gone, c is taken from the first archive holding it.
     EXPECT_EQ(slots.slotNames, (Names{"a.dds", "b.dds", "c.dds", "paint.dds", ""}));
     EXPECT_EQ(slots.slotEntries, (Entries{2, -1, 0, -1, -1}));
-    EXPECT_EQ(slots.slotPaths, (Names{"t/a.dds", "", "t/c.dds", "", ""}));
+    // b keeps its path while it is missing.
+    EXPECT_EQ(slots.slotPaths, (Names{"t/a.dds", "t/b.dds", "t/c.dds", "", ""}));
     EXPECT_EQ(slots.archiveEntry(0, next)->path, "t/a.dds");
     EXPECT_EQ(slots.archiveEntry(1, next), nullptr);
 
@@ -199,6 +181,10 @@ TEST_F(TextureSlotsFolderChange, SlotsFindTheirPathsInTheNewSetOrBecomeNameOnly)
     slots.remapAfterFolderChange(empty);
     EXPECT_EQ(slots.slotEntries, Entries(5, -1));
     EXPECT_EQ(slots.listedCount(), 4);
+
+    // Back to a folder with every path: each slot finds its texture again.
+    slots.remapAfterFolderChange(archives);
+    EXPECT_EQ(slots.slotEntries, (Entries{0, 1, 2, -1, -1}));
 }
 
 TEST(TextureSlots, ArchiveEntryIsNullForAnIndexTheSetDoesNotHold) {

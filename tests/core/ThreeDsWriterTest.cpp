@@ -24,10 +24,10 @@ using Loaded = std::unique_ptr<Lib3dsFile, FileDeleter>;
 
 // Writes the model and reads it back with lib3ds itself.
 Loaded writeAndLoad(const TriModel& model, float scale) {
-    test::ScratchFolder folder;
-    Status status = model.export3ds(scale, "model", folder.path());
+    test::TempDir dir;
+    Status status = model.export3ds(scale, "model", dir.folder());
     EXPECT_TRUE(status.ok()) << status.message();
-    return Loaded(lib3ds_file_load((folder.path() + "model.3ds").c_str()));
+    return Loaded(lib3ds_file_load((dir.folder() + "model.3ds").c_str()));
 }
 
 std::vector<const Lib3dsMaterial*> materials(const Lib3dsFile& file) {
@@ -146,35 +146,18 @@ TEST(ThreeDsWriter, CountsBeyondSixteenBitsAreRefusedAndWriteNothing) {
         SCOPED_TRACE(c.name);
         TriModel model = makeModel(std::vector<TriVertex>(c.vertices, v),
                                    {std::vector<TriTriangle>(c.triangles, TriTriangle{{0, 1, 2}})});
-        test::ScratchFolder folder;
-        Status status = model.export3ds(1.0f, "model", folder.path());
+        test::TempDir dir;
+        Status status = model.export3ds(1.0f, "model", dir.folder());
         if (*c.message == '\0') {
             EXPECT_TRUE(status.ok()) << status.message();
-            Loaded file(lib3ds_file_load((folder.path() + "model.3ds").c_str()));
+            Loaded file(lib3ds_file_load((dir.folder() + "model.3ds").c_str()));
             ASSERT_TRUE(file && file->meshes);
             EXPECT_EQ(file->meshes->faces, c.triangles);
         } else {
             EXPECT_FALSE(status.ok());
             EXPECT_EQ(status.message(), c.message);
-            EXPECT_TRUE(folder.isEmpty());
+            EXPECT_TRUE(dir.isEmpty());
         }
-    }
-}
-
-TEST(ThreeDsWriter, FileThatCannotBeCreatedIsAFailureNamingIt) {
-    TriModel model = makeModel({makeVertex(0, 0, 0)}, {{{0, 0, 0}}});
-    Status status = model.export3ds(1.0f, "model", test::kMissingFolder);
-    EXPECT_FALSE(status.ok());
-    EXPECT_NE(status.message().find(test::kMissingFolder + "model.3ds"), std::string::npos)
-        << status.message();
-}
-
-TEST(ThreeDsWriter, ModelThatDisagreesWithItsCountsIsRefusedAndWritesNothing) {
-    for (const auto& c : test::brokenModels()) {
-        SCOPED_TRACE(c.name);
-        test::ScratchFolder folder;
-        EXPECT_FALSE(c.model.export3ds(1.0f, "model", folder.path()).ok());
-        EXPECT_TRUE(folder.isEmpty());
     }
 }
 

@@ -41,6 +41,13 @@ struct TriBuilder {
     static constexpr std::size_t kSurfaceCountAt = 22;
     static constexpr std::size_t kHeaderSize = 86;
 
+    // One triangle in one list surface: the smallest model that loads.
+    static TriBuilder triangle() {
+        TriBuilder b;
+        b.vertices = {at(0, 0, 0), at(1, 0, 0), at(0, 1, 0)};
+        b.surfaces = {list({0, 1, 2})};
+        return b;
+    }
     static TriVertex at(float x, float y, float z) {
         return TriVertex{{x, y, z}, {0, 0, 1}, {0, 0}};
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <array>
 #include <cstring>
@@ -12,7 +13,7 @@
 
 #include "core/TriBuilder.h"
 #include "model/TriModel.h"
-#include "tests/support/TestSystem.h"
+#include "support/ArchiveBuilder.h"
 
 namespace vestrel {
 namespace {
@@ -120,6 +121,11 @@ INSTANTIATE_TEST_SUITE_P(
         SurfaceCase{
             "StripDropsDegenerateKeepsPositionParity", {5, 3, {0, 1, 1, 2, 3}}, {{1, 2, 3}}},
         SurfaceCase{"StripOddPositionKeptReversed", {5, 2, {5, 5, 6, 7}}, {{7, 6, 5}}},
+        // One kept, one dropped, then position 2: even by position, odd by
+        // the count of triangles kept before it.
+        SurfaceCase{"StripDropBetweenKeptTrianglesKeepsPositionParity",
+                    {5, 3, {0, 1, 2, 1, 3}},
+                    {{0, 1, 2}, {2, 1, 3}}},
         SurfaceCase{"StripCountZeroConsumesTwoIndices", {5, 0, {6, 7}}, {}},
         SurfaceCase{"ListCountZeroConsumesNothing", {4, 0, {}}, {}},
         SurfaceCase{"ListKeepsRepeatedIndex", {4, 2, {0, 0, 1, 2, 3, 4}}, {{0, 0, 1}, {2, 3, 4}}},
@@ -147,8 +153,8 @@ TEST(TriModel, KeepsHeaderVerticesAndSurfacesAsRead) {
     EXPECT_EQ(m.vertexCount(), 3u);
     EXPECT_EQ(m.vertexSize(), 48u);
     EXPECT_EQ(m.surfaceCount(), 3u);
-    EXPECT_EQ(m.header.boundsMin[0], -1.5f);
-    EXPECT_EQ(m.header.boundsMax[2], 3.0f);
+    EXPECT_EQ(float(m.header.boundsMin[0]), -1.5f);  // packed: read, never bound
+    EXPECT_EQ(float(m.header.boundsMax[2]), 3.0f);
     EXPECT_EQ(m.surfaces[0].reserved[0], 0xEF);
 
     // 16 extra bytes per vertex are kept; the leading 32 are read at stride 48.
@@ -200,6 +206,7 @@ TEST(TriModel, ReloadReplacesEverything) {
 struct HostileCase {
     const char* name;
     std::function<Bytes()> bytes;
+    const char* reason;  // what the failed load says
 };
 void PrintTo(const HostileCase& c, std::ostream* os) {
     *os << c.name;
@@ -221,109 +228,148 @@ constexpr std::size_t kIndicesAt = 262;
 
 class TriHostileInput : public ::testing::TestWithParam<HostileCase> {};
 
-TEST_P(TriHostileInput, FailsAndKeepsThePreviousModel) {
+// From memory and from a file alike: the load fails with its reason and the
+// previous model stays.
+TEST_P(TriHostileInput, FailsWithItsReasonAndKeepsThePreviousModel) {
     TriModel m;
     ASSERT_TRUE(m.loadFromStream(square().build()));
     m.textureNames = {"kept.dds", ""};
     TriModel before = m;
-    EXPECT_FALSE(m.loadFromStream(GetParam().bytes()));
+    const Bytes bytes = GetParam().bytes();
+    Status fromMemory = m.readStream(bytes);
+    EXPECT_FALSE(fromMemory);
+    EXPECT_EQ(fromMemory.message(), GetParam().reason);
+    expectSameModel(m, before);
+
+    test::TempDir dir;
+    const std::string file = dir / "hostile.tri";
+    test::writeFile(file, bytes);
+    Status fromFile = m.readFile(file);
+    EXPECT_EQ(fromFile.message(), GetParam().reason);
     expectSameModel(m, before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, TriHostileInput,
     ::testing::Values(
-        HostileCase{"Empty", [] { return Bytes{}; }},
-        HostileCase{"TruncatedHeader", [] { return cut(square().build(), 85); }},
-        HostileCase{"TruncatedVertices", [] { return cut(square().build(), 200); }},
-        HostileCase{"TruncatedSurfaceTable", [] { return cut(square().build(), 240); }},
-        HostileCase{"TruncatedListIndices", [] { return cut(square().build(), 266); }},
-        HostileCase{"TruncatedStripIndices", [] { return cut(square().build(), 275); }},
+        HostileCase{"NotAModel", [] { return Bytes(200, 'x'); },
+                    "not a model: version 120.120 (1.x or x.4 expected)"},
+        HostileCase{"UnknownVertexSize",
+                    [] { return patched(square().build(), TriBuilder::kVertexSizeAt, 33); },
+                    "unknown vertex size 33"},
+        HostileCase{"Empty", [] { return Bytes{}; }, "cut short in the header"},
+        HostileCase{"TruncatedHeader", [] { return cut(square().build(), 85); },
+                    "cut short in the header"},
+        HostileCase{"TruncatedVertices", [] { return cut(square().build(), 200); },
+                    "cut short in the vertex block (4 vertices)"},
+        HostileCase{"TruncatedSurfaceTable", [] { return cut(square().build(), 240); },
+                    "cut short in the surface records (2 surfaces)"},
+        HostileCase{"TruncatedListIndices", [] { return cut(square().build(), 266); },
+                    "cut short in the index block of surface 1"},
+        HostileCase{"TruncatedStripIndices", [] { return cut(square().build(), 275); },
+                    "cut short in the index block of surface 2"},
         HostileCase{"LyingVertexCount",
-                    [] { return patched(square().build(), TriBuilder::kVertexCountAt, 5); }},
+                    [] { return patched(square().build(), TriBuilder::kVertexCountAt, 5); },
+                    "cut short in the surface records (2 surfaces)"},
         HostileCase{
             "HugeVertexCount",
-            [] { return patched(square().build(), TriBuilder::kVertexCountAt, 4000000000u); }},
+            [] { return patched(square().build(), TriBuilder::kVertexCountAt, 4000000000u); },
+            "cut short in the vertex block (4000000000 vertices)"},
         HostileCase{"HugeVertexBlockOf72ByteVertices",
                     [] {
                         Bytes b = patched(square().build(), TriBuilder::kVertexSizeAt, 72);
                         return patched(b, TriBuilder::kVertexCountAt, 0x40000000u);
-                    }},
+                    },
+                    "cut short in the vertex block (1073741824 vertices)"},
         HostileCase{
             "HugeSurfaceCount",
-            [] { return patched(square().build(), TriBuilder::kSurfaceCountAt, 0xFFFFFFFFu); }},
+            [] { return patched(square().build(), TriBuilder::kSurfaceCountAt, 0xFFFFFFFFu); },
+            "cut short in the surface records (4294967295 surfaces)"},
         HostileCase{"HugeListCount",
-                    [] { return patched(square().build(), kSurfacesAt + 20, 0xFFFFFFFFu); }},
+                    [] { return patched(square().build(), kSurfacesAt + 20, 0xFFFFFFFFu); },
+                    "cut short in the index block of surface 1"},
         HostileCase{"StripCountThatWrapsIn32Bits",
-                    [] { return patched(square().build(), kSurfacesAt + 44, 0xFFFFFFFFu); }},
+                    [] { return patched(square().build(), kSurfacesAt + 44, 0xFFFFFFFFu); },
+                    "cut short in the index block of surface 2"},
         HostileCase{"ListIndexEqualToVertexCount",
                     [] {
                         Bytes b = square().build();
                         b[kIndicesAt + 2] = 4;
                         return b;
-                    }},
+                    },
+                    "surface 1: index 4 past the last vertex (3)"},
         HostileCase{"StripIndexOutOfRange",
                     [] {
                         Bytes b = square().build();
                         b[kIndicesAt + 6 + 7] = 0xFF;  // high byte of the strip's last index
                         return b;
-                    }},
+                    },
+                    "surface 2: index 65282 past the last vertex (3)"},
         HostileCase{"IndexIntoNoVertices",
                     [] {
                         TriBuilder b;
                         b.surfaces = {TriBuilder::list({0, 0, 0})};
                         return b.build();
-                    }}),
+                    },
+                    "surface 1: index 0 but the model has no vertices"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- files and archive entries ----------------------------------------------
 
-class TempDir {
-public:
-    TempDir() { path_ = test::makeTempFolder("vestrel-tri-"); }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-void writeFile(const std::string& path, const Bytes& bytes) {
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
+using test::TempDir;
+using test::writeFile;
 
 TEST(TriModel, LoadsFromFile) {
     TempDir dir;
-    writeFile(dir.file("square.tri"), square().build());
+    writeFile(dir / "square.tri", square().build());
     TriModel m;
-    EXPECT_TRUE(m.loadFromFile(dir.file("square.tri")));
+    EXPECT_TRUE(m.loadFromFile(dir / "square.tri"));
     EXPECT_EQ(m.triangleTotal, 3u);
-    EXPECT_FALSE(m.loadFromFile(dir.file("missing.tri")));
-    EXPECT_FALSE(m.loadFromFile(dir.file("")));  // a folder
+    EXPECT_FALSE(m.loadFromFile(dir / "missing.tri"));
+    EXPECT_FALSE(m.loadFromFile(dir / ""));  // a folder
     EXPECT_EQ(m.triangleTotal, 3u);
 }
 
-// A .stuff archive: fileCount, then per file dataSize, nameLength, the name
-// and a zero byte, then the contents back to back.
-Bytes stuffArchive(const std::vector<std::pair<std::string, Bytes>>& files,
-                   const std::vector<std::uint32_t>& storedSizes) {
-    Bytes out(4);
-    TriBuilder::putU32(out, 0, std::uint32_t(files.size()));
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string& name = files[i].first;
-        std::size_t at = out.size();
-        out.resize(at + 8);
-        TriBuilder::putU32(out, at, storedSizes[i]);
-        TriBuilder::putU32(out, at + 4, std::uint32_t(name.size()));
-        out.insert(out.end(), name.begin(), name.end());
-        out.push_back(0);
+// Only a regular file is read, and only as far as its header asks: a FIFO
+// without a writer, a device that never ends and a folder are refused before
+// a byte is read; a huge file that is no model stops at its header. Each of
+// these answers at once (a hang here times the test out).
+TEST(TriModel, RefusesWhatIsNoModelFileWithoutReadingIt) {
+    TempDir dir;
+#ifndef _WIN32
+    const std::string fifo = dir / "pipe.tri";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+#endif
+    const std::string zeros = dir / "zeros.bin";  // 3 GiB, sparse
+    writeFile(zeros, {});
+    std::filesystem::resize_file(zeros, 3ull << 30);
+    const std::string lying = dir / "lying.tri";  // a good header, then 3 GiB of zeros
+    Bytes header = patched(square().build(), TriBuilder::kVertexCountAt, 0x7FFFFFFF);
+    writeFile(lying, patched(header, TriBuilder::kVertexSizeAt, 72));
+    std::filesystem::resize_file(lying, 3ull << 30);
+    struct Case {
+        std::string path;
+        const char* reason;
+    } cases[] = {
+#ifdef _WIN32
+        {"NUL", "not a regular file"},  // no FIFOs on Windows
+#else
+        {fifo, "not a regular file"},
+        {"/dev/zero", "not a regular file"},
+#endif
+        {dir / "", "a folder, not a file"},
+        {dir / "missing.tri", "No such file or directory"},
+        {zeros, "not a model: version 0.0 (1.x or x.4 expected)"},
+        {lying, "cut short in the vertex block (2147483647 vertices)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        TriModel m;
+        Status s = m.readFile(c.path);
+        EXPECT_FALSE(s);
+        EXPECT_EQ(s.message(), c.reason);
+        EXPECT_TRUE(m.vertexData.empty());
     }
-    for (const auto& f : files) out.insert(out.end(), f.second.begin(), f.second.end());
-    return out;
 }
 
 TEST(TriModel, LoadsFromArchiveEntry) {
@@ -332,14 +378,12 @@ TEST(TriModel, LoadsFromArchiveEntry) {
     TempDir dir;
     // a.stuff: the model's stored size is understated; the header decides
     // what is read. b.stuff: the second model runs one byte past the end.
-    writeFile(dir.file("a.stuff"),
-              stuffArchive({{"junk.txt", {9, 9, 9, 9}}, {"Models\\Square.tri", model}}, {4, 10}));
-    writeFile(dir.file("b.stuff"),
-              stuffArchive({{"square.tri", model}, {"short.tri", truncated}},
-                           {std::uint32_t(model.size()), std::uint32_t(truncated.size())}));
+    writeFile(dir / "a.stuff",
+              test::stuffBytes({{"junk.txt", {9, 9, 9, 9}}, {"Models\\Square.tri", model, 10}}));
+    writeFile(dir / "b.stuff", test::stuffBytes({{"square.tri", model}, {"short.tri", truncated}}));
     ArchiveSet set;
-    set.addArchive(dir.file("a.stuff"));
-    set.addArchive(dir.file("b.stuff"));
+    set.addArchive(dir / "a.stuff");
+    set.addArchive(dir / "b.stuff");
     ASSERT_EQ(set.entries().size(), 4u);
 
     TriModel m;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "ModelWindowFixture.h"
@@ -91,6 +92,66 @@ TEST_F(ExportWindowTest, FilterChoosesTheWriterAndTheTypedNameIsSplit) {
         std::sort(expected.begin(), expected.end());
         EXPECT_EQ(filesIn(out.path().toStdString()), expected);
         EXPECT_EQ(readFile(out.filePath("hull_d.dds").toStdString()), luminanceDds());
+    }
+}
+
+// The save dialog asks only about the name typed; every other file the export
+// would replace is named in one question first, and No writes nothing.
+TEST_F(ExportWindowTest, ReplacingFilesIsAskedOnceNamingEveryFile) {
+    struct Case {
+        const char* title;
+        int filter;
+        Strings present;   // before the export
+        Strings replaced;  // named in the question; none: no question
+    };
+    const Case cases[] = {
+        {"ship", 2, {"ship.obj", "ship.mtl"}, {"ship.obj", "ship.mtl"}},
+        {"ship.obj",
+         2,
+         {"ship.obj", "ship.mtl", "hull_d.dds"},
+         {"ship.obj", "ship.mtl", "hull_d.dds"}},
+        {"ship.obj", 2, {"ship.obj"}, {}},  // the dialog asked about it already
+        {"ship", 1, {"hull_d.dds"}, {"hull_d.dds"}},
+        {"ship", 4, {"hull_d.dds"}, {}},  // the .glb holds its textures itself
+        {"ship", 4, {"ship.glb"}, {"ship.glb"}},
+        {"ship", 3, {"other.3ds", "disk.dds"}, {}},  // a name-only texture is not written
+    };
+    for (const Case& c : cases) {
+        for (int answer : {kButtonNo, kButtonYes}) {
+            SCOPED_TRACE(std::string(c.title) + " filter " + std::to_string(c.filter) +
+                         (answer == kButtonYes ? " yes" : " no"));
+            QTemporaryDir out;
+            const std::string folder = out.path().toStdString();
+            for (const std::string& name : c.present) std::ofstream(folder + "/" + name) << "old";
+            prompts.shown.clear();
+            if (!c.replaced.empty())
+                prompts.answers.push_back(answer);
+            exportAs(folder, c.title, c.filter);
+
+            const bool asked = !c.replaced.empty();
+            ASSERT_EQ(prompts.shown.size(), asked && answer == kButtonNo ? 1u : asked ? 2u : 1u);
+            if (asked) {
+                std::string question = "These files already exist:";
+                for (const std::string& name : c.replaced) question += "\n" + folder + "/" + name;
+                EXPECT_EQ(prompts.shown[0].text, question + "\nDo you want to replace them?");
+                EXPECT_TRUE(prompts.shown[0].yesNo);
+            }
+            const bool written = !asked || answer == kButtonYes;
+            for (const std::string& name : c.present) {
+                const bool replaced =
+                    std::find(c.replaced.begin(), c.replaced.end(), name) != c.replaced.end();
+                if (!written || !replaced)
+                    continue;
+                EXPECT_NE(readFile(folder + "/" + name), "old") << name;
+            }
+            if (!written) {
+                EXPECT_EQ(filesIn(folder).size(), c.present.size());
+                for (const std::string& name : c.present)
+                    EXPECT_EQ(readFile(folder + "/" + name), "old") << name;
+            }
+            if (!asked)
+                break;  // one run is enough without a question
+        }
     }
 }
 

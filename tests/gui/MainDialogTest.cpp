@@ -118,6 +118,27 @@ TEST_F(MainDialogTest, SetFolderFillsTheTreeAndIsRememberedAtTheNextStart) {
     EXPECT_EQ(prompts.folderPrompts.size(), 1u);  // nothing asked at start
 }
 
+// A settings file that cannot be written (here a folder stands where it
+// would be; permissions do not stop the root user the tests may run as):
+// the tree shows the chosen folder and the user is told it was not saved.
+TEST_F(MainDialogTest, SetFolderSaysWhenTheFolderCannotBeSaved) {
+    const QString file =
+        QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vestrel", "Vestrel").fileName();
+    std::filesystem::remove(file.toStdString());
+    std::filesystem::create_directories(file.toStdString());
+    MainDialog dialog;
+    ASSERT_TRUE(dialog.create(kMainDialog));
+    prompts.folders.push_back(game.path().toStdString());
+    dialog.sendCommand(kCmdSetFolder);
+    std::filesystem::remove_all(file.toStdString());
+
+    EXPECT_EQ(topLevelTexts(dialog), (std::vector<std::string>{"models", "readme.txt - 0.00KB"}));
+    ASSERT_EQ(prompts.shown.size(), 1u);
+    EXPECT_EQ(prompts.shown[0].text,
+              "The game folder could not be saved: " + file.toStdString() + " cannot be written");
+    EXPECT_EQ(prompts.shown[0].icon, MessageIcon::Warning);
+}
+
 TEST_F(MainDialogTest, CancelledSetFolderKeepsFolderAndTree) {
     MainDialog dialog;
     ASSERT_TRUE(dialog.create(kMainDialog));
@@ -164,7 +185,43 @@ TEST_F(MainDialogTest, TreeShowsTheCoreTreesTextsPicturesAndData) {
     EXPECT_EQ(model->parent(model->index(1, 0, ship)), ship);
 }
 
-TEST_F(MainDialogTest, DoubleClickDoesNotExpandAFolder) {
+// Archive names are Windows-1250 bytes unless the "Names" setting names
+// another code page; the tree shows them decoded, never byte by byte.
+TEST_F(MainDialogTest, TreeShowsNamesDecodedInTheChosenCodePage) {
+    QTemporaryDir polish;
+    writeArchive(polish.filePath("a.stuff").toStdString(),
+                 {{"\xa3\xf3\x64\x9f\\\xb3\xb9ka.txt", "x"}});
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vestrel", "Vestrel");
+    struct Case {
+        const char* setting;  // nullptr: none stored
+        const char* folder;
+        const char* file;
+    } cases[] = {
+        {nullptr, "Łódź", "łąka.txt - 0.00KB"},
+        {"klingon", "Łódź", "łąka.txt - 0.00KB"},
+        {"windows-1252", "£ódŸ", "³¹ka.txt - 0.00KB"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        if (c.setting)
+            settings.setValue("Names", c.setting);
+        else
+            settings.remove("Names");
+        settings.sync();
+        MainDialog dialog;
+        ASSERT_TRUE(dialog.create(kMainDialog));
+        prompts.folders.push_back(polish.path().toStdString());
+        dialog.sendCommand(kCmdSetFolder);
+        QAbstractItemModel* model = static_cast<QTreeView*>(dialog.control(kTree))->model();
+        QModelIndex folder = model->index(0, 0);
+        EXPECT_EQ(folder.data().toString(), QString::fromUtf8(c.folder));
+        EXPECT_EQ(model->index(0, 0, folder).data().toString(), QString::fromUtf8(c.file));
+    }
+    settings.remove("Names");
+}
+
+// A double-click opens and closes a folder; Space on it does nothing.
+TEST_F(MainDialogTest, DoubleClickTogglesAFolderAndSpaceDoesNot) {
     MainDialog dialog;
     ASSERT_TRUE(dialog.create(kMainDialog));
     prompts.folders.push_back(game.path().toStdString());
@@ -173,8 +230,12 @@ TEST_F(MainDialogTest, DoubleClickDoesNotExpandAFolder) {
     dialog.selectTreeItem(kTree, models);
 
     EXPECT_EQ(dialog.sendMessage({MessageKind::Notify, kTree, NotifyCode::DoubleClick}), 1);
+    EXPECT_TRUE(dialog.isTreeItemExpanded(kTree, models));
     EXPECT_EQ(dialog.sendMessage({MessageKind::Notify, kTree, NotifyCode::KeyDown, 0x20}), 0);
+    EXPECT_TRUE(dialog.isTreeItemExpanded(kTree, models));
+    dialog.sendMessage({MessageKind::Notify, kTree, NotifyCode::DoubleClick});
     EXPECT_FALSE(dialog.isTreeItemExpanded(kTree, models));
+    EXPECT_TRUE(prompts.shown.empty());
 }
 
 }  // namespace

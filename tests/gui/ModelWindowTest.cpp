@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -114,18 +115,27 @@ TEST_F(ModelWindowTest, ModelFromDiskIsTitledWithItsFullPath) {
 
 TEST_F(ModelWindowTest, FailedLoadAfterAGoodOneKeepsEverything) {
     QTemporaryDir disk;
+    const auto openFromDisk = [&](const std::string& path) {
+        prompts.files.push_back(FileDialogResult{path, "", 1});
+        dialog.sendCommand(kCmdOpenModel);
+    };
+    const std::string gone = disk.filePath("gone.tri").toStdString();
+    const std::string pipe = disk.filePath("pipe.tri").toStdString();
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         const char* what;
         std::function<void()> load;
+        std::string text;  // the first line stays; the file and the reason follow
     };
     const Case cases[] = {
-        {"damaged archive model", [&] { activate("models/broken.tri"); }},
-        {"missing disk file",
-         [&] {
-             prompts.files.push_back(
-                 FileDialogResult{disk.filePath("gone.tri").toStdString(), "gone.tri", 1});
-             dialog.sendCommand(kCmdOpenModel);
-         }},
+        {"damaged archive model", [&] { activate("models/broken.tri"); },
+         "Model not loaded\nmodels/broken.tri\ncut short in the header"},
+        {"missing disk file", [&] { openFromDisk(gone); },
+         "Model not loaded\n" + gone + "\nNo such file or directory"},
+        {"a FIFO", [&] { openFromDisk(pipe); },
+         "Model not loaded\n" + pipe + "\nnot a regular file"},
+        {"a device", [&] { openFromDisk("/dev/zero"); },
+         "Model not loaded\n/dev/zero\nnot a regular file"},
     };
     activate("models/ship/hull.tri");
     activate("models/ship/hull_d.dds");
@@ -137,7 +147,7 @@ TEST_F(ModelWindowTest, FailedLoadAfterAGoodOneKeepsEverything) {
         prompts.shown.clear();
         c.load();
         ASSERT_EQ(prompts.shown.size(), 1u);
-        EXPECT_EQ(lastBox().text, "Model not loaded");
+        EXPECT_EQ(lastBox().text, c.text);
         EXPECT_EQ(lastBox().caption, "Error");
         EXPECT_EQ(lastBox().icon, MessageIcon::Error);
         EXPECT_EQ(dialog.caption(), "Vestrel - models/ship/hull.tri");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/Prompts.h"
+#include "support/ArchiveBuilder.h"
 
 namespace vestrel::testing {
 
@@ -25,10 +26,21 @@ public:
     std::deque<std::optional<FileDialogResult>> files;
     std::vector<std::string> folderPrompts;
     std::vector<MessageBoxRequest> shown;
+    std::deque<int> answers;                     // for Yes/No boxes: kButtonYes or kButtonNo
+    std::deque<std::optional<int>> menuChoices;  // the command picked from each menu
+    std::vector<std::vector<PopupMenuItem>> menus;
 
     int messageBox(Dialog*, const MessageBoxRequest& request) override {
         shown.push_back(request);
-        return 1;
+        if (!request.yesNo)
+            return kButtonOk;
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected question: " << request.text;
+            return kButtonNo;
+        }
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
     }
     std::optional<FileDialogResult> fileDialog(Dialog*, const FileDialogRequest&) override {
         return next(files);
@@ -36,6 +48,10 @@ public:
     std::optional<std::string> browseForFolder(Dialog*, const std::string& prompt) override {
         folderPrompts.push_back(prompt);
         return next(folders);
+    }
+    std::optional<int> popupMenu(Dialog*, const std::vector<PopupMenuItem>& items) override {
+        menus.push_back(items);
+        return next(menuChoices);
     }
 
 private:
@@ -53,26 +69,13 @@ private:
 
 using ArchiveFiles = std::vector<std::pair<std::string, std::string>>;  // name, contents
 
-inline void putU32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
-}
-
-// A .stuff archive: file count, then per file its size, name length, name and
-// a zero byte, then the contents back to back. cutData bytes are left off
-// the end, as in a damaged archive.
+// A .stuff archive of these files; cutData bytes are left off the end, as in
+// a damaged archive.
 inline void writeArchive(const std::string& path, const ArchiveFiles& files,
                          std::size_t cutData = 0) {
-    std::string bytes, data;
-    putU32(bytes, std::uint32_t(files.size()));
-    for (const auto& [name, contents] : files) {
-        putU32(bytes, std::uint32_t(contents.size()));
-        putU32(bytes, std::uint32_t(name.size()));
-        bytes += name;
-        bytes += '\0';
-        data += contents;
-    }
-    bytes += data.substr(0, data.size() - std::min(cutData, data.size()));
-    std::ofstream(path, std::ios::binary) << bytes;
+    std::vector<test::StuffRecord> records;
+    for (const auto& [name, contents] : files) records.push_back({name, test::bytesOf(contents)});
+    test::writeFile(path, test::stuffBytes(records, cutData));
 }
 
 inline std::optional<std::string> readFile(const std::string& path) {
@@ -86,6 +89,11 @@ inline std::optional<std::string> readFile(const std::string& path) {
 
 inline void forgetStoredFolder() {
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vestrel", "Vestrel").remove("KOR");
+}
+
+// Without a stored geometry the window opens at the template's size.
+inline void forgetWindowGeometry() {
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vestrel", "Vestrel").remove("Window");
 }
 
 }  // namespace vestrel::testing

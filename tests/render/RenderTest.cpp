@@ -6,7 +6,8 @@
 #include <cstring>
 
 #include "PreviewScene.h"
-#include "core/ArchiveBuilder.h"
+#include "support/ArchiveBuilder.h"
+#include "support/Required.h"
 
 using namespace vestrel;
 using namespace vestrel::test;
@@ -103,8 +104,7 @@ std::vector<std::uint8_t> greyLuminance() {
 class Render : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!scene.ready())
-            GTEST_SKIP() << "no OpenGL 3.3 on this display";
+        VESTREL_REQUIRE(scene.ready(), "OpenGL 3.3 on this display");
         scene.renderer().setLightAngle(100 * kDegree);
     }
     PreviewScene scene;
@@ -241,14 +241,19 @@ TEST_F(Render, DoubleClickAndWheelReachTheRenderer) {
     };
     control.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&control));
-    wheel();  // no focus yet: no zoom
-    EXPECT_EQ(scene.renderer().zoom(), 1.0f);
+    wheel();  // the pointer over the control is enough, no click first
+    EXPECT_NEAR(scene.renderer().zoom(), 1.05f, 1e-6f);
     QTest::mouseClick(&control, Qt::LeftButton, {}, QPoint(30, 30));
     wheel();
-    EXPECT_NEAR(scene.renderer().zoom(), 1.05f, 1e-6f);
+    EXPECT_NEAR(scene.renderer().zoom(), 1.10f, 1e-6f);
 
     QTest::mouseDClick(&control, Qt::LeftButton, {}, QPoint(30, 30));
     EXPECT_FALSE(scene.renderer().autoRotate());
+
+    scene.renderer().resetView();  // back to the view after a load, the model kept
+    EXPECT_EQ(scene.renderer().zoom(), 1.0f);
+    EXPECT_TRUE(scene.renderer().autoRotate());
+    EXPECT_TRUE(scene.renderer().modelReady());
 }
 
 // The window attaches and may load a model before it is first shown, when the
@@ -256,8 +261,7 @@ TEST_F(Render, DoubleClickAndWheelReachTheRenderer) {
 TEST(RenderLifetime, ModelGivenBeforeTheControlIsShown) {
     std::unique_ptr<QWidget> control(createPreviewControl(nullptr));
     auto* widget = dynamic_cast<PreviewWidget*>(control.get());
-    if (!widget)
-        GTEST_SKIP() << "no OpenGL 3.3 on this display";
+    VESTREL_REQUIRE(widget != nullptr, "OpenGL 3.3 on this display");
     control->resize(128, 128);
     PreviewRenderer renderer;
     renderer.setClock([] { return 0u; });

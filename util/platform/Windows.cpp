@@ -47,11 +47,48 @@ void setErrnoFromLastError() {
             break;
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION:
             errno = EACCES;
+            break;
+        case ERROR_ALREADY_EXISTS:
+        case ERROR_FILE_EXISTS:
+            errno = EEXIST;
+            break;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL:
+            errno = ENOSPC;
+            break;
+        case ERROR_NOT_SAME_DEVICE:
+            errno = EXDEV;
+            break;
+        case ERROR_INVALID_FUNCTION:
+        case ERROR_NOT_SUPPORTED:
+            errno = ENOSYS;
             break;
         default:
             errno = EIO;
     }
+}
+
+HANDLE handleOf(int fd) {
+    return reinterpret_cast<HANDLE>(_get_osfhandle(fd));
+}
+
+// The C runtime's descriptor for a handle made by CreateFileW with every
+// sharing mode, so the file can be renamed over or removed while it is open,
+// as on POSIX.
+int openShared(const std::string& path, DWORD access, DWORD disposition, int flags) {
+    HANDLE h = CreateFileW(wide(path).c_str(), access,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        setErrnoFromLastError();
+        return -1;
+    }
+    int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), flags | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0)
+        CloseHandle(h);
+    return fd;
 }
 
 }  // namespace
@@ -145,12 +182,157 @@ int closeFile(int fd) {
     return _close(fd);
 }
 
-bool replaceFile(const std::string& from, const std::string& to) {
+int openForReading(const std::string& path) {
+    int fd = openShared(path, GENERIC_READ, OPEN_EXISTING, _O_RDONLY);
+    if (fd < 0) {
+        DWORD attributes = GetFileAttributesW(wide(path).c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY))
+            errno = EISDIR;
+    }
+    return fd;
+}
+
+namespace {
+
+void describeStat(const struct _stat64& st, FileKind& kind, std::uint64_t& size) {
+    kind = (st.st_mode & _S_IFMT) == _S_IFREG   ? FileKind::kRegular
+           : (st.st_mode & _S_IFMT) == _S_IFDIR ? FileKind::kFolder
+                                                : FileKind::kOther;
+    size = std::uint64_t(st.st_size);
+}
+
+}  // namespace
+
+bool describe(int fd, FileKind& kind, std::uint64_t& size) {
+    struct _stat64 st;
+    if (_fstat64(fd, &st) != 0)
+        return false;
+    describeStat(st, kind, size);
+    return true;
+}
+
+bool describePath(const std::string& path, FileKind& kind, std::uint64_t& size) {
+    struct _stat64 st;
+    if (_wstat64(wide(path).c_str(), &st) != 0)
+        return false;
+    describeStat(st, kind, size);
+    return true;
+}
+
+long long readSome(int fd, void* data, std::size_t n) {
+    return _read(fd, data, unsigned(n < (1u << 30) ? n : (1u << 30)));
+}
+
+long long readAt(int fd, void* data, std::size_t n, std::uint64_t offset) {
+    OVERLAPPED at{};
+    at.Offset = DWORD(offset);
+    at.OffsetHigh = DWORD(offset >> 32);
+    DWORD got = 0;
+    if (ReadFile(handleOf(fd), data, DWORD(n < (1u << 30) ? n : (1u << 30)), &got, &at))
+        return got;
+    if (GetLastError() == ERROR_HANDLE_EOF)
+        return 0;
+    setErrnoFromLastError();
+    return -1;
+}
+
+long long copyInKernel(int, std::uint64_t, int, std::size_t) {
+    errno = ENOSYS;  // the plain road: read and write
+    return -1;
+}
+
+int createTemporary(const std::string& prefix, std::string& path) {
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    static unsigned counter = 0;
+    unsigned long long seed = GetTickCount64() ^ (unsigned long long)GetCurrentProcessId() << 20;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        unsigned long long x = seed + 7919ull * ++counter;
+        std::string name = prefix;
+        for (int i = 0; i < 6; ++i, x /= 36) name += kLetters[x % 36];
+        // Opened without FILE_SHARE_DELETE: no other process removes it while
+        // it is open.
+        HANDLE h = CreateFileW(wide(name).c_str(), GENERIC_READ | GENERIC_WRITE,
+                               FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        if (h == INVALID_HANDLE_VALUE) {
+            if (GetLastError() == ERROR_FILE_EXISTS || GetLastError() == ERROR_ALREADY_EXISTS)
+                continue;
+            setErrnoFromLastError();
+            return -1;
+        }
+        int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY | _O_NOINHERIT);
+        if (fd < 0) {
+            CloseHandle(h);
+            DeleteFileW(wide(name).c_str());
+            return -1;
+        }
+        path = name;
+        return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void copyPermissions(int, const std::string&) {}
+
+bool flushFile(int fd) {
+    return FlushFileBuffers(handleOf(fd)) != 0;
+}
+
+void flushFolder(const std::string&) {}  // MOVEFILE_WRITE_THROUGH flushed the rename
+
+bool renameOpenFile(int& fd, const std::string& from, const std::string& to) {
+    _close(fd);
+    fd = -1;
     if (MoveFileExW(wide(from).c_str(), wide(to).c_str(),
                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
         return true;
     setErrnoFromLastError();
     return false;
+}
+
+bool removeFile(const std::string& path) {
+    if (DeleteFileW(wide(path).c_str()))
+        return true;
+    setErrnoFromLastError();
+    return false;
+}
+
+bool removeIfUnused(const std::string& folder, const std::string& name) {
+    // A temporary file still open in its writer cannot be removed (it was
+    // opened without FILE_SHARE_DELETE).
+    return DeleteFileW(wide(folder + "/" + name).c_str()) != 0;
+}
+
+int makeHardLink(const std::string& target, const std::string& link) {
+    if (CreateHardLinkW(wide(link).c_str(), wide(target).c_str(), nullptr))
+        return 0;
+    setErrnoFromLastError();
+    return errno;
+}
+
+bool lockExclusive(int fd) {
+    // One byte far past any end of file: Windows locks are mandatory, so a
+    // lock on the contents would keep readers of the archive out.
+    OVERLAPPED at{};
+    at.Offset = 0xFFFFFFFEu;
+    at.OffsetHigh = 0x7FFFFFFFu;
+    return LockFileEx(handleOf(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
+}
+
+bool isSameFile(int fd, const std::string& path) {
+    BY_HANDLE_FILE_INFORMATION held, named;
+    if (!GetFileInformationByHandle(handleOf(fd), &held))
+        return false;
+    HANDLE h =
+        CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    bool ok = GetFileInformationByHandle(h, &named) != 0;
+    CloseHandle(h);
+    return ok && held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
+           held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
 }
 
 int formatInCLocale(char* out, std::size_t size, const char* format, va_list args) {

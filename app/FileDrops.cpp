@@ -1,0 +1,78 @@
+// Files dropped on the main window from a file manager: a folder becomes the
+// game folder (stored, as "Set folder..." does), a .stuff file makes its
+// folder the game folder, a .tri file opens, a .dds file becomes a texture
+// from disk once a model is open. Anything else is left alone.
+#include <algorithm>
+#include <filesystem>
+#include <string>
+
+#include "app/GameFolder.h"
+#include "app/MainDialog.h"
+
+namespace vestrel {
+
+namespace {
+
+enum class DropKind { Folder, Model, Texture, Other };
+
+bool endsWithNoCase(const std::string& path, std::string_view ending) {
+    if (path.size() < ending.size())
+        return false;
+    return std::equal(ending.begin(), ending.end(), path.end() - std::ptrdiff_t(ending.size()),
+                      [](char a, char b) { return std::tolower(a) == std::tolower(b); });
+}
+
+DropKind dropKindOf(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec) || endsWithNoCase(path, ".stuff"))
+        return DropKind::Folder;
+    if (endsWithNoCase(path, ".tri"))
+        return DropKind::Model;
+    if (endsWithNoCase(path, ".dds"))
+        return DropKind::Texture;
+    return DropKind::Other;
+}
+
+std::string folderOfDrop(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        return path;
+    return std::filesystem::path(path).parent_path().string();
+}
+
+}  // namespace
+
+// The game folder first, then the model, then its textures, whatever order
+// the files came in.
+std::intptr_t MainDialog::onDropFiles(const Message&) {
+    std::vector<std::string> paths = droppedFiles();
+    std::stable_sort(paths.begin(), paths.end(), [](const std::string& a, const std::string& b) {
+        return dropKindOf(a) < dropKindOf(b);
+    });
+    std::string folderDone;
+    for (const std::string& path : paths) {
+        switch (dropKindOf(path)) {
+            case DropKind::Folder: {
+                std::string folder = folderOfDrop(path);
+                if (folder.empty() || folder == folderDone)
+                    break;
+                storeGameFolder(folder);
+                openGameFolder(folder);
+                folderDone = folder;
+                break;
+            }
+            case DropKind::Model:
+                loadModelFromPath(path);
+                break;
+            case DropKind::Texture:
+                if (modelLoaded)
+                    addDiskTexture(path);
+                break;
+            case DropKind::Other:
+                break;
+        }
+    }
+    return 0;
+}
+
+}  // namespace vestrel

@@ -1,0 +1,121 @@
+#include "app/StatusLine.h"
+
+#include <QBoxLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPushButton>
+#include <QStatusBar>
+#include <QTreeView>
+#include <filesystem>
+
+#include "app/MainDialog.h"
+#include "resources/ResourceIds.h"
+
+namespace vestrel {
+
+using namespace res;
+
+std::string groupDigits(std::uint64_t value) {
+    std::string digits = std::to_string(value);
+    for (int at = int(digits.size()) - 3; at > 0; at -= 3) digits.insert(std::size_t(at), ",");
+    return digits;
+}
+
+namespace {
+
+QLabel* plainLabel() {
+    auto* label = new QLabel;
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+std::string fileNameOf(const std::string& path) {
+    const std::u8string name = std::filesystem::u8path(path).filename().u8string();
+    return std::string(name.begin(), name.end());
+}
+
+}  // namespace
+
+StatusLine::StatusLine(MainDialog& dialog, QBoxLayout* place)
+    : QObject(dialog.window()), dialog_(dialog) {
+    bar_ = new QStatusBar;
+    bar_->setSizeGripEnabled(true);
+    bar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    outcome_ = plainLabel();
+    selection_ = plainLabel();
+    folder_ = plainLabel();
+    bar_->addWidget(outcome_, 1);
+    bar_->addPermanentWidget(selection_);
+    bar_->addPermanentWidget(folder_);
+    if (place)
+        place->addWidget(bar_);
+
+    // The hint lies over the empty tree, centred in it.
+    if (auto* tree = qobject_cast<QTreeView*>(dialog.control(kTree))) {
+        hint_ = new QWidget(tree->viewport());
+        auto* column = new QVBoxLayout(hint_);
+        auto* text = new QLabel(
+            QStringLiteral("No game folder yet.\nChoose the folder that holds\nthe game's "
+                           ".stuff archives."));
+        text->setAlignment(Qt::AlignCenter);
+        text->setWordWrap(true);
+        auto* button = new QPushButton(QStringLiteral("Set folder..."));
+        button->setAutoDefault(false);
+        column->addWidget(text);
+        column->addWidget(button, 0, Qt::AlignHCenter);
+        auto* viewportLayout = new QVBoxLayout(tree->viewport());
+        viewportLayout->addWidget(hint_, 0, Qt::AlignCenter);
+        connect(button, &QPushButton::clicked, this,
+                [this] { dialog_.postCommand(kCmdSetFolder); });
+        connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+                [this] { showSelection(); });
+    }
+    showFolder();
+}
+
+void StatusLine::showFolder() {
+    const std::size_t archives = dialog_.archives.streams().size();
+    const std::size_t entries = dialog_.archives.entries().size();
+    folder_->setText(QString::fromStdString(
+        groupDigits(archives) + (archives == 1 ? " archive, " : " archives, ") +
+        groupDigits(entries) + (entries == 1 ? " entry" : " entries")));
+    if (hint_)
+        hint_->setVisible(entries == 0);
+    showSelection();
+}
+
+void StatusLine::showSelection() {
+    selection_->setText(QString::fromStdString(selectionText()));
+}
+
+std::string StatusLine::selectionText() const {
+    const TreeItem item = dialog_.treeSelection(kTree);
+    const ArchiveTree& tree = dialog_.shownTree();
+    if (item <= kTreeRoot || std::size_t(item) >= tree.size())
+        return {};
+    const std::uint32_t data = tree.node(item).data;
+    const auto& entries = dialog_.archives.entries();
+    if (data == 0 || data > entries.size())
+        return {};
+    const ArchiveEntry& entry = entries[data - 1];
+    std::string archive = entry.stream ? fileNameOf(entry.stream->path()) : std::string();
+    return archive + ": " + entry.path + ", " + groupDigits(entry.size) + " bytes";
+}
+
+void StatusLine::showOutcome(const std::string& text) {
+    outcome_->setText(QString::fromStdString(text));
+}
+
+std::string StatusLine::folderText() const {
+    return folder_->text().toStdString();
+}
+
+std::string StatusLine::outcomeText() const {
+    return outcome_->text().toStdString();
+}
+
+bool StatusLine::hintShown() const {
+    return hint_ && !hint_->isHidden();
+}
+
+}  // namespace vestrel

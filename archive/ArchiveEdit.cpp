@@ -1,0 +1,166 @@
+#include "archive/ArchiveEdit.h"
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "archive/ArchiveSet.h"
+#include "archive/ArchiveWriter.h"
+#include "util/Platform.h"
+#include "util/ReplacingFile.h"
+#include "util/TextFormat.h"
+
+namespace vestrel {
+
+namespace {
+
+// Holds the archive's lock for one change. A change renames a new file over
+// the archive, so a lock taken on the old file may be on a file that is gone
+// from the folder: then it is taken again on the new one.
+class ArchiveLock {
+public:
+    ~ArchiveLock() {
+        if (fd_ >= 0)
+            platform::closeFile(fd_);
+    }
+    Status take(const std::string& path) {
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            fd_ = platform::openForReading(path);
+            if (fd_ < 0)
+                return Status::failure(path + ": " + std::strerror(errno));
+            platform::FileKind kind;
+            std::uint64_t size = 0;
+            if (platform::lockExclusive(fd_) && platform::describe(fd_, kind, size) &&
+                platform::isSameFile(fd_, path)) {
+                if (kind != platform::FileKind::kRegular)
+                    return Status::failure(path + ": not a regular file");
+                return {};
+            }
+            platform::closeFile(fd_);
+            fd_ = -1;
+        }
+        return Status::failure(path + ": the archive keeps changing; try again");
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// The new contents as an archive item (its name set by the caller).
+Status newContents(const ArchiveEdit& edit, ArchiveItem& item) {
+    item.sourcePath = edit.sourcePath;
+    item.sourceOffset = 0;
+    item.bytes = edit.bytes;
+    std::uint64_t size = edit.bytes.size();
+    if (!edit.sourcePath.empty()) {
+        platform::FileKind kind;
+        if (!platform::describePath(edit.sourcePath, kind, size))
+            return Status::failure(edit.sourcePath + ": " + std::strerror(errno));
+        if (kind != platform::FileKind::kRegular)
+            return Status::failure(edit.sourcePath + ": not a regular file");
+    }
+    if (size > 0xFFFFFFFFu)
+        return Status::failure("the new contents are larger than 4 GiB, the format's limit");
+    item.size = std::uint32_t(size);
+    return {};
+}
+
+// The archive's records as items that copy themselves from it; refused when
+// the archive is damaged.
+Status currentItems(const std::string& path, const MappedFile& archive,
+                    std::vector<ArchiveItem>& items) {
+    ArchiveDirectory dir = parseArchiveDirectory(archive.bytes());
+    std::uint64_t dataEnd = dir.entries.empty() ? 4 : std::uint64_t(dir.entries.front().dataOffset);
+    for (const ArchiveEntry& e : dir.entries) dataEnd += e.size;
+    if (dir.truncated || dataEnd > archive.bytes().size()) {
+        return Status::failure(path +
+                               ": damaged archive (its directory or contents are cut short); "
+                               "not changed, as rewriting it would lose files");
+    }
+    items.resize(dir.entries.size());
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ArchiveEntry& e = dir.entries[i];
+        ByteSpan name = archive.bytes().subspan(e.nameOffset, e.nameLength);
+        items[i].name.assign(name.begin(), name.end());
+        items[i].size = dir.entries[i].size;
+        items[i].sourcePath = path;
+        items[i].sourceOffset = dir.entries[i].dataOffset;
+    }
+    return {};
+}
+
+// The first item whose name is name, or (sameFile) whose name the game
+// takes for the same file; -1 when there is none.
+std::ptrdiff_t findName(const std::vector<ArchiveItem>& items, const std::string& name,
+                        bool sameFile) {
+    const std::string wanted = sameFile ? normaliseArchivePath(name) : name;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if ((sameFile ? normaliseArchivePath(items[i].name) : items[i].name) == wanted)
+            return std::ptrdiff_t(i);
+    }
+    return -1;
+}
+
+Status applyEdit(const std::string& archivePath, const ArchiveEdit& edit,
+                 std::vector<ArchiveItem>& items) {
+    using Kind = ArchiveEdit::Kind;
+    if (edit.kind == Kind::kAdd) {
+        if (Status s = checkArchiveName(edit.name); !s)
+            return s;
+        if (std::ptrdiff_t at = findName(items, edit.name, true); at >= 0)
+            return Status::failure(archivePath + " already holds " + items[std::size_t(at)].name +
+                                   "; replace it instead");
+        ArchiveItem item;
+        item.name = edit.name;
+        if (Status s = newContents(edit, item); !s)
+            return s;
+        items.push_back(std::move(item));
+        return {};
+    }
+    std::ptrdiff_t at = findName(items, edit.name, false);
+    if (at < 0)
+        return Status::failure(archivePath + " holds no " + edit.name);
+    if (edit.kind == Kind::kRemove) {
+        items.erase(items.begin() + at);
+        return {};
+    }
+    ArchiveItem& item = items[std::size_t(at)];
+    return newContents(edit, item);  // the stored name stays as it was
+}
+
+}  // namespace
+
+std::string backupPathOf(const std::string& archivePath) {
+    return archivePath + ".orig";
+}
+
+Status editArchive(const std::string& archivePath, const ArchiveEdit& edit, bool backup,
+                   ArchiveEditResult* result) {
+    ArchiveEditResult local;
+    ArchiveEditResult& r = result != nullptr ? *result : local;
+    r = {};
+    r.backupPath = backupPathOf(archivePath);
+
+    ArchiveLock lock;
+    if (Status s = lock.take(archivePath); !s)
+        return s;
+    r.leftoversCleared = clearLeftovers(folderOf(archivePath));
+
+    MappedFile archive;
+    if (!archive.open(archivePath))
+        return Status::failure(archivePath + ": cannot read the archive");
+    std::vector<ArchiveItem> items;
+    if (Status s = currentItems(archivePath, archive, items); !s)
+        return s;
+    if (Status s = applyEdit(archivePath, edit, items); !s)
+        return s;
+
+    auto keepOriginal = [&]() -> Status {
+        if (!backup)
+            return {};
+        return keepBackup(archivePath, r.backupPath, &r.backupCreated);
+    };
+    return writeArchive(items, archivePath, ArchiveCommit::kDurable, {}, true, keepOriginal);
+}
+
+}  // namespace vestrel

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "util/ByteReader.h"
+#include "util/Status.h"
+
+namespace vestrel {
+
+// One change of one archive file.
+struct ArchiveEdit {
+    enum class Kind { kReplace, kAdd, kRemove };
+    Kind kind = Kind::kReplace;
+    // The name bytes as stored. Replace and remove: the first record with
+    // exactly this name (all nameLength bytes). Add: the name to store, after
+    // the last record; refused when a record's name differs from it only in
+    // ASCII letter case or separator.
+    std::string name;
+    // Replace and add: the file that holds the new contents, or, when empty,
+    // the contents themselves.
+    std::string sourcePath;
+    ByteSpan bytes;
+};
+
+struct ArchiveEditResult {
+    std::string backupPath;            // where the original is kept
+    bool backupCreated = false;        // made by this change (the first one)
+    std::size_t leftoversCleared = 0;  // temporary files of killed changes removed
+};
+
+// The name the original of an archive is kept under: "Data1.stuff.orig" for
+// "Data1.stuff" (the folder scan ignores it).
+std::string backupPathOf(const std::string& archivePath);
+
+// Rewrites the archive with the edit applied, never losing it: the new
+// archive goes to a temporary file beside it, is flushed to disk and renamed
+// over it. With backup, the first change keeps the original as
+// backupPathOf(archive); a backup that exists is never overwritten. Every
+// other record keeps its stored name bytes, its contents and its place.
+// Leftover temporary files of earlier, killed changes in the folder are
+// removed first. Two changes of one archive at the same time wait for each
+// other. A damaged archive (a directory cut short, contents running past its
+// end) is refused: rewriting it would lose files. On any failure the archive
+// is byte-identical to what it was and no temporary file remains.
+Status editArchive(const std::string& archivePath, const ArchiveEdit& edit, bool backup,
+                   ArchiveEditResult* result = nullptr);
+
+}  // namespace vestrel

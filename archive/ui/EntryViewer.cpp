@@ -1,0 +1,248 @@
+#include "archive/ui/EntryViewer.h"
+
+#include <QFontDatabase>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QStringDecoder>
+#include <QVBoxLayout>
+#include <fstream>
+
+#include "app/Dialog.h"
+#include "app/Prompts.h"
+#include "archive/ui/HexView.h"
+#include "model/DdsImage.h"
+#include "model/PngEncoder.h"
+#include "model/TriModel.h"
+#include "model/ui/TextureView.h"
+#include "util/NameCodec.h"
+#include "util/TextFormat.h"
+
+namespace vestrel {
+
+namespace {
+
+// Larger text is shown in part; the hex view of another type shows all.
+constexpr std::size_t kMostText = 8 * 1024 * 1024;
+
+std::string sizeText(std::uint64_t bytes) {
+    if (bytes < 1024)
+        return formatC("%llu bytes", static_cast<unsigned long long>(bytes));
+    return formatC("%.2f KB (%llu bytes)", double(bytes) / 1024.0,
+                   static_cast<unsigned long long>(bytes));
+}
+
+QString decodeText(ByteSpan bytes, TextEncoding encoding) {
+    const auto* data = reinterpret_cast<const char*>(bytes.data());
+    const auto size = qsizetype(bytes.size());
+    switch (encoding) {
+        case TextEncoding::Ascii:
+        case TextEncoding::Utf8:
+        case TextEncoding::Utf8Bom:
+            return QString::fromUtf8(data, size);
+        case TextEncoding::Utf16Le:
+            return QStringDecoder(QStringDecoder::Utf16LE).decode(QByteArrayView(data, size));
+        case TextEncoding::Utf16Be:
+            return QStringDecoder(QStringDecoder::Utf16BE).decode(QByteArrayView(data, size));
+        case TextEncoding::SingleByte:
+            break;
+    }
+    // Single-byte text is in the game's code page, as its archive names are.
+    return QString::fromStdString(
+        decodeName(std::string_view(data, bytes.size()), kDefaultCodePage));
+}
+
+}  // namespace
+
+EntryViewer::EntryViewer(Dialog* owner)
+    : QWidget(owner ? owner->window() : nullptr, Qt::Window), owner_(owner) {
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    resize(760, 560);
+    auto* layout = new QVBoxLayout(this);
+    path_ = new QLabel(this);
+    path_->setTextFormat(Qt::PlainText);
+    path_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont bold = path_->font();
+    bold.setBold(true);
+    path_->setFont(bold);
+    info_ = new QLabel(this);
+    info_->setTextFormat(Qt::PlainText);
+    notice_ = new QLabel(this);
+    notice_->setTextFormat(Qt::PlainText);
+    notice_->setWordWrap(true);
+    notice_->setStyleSheet("QLabel { background: #fff2c0; color: #5a3c00; padding: 4px; }");
+    notice_->hide();
+    layout->addWidget(path_);
+    layout->addWidget(info_);
+    layout->addWidget(notice_);
+
+    pages_ = new QStackedWidget(this);
+    texture_ = new TextureView(pages_);
+    texture_->saveAsPng = [this] { savePng(); };
+    text_ = new QPlainTextEdit(pages_);
+    text_->setReadOnly(true);
+    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    modelPage_ = new QWidget(pages_);
+    auto* modelLayout = new QVBoxLayout(modelPage_);
+    modelFigures_ = new QLabel(modelPage_);
+    modelFigures_->setTextFormat(Qt::PlainText);
+    modelFigures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    auto* open = new QPushButton("Open", modelPage_);
+    open->setAutoDefault(false);
+    QObject::connect(open, &QPushButton::clicked, this, [this] { pressOpen(); });
+    modelLayout->addWidget(modelFigures_);
+    modelLayout->addWidget(open, 0, Qt::AlignLeft);
+    modelLayout->addStretch();
+    hex_ = new HexView(pages_);
+    for (QWidget* page : {static_cast<QWidget*>(texture_), static_cast<QWidget*>(text_), modelPage_,
+                          static_cast<QWidget*>(hex_)})
+        pages_->addWidget(page);
+    layout->addWidget(pages_, 1);
+}
+
+EntryViewer::~EntryViewer() = default;
+
+void EntryViewer::showEntry(const ArchiveEntry& entry, std::int32_t index) {
+    entry_ = entry;
+    index_ = index;
+    bool complete = true;
+    const ByteSpan bytes = ArchiveSet::entryBytes(entry, &complete);
+    // Archive paths are UTF-8 from the moment they are read.
+    setWindowTitle(QString::fromStdString(entry.path) + " - View");
+    path_->setText(QString::fromStdString(entry.path));
+    notice_->setVisible(!complete);
+    if (!complete)
+        notice_->setText(QString::fromStdString(
+            formatC("Cut short: the archive holds only %zu of this file's %u bytes. Shown is "
+                    "what it holds.",
+                    bytes.size(), entry.size)));
+    switch (contentKindOf(entry.path, bytes)) {
+        case ContentKind::Image:
+            showImage(bytes);
+            break;
+        case ContentKind::Text:
+            showText(bytes);
+            break;
+        case ContentKind::Model:
+            showModel(bytes);
+            break;
+        case ContentKind::Binary:
+            showHex(bytes);
+            break;
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+void EntryViewer::clear() {
+    hex_->setBytes({});
+    text_->clear();
+    texture_->setImage({});
+    entry_ = {};
+    index_ = -1;
+    hide();
+}
+
+void EntryViewer::setInfo(const std::string& text) {
+    info_->setText(QString::fromStdString(text));
+}
+
+void EntryViewer::showImage(ByteSpan bytes) {
+    auto image = parseDds(bytes);
+    if (!image || !texture_->setImage(*image)) {
+        showHex(bytes);
+        setInfo("Not an image this program reads; " + sizeText(entry_.size) + ", shown as bytes");
+        return;
+    }
+    shownKind_ = ContentKind::Image;
+    setInfo("DDS image, " + sizeText(entry_.size) + ": " + texture_->infoText());
+    pages_->setCurrentWidget(texture_);
+}
+
+void EntryViewer::showText(ByteSpan bytes) {
+    const ByteSpan shown = bytes.subspan(0, std::min(bytes.size(), kMostText));
+    const TextEncoding encoding = textEncodingOf(shown);
+    QString text = decodeText(shown, encoding);
+    if (encoding == TextEncoding::Utf8Bom && text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    text_->setPlainText(text);
+    shownKind_ = ContentKind::Text;
+    std::string info =
+        "Text, " + std::string(encodingName(encoding)) + ", " + sizeText(entry_.size);
+    if (shown.size() < bytes.size())
+        info += formatC("; the first %zu bytes are shown", shown.size());
+    setInfo(info);
+    pages_->setCurrentWidget(text_);
+}
+
+void EntryViewer::showModel(ByteSpan bytes) {
+    TriModel model;
+    if (!model.loadFromStream(bytes)) {
+        showHex(bytes);
+        setInfo("Not a model this program reads; " + sizeText(entry_.size) + ", shown as bytes");
+        return;
+    }
+    const TriHeader& h = model.header;
+    const std::size_t triangles = model.triangleTotal;
+    modelFigures_->setText(QString::fromStdString(
+        formatC("Version: %i.%i\nVertices: %u of %u bytes\nSurfaces: %u (type of the first: %u)\n"
+                "Triangles: %zu\nBox: {%1.2f; %1.2f; %1.2f} to {%1.2f; %1.2f; %1.2f}",
+                int(h.versionMajor), int(h.versionMinor), h.vertexCount, h.vertexSize,
+                h.surfaceCount, model.surfaces.empty() ? 0u : model.surfaces[0].primitiveType,
+                triangles, double(h.boundsMin[0]), double(h.boundsMin[1]), double(h.boundsMin[2]),
+                double(h.boundsMax[0]), double(h.boundsMax[1]), double(h.boundsMax[2]))));
+    shownKind_ = ContentKind::Model;
+    setInfo("Tri model, " + sizeText(entry_.size));
+    pages_->setCurrentWidget(modelPage_);
+}
+
+void EntryViewer::showHex(ByteSpan bytes) {
+    hex_->setBytes(bytes);
+    shownKind_ = ContentKind::Binary;
+    setInfo("Binary, " + sizeText(entry_.size));
+    pages_->setCurrentWidget(hex_);
+}
+
+std::string EntryViewer::infoText() const {
+    return info_->text().toStdString();
+}
+
+std::string EntryViewer::noticeText() const {
+    return notice_->isVisibleTo(this) ? notice_->text().toStdString() : std::string();
+}
+
+std::string EntryViewer::shownText() const {
+    return text_->toPlainText().toStdString();
+}
+
+void EntryViewer::pressOpen() {
+    if (openModel && index_ >= 0)
+        openModel(index_);
+}
+
+void EntryViewer::savePng() {
+    if (index_ < 0)
+        return;
+    FileDialogRequest request;
+    request.save = true;
+    request.filters = {{"PNG files (*.png)", "*.png"}};
+    auto chosen = runFileDialog(owner_, request);
+    if (!chosen)
+        return;
+    std::vector<std::uint8_t> png;
+    Status status = convertDdsToPng(ArchiveSet::entryBytes(entry_), png);
+    if (status) {
+        std::ofstream out(chosen->path, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+        out.close();
+        if (!out)
+            status = Status::failure("cannot write " + chosen->path);
+    }
+    if (!status)
+        messageBox(owner_, "Not saved: " + status.message(), "Error", MessageIcon::Error);
+}
+
+}  // namespace vestrel

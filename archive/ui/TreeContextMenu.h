@@ -1,0 +1,37 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "app/Prompts.h"
+
+namespace vestrel {
+
+// What the tree's shortcut menu knows of the selection when it opens.
+struct TreeMenuContext {
+    std::size_t files = 0;        // selected file items
+    std::size_t folders = 0;      // selected folder items
+    std::size_t models = 0;       // selected .tri files
+    std::size_t textures = 0;     // selected .dds files
+    bool currentIsFile = false;   // the clicked item is a file
+    bool currentIsModel = false;  // ... a .tri file
+    bool modelLoaded = false;     // the window shows a model
+};
+
+// One line of the menu: its text, the main window command it sends, and when
+// it is enabled. A new line is a row here, a command identifier and a row of
+// the main window's message map.
+struct TreeMenuItem {
+    std::string_view text;
+    int command;  // 0: a separator
+    bool (*enabled)(const TreeMenuContext& context);
+};
+
+std::span<const TreeMenuItem> treeMenuItems();
+
+// The menu for this selection, as the prompt shows it.
+std::vector<PopupMenuItem> treeMenu(const TreeMenuContext& context);
+
+}  // namespace vestrel

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "export/BatchExport.h"
+
+namespace vestrel::cli {
+
+// --jobs: a whole number of 1 or more.
+bool parseJobs(const std::string& text, unsigned& jobs);
+
+// The end of a batch command: each note and failure on stderr, then the
+// summary ("exported 3 of 3 models as obj"), with "; N failed" when any did.
+// Gives the exit status: 1 when a model failed or an archive was damaged
+// (its lost models are not even listed).
+int reportBatch(const BatchPlan& plan, const BatchReport& result, std::size_t damaged,
+                std::string summary);
+
+}  // namespace vestrel::cli

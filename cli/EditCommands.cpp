@@ -1,0 +1,196 @@
+// replace, add and remove: change one archive of the game folder in place.
+#include <cstdio>
+#include <filesystem>
+
+#include "archive/ArchiveEdit.h"
+#include "cli/Arguments.h"
+#include "cli/Commands.h"
+#include "cli/GameFolder.h"
+#include "cli/ModdingCommands.h"
+
+namespace vestrel::cli {
+
+namespace {
+
+constexpr const char* kBackupHelp =
+    "The archive is rewritten beside itself and renamed over the old one only\n"
+    "when whole, so a failure leaves it as it was. The first change of an\n"
+    "archive keeps the original as ARCHIVE.orig (for Data1.stuff:\n"
+    "Data1.stuff.orig); later changes never overwrite it.\n"
+    "  --no-backup    keep no .orig copy\n";
+
+const std::string kReplaceUsage =
+    std::string(
+        "usage: vestrel-cli replace GAMEDIR ENTRYPATH FILE [--no-backup]\n"
+        "\n"
+        "Replaces the contents of the archived file ENTRYPATH (any letter case,\n"
+        "either separator) with the bytes of FILE. Only the archive holding it is\n"
+        "rewritten; when several archives hold the path, the first in list order\n"
+        "(the one the tree opens). The entry keeps its stored name and place.\n") +
+    kBackupHelp;
+
+const std::string kAddUsage =
+    std::string(
+        "usage: vestrel-cli add GAMEDIR ARCHIVE ENTRYPATH FILE [--separator /] [--no-backup]\n"
+        "\n"
+        "Adds FILE to the archive ARCHIVE of GAMEDIR (its file name, such as\n"
+        "Data1.stuff) under the name ENTRYPATH, after its last file. The name is\n"
+        "stored with its letter case as given and '\\' between folders, the\n"
+        "separator of the game's own archives.\n"
+        "  --separator /  store '/' between folders instead\n") +
+    kBackupHelp;
+
+const std::string kRemoveUsage =
+    std::string(
+        "usage: vestrel-cli remove GAMEDIR ENTRYPATH [--no-backup]\n"
+        "\n"
+        "Removes the archived file ENTRYPATH (any letter case, either separator)\n"
+        "from the archive holding it (the first in list order when several do).\n") +
+    kBackupHelp;
+
+// The file name part of a path.
+std::string baseName(const std::string& path) {
+    return std::filesystem::path(path).filename().string();
+}
+
+// Runs the edit and says what happened.
+int runEdit(const std::string& archive, const ArchiveEdit& edit, bool backup,
+            const std::string& done) {
+    ArchiveEditResult result;
+    if (Status s = editArchive(archive, edit, backup, &result); !s) {
+        report(s.message());
+        return kExitFailed;
+    }
+    if (result.leftoversCleared != 0)
+        report("removed " + std::to_string(result.leftoversCleared) +
+               " temporary file(s) left by an interrupted change");
+    std::string line = done + " " + archive;
+    if (result.backupCreated) {
+        line += "; the original is kept as " + baseName(result.backupPath);
+    } else if (backup) {
+        line += "; the original stays kept as " + baseName(result.backupPath);
+    }
+    std::fprintf(stderr, "%s\n", line.c_str());
+    return kExitOk;
+}
+
+// The entry for ENTRYPATH and the archive holding it; names the others that
+// hold the same path.
+bool locate(const ArchiveSet& archives, const std::string& entryPath, ArchiveEdit& edit,
+            std::string& shownPath, std::string& archive) {
+    std::int32_t index = findEntryPath(archives, entryPath);
+    if (index < 0) {
+        report(entryPath + ": no such file in the archives");
+        return false;
+    }
+    const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
+    ByteSpan stored = entry.stream->bytes().subspan(entry.nameOffset, entry.nameLength);
+    edit.name.assign(stored.begin(), stored.end());
+    shownPath = entry.path;
+    archive = entry.stream->path();
+    for (std::size_t i = std::size_t(index) + 1; i < archives.entries().size(); ++i) {
+        const ArchiveEntry& other = archives.entries()[i];
+        if (other.path == entry.path && other.stream != entry.stream)
+            report(entry.path + " is also in " + other.stream->path() +
+                   ", which is left alone: the first, in " + archive +
+                   ", is the one the game folder shows");
+    }
+    return true;
+}
+
+bool openFolderFor(const std::string& gameDir, ArchiveSet& archives) {
+    std::size_t damaged = 0;
+    return openGameFolder(gameDir, archives, damaged);
+}
+
+// replace and remove: the entry named by ENTRYPATH, in the archive holding it.
+int runEntryEdit(const std::vector<std::string>& args, ArchiveEdit::Kind kind,
+                 const std::string& usage) {
+    const bool replacing = kind == ArchiveEdit::Kind::kReplace;
+    Arguments parsed;
+    if (auto status = parseCommand(args, {{"--no-backup", false, true}}, usage.c_str(), parsed))
+        return *status;
+    if (parsed.positional.size() != (replacing ? 3u : 2u)) {
+        return usageError(replacing ? "replace needs GAMEDIR, ENTRYPATH and FILE"
+                                    : "remove needs GAMEDIR and ENTRYPATH",
+                          usage.c_str());
+    }
+    ArchiveSet archives;
+    if (!openFolderFor(parsed.positional[0], archives))
+        return kExitFailed;
+    ArchiveEdit edit;
+    edit.kind = kind;
+    if (replacing)
+        edit.sourcePath = parsed.positional[2];
+    std::string archive, shown;
+    if (!locate(archives, parsed.positional[1], edit, shown, archive))
+        return kExitFailed;
+    const std::string done = replacing ? "replaced " + shown + " in" : "removed " + shown + " from";
+    return runEdit(archive, edit, !parsed.has("--no-backup"), done);
+}
+
+}  // namespace
+
+int runAdd(const std::vector<std::string>& args) {
+    Arguments parsed;
+    if (auto status = parseCommand(args, {{"--no-backup", false, true}, {"--separator", false}},
+                                   kAddUsage.c_str(), parsed))
+        return *status;
+    if (parsed.positional.size() != 4)
+        return usageError("add needs GAMEDIR, ARCHIVE, ENTRYPATH and FILE", kAddUsage.c_str());
+    std::string error;
+    std::optional<char> separator = separatorOption(parsed, error);
+    if (!separator)
+        return usageError(error, kAddUsage.c_str());
+    ArchiveSet archives;
+    if (!openFolderFor(parsed.positional[0], archives))
+        return kExitFailed;
+
+    // ARCHIVE must be one of the game folder's archives.
+    namespace fs = std::filesystem;
+    std::string archive;
+    std::error_code ec;
+    const fs::path wanted = fs::path(parsed.positional[0]) / parsed.positional[1];
+    for (const auto& stream : archives.streams()) {
+        if (fs::equivalent(stream->path(), wanted, ec))
+            archive = stream->path();
+    }
+    if (archive.empty()) {
+        report(parsed.positional[1] + ": not an archive of " + parsed.positional[0]);
+        return kExitFailed;
+    }
+
+    ArchiveEdit edit;
+    edit.kind = ArchiveEdit::Kind::kAdd;
+    std::string text = parsed.positional[2];
+    for (char& c : text) {
+        if (c == '/' || c == '\\')
+            c = *separator;
+    }
+    // Stored in the archives' code page, as the game's own names are.
+    std::optional<std::string> name = encodeName(text, archives.nameCodePage());
+    if (!name) {
+        report(text + ": the name cannot be written in " +
+               std::string(codePageName(archives.nameCodePage())) +
+               " (--names utf-8 stores UTF-8 names)");
+        return kExitFailed;
+    }
+    edit.name = *name;
+    edit.sourcePath = parsed.positional[3];
+    const std::string path = normaliseArchivePath(text);
+    std::int32_t existing = archives.findEntry(path);
+    if (existing >= 0 && archives.entries()[std::size_t(existing)].stream->path() != archive)
+        report(path + " is also in " + archives.entries()[std::size_t(existing)].stream->path() +
+               "; the game folder shows the first in list order");
+    return runEdit(archive, edit, !parsed.has("--no-backup"), "added " + text + " to");
+}
+
+int runReplace(const std::vector<std::string>& args) {
+    return runEntryEdit(args, ArchiveEdit::Kind::kReplace, kReplaceUsage);
+}
+
+int runRemove(const std::vector<std::string>& args) {
+    return runEntryEdit(args, ArchiveEdit::Kind::kRemove, kRemoveUsage);
+}
+
+}  // namespace vestrel::cli

@@ -1,0 +1,80 @@
+#include <cstdio>
+#include <filesystem>
+
+#include "archive/Packing.h"
+#include "cli/Arguments.h"
+#include "cli/Commands.h"
+#include "cli/GameFolder.h"
+#include "cli/ModdingCommands.h"
+#include "cli/ProgressBar.h"
+#include "util/TextFormat.h"
+
+namespace vestrel::cli {
+
+namespace {
+
+constexpr const char* kPackUsage =
+    "usage: vestrel-cli pack FOLDER OUT.stuff [--separator /]\n"
+    "\n"
+    "Packs every regular file below FOLDER into the archive OUT, in the order\n"
+    "the archive tree shows them. Each file is stored under its path relative\n"
+    "to FOLDER with its letter case kept and '\\' between folders, the\n"
+    "separator of the game's own archives.\n"
+    "  --separator /  store '/' between folders instead\n"
+    "Symbolic links are followed only to files inside FOLDER; OUT, when it lies\n"
+    "inside FOLDER, is left out. An existing OUT is replaced only once the new\n"
+    "archive is whole.\n";
+
+}  // namespace
+
+std::optional<char> separatorOption(const Arguments& parsed, std::string& error) {
+    const std::string value = parsed.value("--separator", "\\");
+    if (value == "\\" || value == "/")
+        return value[0];
+    error = "--separator takes / or \\";
+    return std::nullopt;
+}
+
+int runPack(const std::vector<std::string>& args) {
+    Arguments parsed;
+    if (auto status = parseCommand(args, {{"--separator", false}}, kPackUsage, parsed))
+        return *status;
+    if (parsed.positional.size() != 2)
+        return usageError("pack needs FOLDER and OUT", kPackUsage);
+    std::string error;
+    std::optional<char> separator = separatorOption(parsed, error);
+    if (!separator)
+        return usageError(error, kPackUsage);
+    const std::string& folder = parsed.positional[0];
+    const std::string& out = parsed.positional[1];
+
+    PackPlan plan;
+    if (Status s = planPack(folder, out, *separator, nameCodePage(), plan); !s) {
+        report(s.message());
+        return kExitFailed;
+    }
+    for (const std::string& skipped : plan.skipped) report("left out " + skipped);
+
+    std::error_code ec;
+    // Replacing an archive that exists is flushed to disk first, so a crash
+    // never leaves a short one in its place.
+    const ArchiveCommit commit =
+        std::filesystem::exists(out, ec) ? ArchiveCommit::kDurable : ArchiveCommit::kReplace;
+    ProgressBar progress;
+    Status s = writeArchive(plan.items, out, commit,
+                            [&progress](std::size_t i, std::size_t n, const std::string& name) {
+                                progress.show(i, n, name);
+                            });
+    progress.clear();
+    if (!s) {
+        report(s.message());
+        return kExitFailed;
+    }
+    std::uint64_t bytes = 0;
+    for (const ArchiveItem& item : plan.items) bytes += item.size;
+    std::fprintf(stderr, "packed %zu files, %llu bytes, into %s\n", plan.items.size(),
+                 static_cast<unsigned long long>(bytes), out.c_str());
+    return kExitOk;
+}
+
+}  // namespace vestrel::cli

@@ -1,0 +1,233 @@
+// render and render-all: models drawn as the preview shows them, into PNG
+// files, with no display.
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <thread>
+
+#include "cli/Arguments.h"
+#include "cli/BatchOutput.h"
+#include "cli/Commands.h"
+#include "cli/GameFolder.h"
+#include "cli/ProgressBar.h"
+#include "export/BatchExport.h"
+#include "model/PngEncoder.h"
+#include "render/PictureRenderer.h"
+#include "util/TextFormat.h"
+
+namespace vestrel::cli {
+
+namespace {
+
+constexpr const char* kRenderUsage =
+    "usage: vestrel-cli render MODEL OUT.png [--game GAMEDIR] [--texture NAME]...\n"
+    "                          [--size WxH] [--yaw DEG] [--pitch DEG] [--wire]\n"
+    "\n"
+    "Draws the .tri model MODEL into the PNG file OUT.png as the window's preview\n"
+    "shows it (its light, background and centring), standing still. Needs no\n"
+    "display: OpenGL 3.3 through EGL, Mesa's software renderer where there is no GPU.\n"
+    "  --game GAMEDIR  MODEL is a file's path in the game's archives\n"
+    "  --texture NAME  the .dds texture of the next surface, in surface order: a\n"
+    "                  file's path in the archives (with --game) or on disk\n"
+    "  --size WxH      the picture's width and height in pixels, at most 8192\n"
+    "                  each (default 512x512); a single number N means NxN\n"
+    "  --yaw DEG       turns the model about its vertical axis (default 0)\n"
+    "  --pitch DEG     looks down on the model from DEG above (default 18.9,\n"
+    "                  the preview's view)\n"
+    "  --wire          draws the triangles' edges only\n";
+
+constexpr const char* kRenderAllUsage =
+    "usage: vestrel-cli render-all GAMEDIR DEST [--size WxH] [--yaw DEG] [--pitch DEG]\n"
+    "                              [--wire] [--jobs N]\n"
+    "\n"
+    "Draws every .tri model of the .stuff archives in GAMEDIR as a PNG file under\n"
+    "the folder DEST (created when missing), in the archives' folders, as the\n"
+    "render command does (untextured).\n"
+    "  --size, --yaw, --pitch, --wire  as for render (default 512x512)\n"
+    "  --jobs N    models drawn at the same time (default: one per core)\n"
+    "A model that fails is named with its reason and the others go on; the exit\n"
+    "status is 1 when any failed.\n";
+
+constexpr float kRadiansPerDegree = 0.017453292f;
+
+// "WxH", or "N" for N x N; each side 1 to kMaxPictureSide.
+bool parseSize(const std::string& text, std::uint32_t& width, std::uint32_t& height) {
+    auto side = [](const char* from, const char* to, std::uint32_t& out) {
+        auto [ptr, ec] = std::from_chars(from, to, out);
+        return ec == std::errc() && ptr == to && out >= 1 && out <= kMaxPictureSide;
+    };
+    const char* begin = text.data();
+    const char* end = begin + text.size();
+    const std::size_t x = text.find('x');
+    if (x == std::string::npos)
+        return side(begin, end, width) && side(begin, end, height);
+    return side(begin, begin + x, width) && side(begin + x + 1, end, height);
+}
+
+// The picture options common to render and render-all; the reason when wrong.
+std::optional<std::string> readPictureOptions(const Arguments& parsed, PictureOptions& options) {
+    if (parsed.has("--size") && !parseSize(parsed.value("--size"), options.width, options.height))
+        return "--size needs WxH or N, each from 1 to " + std::to_string(kMaxPictureSide) +
+               ", not " + parsed.value("--size");
+    float degrees = 0;
+    if (parsed.has("--yaw")) {
+        if (!parseDecimal(parsed.value("--yaw"), degrees))
+            return "--yaw needs a decimal number of degrees, not " + parsed.value("--yaw");
+        options.yaw = degrees * kRadiansPerDegree;
+    }
+    if (parsed.has("--pitch")) {
+        if (!parseDecimal(parsed.value("--pitch"), degrees))
+            return "--pitch needs a decimal number of degrees, not " + parsed.value("--pitch");
+        options.pitch = degrees * kRadiansPerDegree;
+    }
+    options.wireframe = parsed.has("--wire");
+    return std::nullopt;
+}
+
+const std::vector<OptionSpec> kPictureOptionSpecs = {
+    {"--size", false}, {"--yaw", false}, {"--pitch", false}, {"--wire", false, true}};
+
+std::vector<OptionSpec> withPictureOptions(std::vector<OptionSpec> specs) {
+    specs.insert(specs.end(), kPictureOptionSpecs.begin(), kPictureOptionSpecs.end());
+    return specs;
+}
+
+Status renderToPng(PictureRenderer& renderer, const TriModel& model,
+                   const std::vector<ByteSpan>& textures, const PictureOptions& options,
+                   const std::string& path) {
+    Picture picture;
+    Status s = renderer.render(model, textures, options, picture);
+    std::vector<std::uint8_t> png;
+    if (s)
+        s = encodePng(picture.width, picture.height, picture.rgba, png);
+    if (s)
+        s = writeBytes(path, png);
+    return s;
+}
+
+// Each --texture NAME as .dds bytes, held in held; false after reporting.
+bool readTextures(const Arguments& parsed, const ArchiveSet& archives, bool fromArchives,
+                  std::vector<std::vector<std::uint8_t>>& held, std::vector<ByteSpan>& textures) {
+    if (!parsed.has("--texture"))
+        return true;
+    const std::vector<std::string>& names = parsed.options.at("--texture");
+    held.resize(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        std::int32_t index = fromArchives ? findEntryPath(archives, names[i]) : -1;
+        if (index >= 0) {
+            textures.push_back(ArchiveSet::entryBytes(archives.entries()[std::size_t(index)]));
+        } else if (readWholeFile(names[i], held[i])) {
+            textures.push_back(held[i]);
+        } else {
+            report(names[i] + ": no such texture" +
+                   (fromArchives ? " in the game's archives or on disk" : ""));
+            return false;
+        }
+    }
+    return true;
+}
+
+bool openRenderer(PictureRenderer& renderer) {
+    std::string why;
+    if (renderer.open(why))
+        return true;
+    report("cannot render: " + why);
+    return false;
+}
+
+}  // namespace
+
+int runRender(const std::vector<std::string>& args) {
+    Arguments parsed;
+    const auto specs = withPictureOptions({{"--game", false}, {"--texture", true}});
+    if (auto status = parseCommand(args, specs, kRenderUsage, parsed))
+        return *status;
+    if (parsed.positional.size() != 2)
+        return usageError("render takes MODEL and OUT.png", kRenderUsage);
+    if (parsed.has("--game") && parsed.value("--game").empty())
+        return usageError("--game needs a folder", kRenderUsage);
+    PictureOptions options;
+    if (auto error = readPictureOptions(parsed, options))
+        return usageError(*error, kRenderUsage);
+
+    const bool fromArchives = parsed.has("--game");
+    ArchiveSet archives;
+    std::size_t damaged = 0;
+    if (fromArchives && !openGameFolder(parsed.value("--game"), archives, damaged))
+        return kExitFailed;
+    TriModel model;
+    if (!loadModelArgument(parsed.positional[0], fromArchives, archives, model)) {
+        std::fputs("Model not loaded\n", stderr);
+        return kExitFailed;
+    }
+    std::vector<std::vector<std::uint8_t>> held;
+    std::vector<ByteSpan> textures;
+    if (!readTextures(parsed, archives, fromArchives, held, textures))
+        return kExitFailed;
+    if (textures.size() > model.surfaceCount()) {
+        report(formatC("too many textures: the model has %zu surfaces",
+                       std::size_t(model.surfaceCount())));
+        return kExitFailed;
+    }
+    PictureRenderer renderer;
+    if (!openRenderer(renderer))
+        return kExitFailed;
+    if (Status s = renderToPng(renderer, model, textures, options, parsed.positional[1]); !s) {
+        report(parsed.positional[0] + ": not rendered: " + s.message());
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int runRenderAll(const std::vector<std::string>& args) {
+    Arguments parsed;
+    const auto specs = withPictureOptions({{"--jobs", false}});
+    if (auto status = parseCommand(args, specs, kRenderAllUsage, parsed))
+        return *status;
+    if (parsed.positional.size() != 2)
+        return usageError("render-all takes GAMEDIR and DEST", kRenderAllUsage);
+    PictureOptions options;
+    if (auto error = readPictureOptions(parsed, options))
+        return usageError(*error, kRenderAllUsage);
+    unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
+    if (parsed.has("--jobs") && !parseJobs(parsed.value("--jobs"), jobs))
+        return usageError("--jobs needs a whole number of 1 or more, not " + parsed.value("--jobs"),
+                          kRenderAllUsage);
+
+    std::string destination = parsed.positional[1];
+    ArchiveSet archives;
+    std::size_t damaged = 0;
+    if (!openGameFolder(parsed.positional[0], archives, damaged) ||
+        !prepareDestination(destination))
+        return kExitFailed;
+    {
+        // Said once here rather than once per model.
+        PictureRenderer probe;
+        if (!openRenderer(probe))
+            return kExitFailed;
+    }
+    const BatchPlan plan = planBatch(archives, ".png");
+    auto makeWriter = [&options]() -> BatchWriter {
+        auto renderer = std::make_shared<PictureRenderer>();
+        std::string why;
+        const bool open = renderer->open(why);
+        return [renderer, open, why, &options](const TriModel& model, const std::string& name,
+                                               const std::string& folder) {
+            if (!open)
+                return Status::failure("cannot render: " + why);
+            return renderToPng(*renderer, model, {}, options, folder + name + ".png");
+        };
+    };
+    ProgressBar bar;
+    auto progress = [&bar](std::size_t done, std::size_t total, const std::string& path) {
+        bar.show(done - 1, total, path);
+    };
+    const BatchReport result = runBatch(archives, plan, makeWriter, destination, jobs, progress);
+    bar.clear();
+    return reportBatch(
+        plan, result, damaged,
+        formatC("rendered %zu of %zu models as PNG", result.written, plan.models.size()));
+}
+
+}  // namespace vestrel::cli

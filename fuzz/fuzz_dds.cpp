@@ -1,0 +1,24 @@
+// Feeds arbitrary bytes to the .dds reader, its decoder and the PNG
+// conversion built on them. An image that parses must decode into exactly
+// width x height pixels or not at all.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+#include "model/DdsImage.h"
+#include "model/PngEncoder.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const vestrel::ByteSpan bytes(data, size);
+    if (auto image = vestrel::parseDds(bytes)) {
+        if (auto rgba = vestrel::decodeToRgba(*image)) {
+            if (rgba->size() != std::size_t(image->width) * image->height * 4)
+                std::abort();
+        }
+    }
+    std::vector<std::uint8_t> png;
+    vestrel::Status converted = vestrel::convertDdsToPng(bytes, png);
+    if (converted.ok() == png.empty())
+        std::abort();  // a success gives a PNG, a failure none
+    return 0;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+// What the glTF and OBJ importers build before it becomes a TriModel.
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/ModelImport.h"
+
+namespace vestrel::importing {
+
+using Triangle = std::array<std::uint32_t, 3>;
+
+struct Vertex {
+    float position[3] = {};
+    float normal[3] = {};
+    float uv[2] = {};
+    bool hasNormal = false;
+};
+
+// Vertices shared by index, and surfaces of triangles with their textures.
+struct Mesh {
+    std::vector<Vertex> vertices;
+    std::vector<std::vector<Triangle>> surfaces;
+    std::vector<std::string> textures;  // one per surface, empty for none
+};
+
+// More than this many vertices cannot be named by 16-bit indices.
+constexpr std::size_t kMaxVertices = 65536;
+
+Status buildGltfMesh(ByteSpan bytes, bool binary, const ModelFileReader& readFile, Mesh& mesh);
+Status buildObjMesh(ByteSpan bytes, const ModelFileReader& readFile, Mesh& mesh);
+
+}  // namespace vestrel::importing

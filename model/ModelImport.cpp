@@ -1,0 +1,251 @@
+#include "model/ModelImport.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "model/ImportMesh.h"
+#include "util/TextFormat.h"
+
+namespace vestrel {
+
+namespace {
+
+using importing::kMaxVertices;
+using importing::Mesh;
+using importing::Triangle;
+using importing::Vertex;
+constexpr std::uint32_t kListType = 4;
+constexpr std::uintmax_t kMaxModelFile = std::uintmax_t(1) << 30;
+
+void cross(const float* a, const float* b, const float* c, double* out) {
+    const double u[3] = {double(b[0]) - a[0], double(b[1]) - a[1], double(b[2]) - a[2]};
+    const double v[3] = {double(c[0]) - a[0], double(c[1]) - a[1], double(c[2]) - a[2]};
+    out[0] = u[1] * v[2] - u[2] * v[1];
+    out[1] = u[2] * v[0] - u[0] * v[2];
+    out[2] = u[0] * v[1] - u[1] * v[0];
+}
+
+// Normals of the vertices that have none: the sum of the faces' cross
+// products (each as long as twice its face's area), made unit length. A
+// vertex on no face of any area points up (0, 1, 0).
+void computeMissingNormals(Mesh& mesh) {
+    std::vector<std::array<double, 3>> sums(mesh.vertices.size(), {0, 0, 0});
+    bool any = false;
+    for (const Vertex& v : mesh.vertices) any = any || !v.hasNormal;
+    if (!any)
+        return;
+    for (const auto& surface : mesh.surfaces) {
+        for (const Triangle& t : surface) {
+            double n[3];
+            cross(mesh.vertices[t[0]].position, mesh.vertices[t[1]].position,
+                  mesh.vertices[t[2]].position, n);
+            for (std::uint32_t i : t) {
+                for (int k = 0; k < 3; ++k) sums[i][k] += n[k];
+            }
+        }
+    }
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        Vertex& v = mesh.vertices[i];
+        if (v.hasNormal)
+            continue;
+        const auto& s = sums[i];
+        const double length = std::sqrt(s[0] * s[0] + s[1] * s[1] + s[2] * s[2]);
+        if (length > 0 && std::isfinite(length)) {
+            for (int k = 0; k < 3; ++k) v.normal[k] = float(s[k] / length);
+        } else {
+            v.normal[0] = 0, v.normal[1] = 1, v.normal[2] = 0;
+        }
+        v.hasNormal = true;
+    }
+}
+
+void appendRaw(std::vector<std::uint8_t>& out, const void* p, std::size_t n) {
+    const auto* b = static_cast<const std::uint8_t*>(p);
+    out.insert(out.end(), b, b + n);
+}
+
+// The model of mesh with the header values of options.
+Status finishModel(Mesh& mesh, const ImportOptions& options, TriModel& out) {
+    if (mesh.vertices.size() > kMaxVertices) {
+        return Status::failure(
+            formatC("the model has %zu vertices; a .tri model holds at most "
+                    "65536 (16-bit indices)",
+                    mesh.vertices.size()));
+    }
+    if (options.vertexSize < sizeof(TriVertex))
+        return Status::failure("the vertex size must be at least 32 bytes");
+    for (Vertex& v : mesh.vertices) {
+        for (float& p : v.position) p *= options.scale;  // a float product, as the exporters
+    }
+    computeMissingNormals(mesh);
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const Vertex& v = mesh.vertices[i];
+        bool finite = true;
+        for (float f : v.position) finite = finite && std::isfinite(f);
+        for (float f : v.normal) finite = finite && std::isfinite(f);
+        for (float f : v.uv) finite = finite && std::isfinite(f);
+        if (!finite)
+            return Status::failure(formatC("vertex %zu holds a number that is not finite", i));
+    }
+
+    TriModel m;
+    m.header.versionMajor = options.versionMajor;
+    m.header.versionMinor = options.versionMinor;
+    m.header.vertexSize = options.vertexSize;
+    m.header.vertexCount = std::uint32_t(mesh.vertices.size());
+    m.header.surfaceCount = std::uint32_t(mesh.surfaces.size());
+    m.vertexData.assign(mesh.vertices.size() * options.vertexSize, 0);
+    for (int k = 0; k < 3; ++k) {
+        float low = 0, high = 0;
+        for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+            const float p = mesh.vertices[i].position[k];
+            low = i == 0 ? p : std::min(low, p);
+            high = i == 0 ? p : std::max(high, p);
+        }
+        m.header.boundsMin[k] = low;
+        m.header.boundsMax[k] = high;
+    }
+    for (std::size_t i = 0; i < mesh.vertices.size(); ++i) {
+        const Vertex& v = mesh.vertices[i];
+        TriVertex tv{};
+        std::memcpy(tv.position, v.position, sizeof tv.position);
+        std::memcpy(tv.normal, v.normal, sizeof tv.normal);
+        std::memcpy(tv.uv, v.uv, sizeof tv.uv);
+        std::memcpy(m.vertexData.data() + i * options.vertexSize, &tv, sizeof tv);
+    }
+    for (std::size_t j = 0; j < mesh.surfaces.size(); ++j) {
+        TriSurface surface;
+        surface.primitiveType = kListType;
+        surface.primitiveCount = std::uint32_t(mesh.surfaces[j].size());
+        m.surfaces.push_back(surface);
+        std::vector<TriTriangle> triangles;
+        triangles.reserve(mesh.surfaces[j].size());
+        for (const Triangle& t : mesh.surfaces[j]) {
+            triangles.push_back({{std::uint16_t(t[0]), std::uint16_t(t[1]), std::uint16_t(t[2])}});
+        }
+        m.surfaceTriangles.push_back(std::move(triangles));
+        m.triangleTotal += surface.primitiveCount;
+    }
+    m.textureNames = mesh.textures;
+    m.textureNames.resize(mesh.surfaces.size());
+    out = std::move(m);
+    return {};
+}
+
+std::string lowerExtension(const std::string& path) {
+    const std::size_t dot = path.rfind('.');
+    const std::size_t slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = path.substr(dot);
+    for (char& c : ext) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+// Only a regular file is read (a pipe or /dev/zero would never end), and
+// none larger than a model can sensibly be.
+std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec) ||
+        std::filesystem::file_size(path, ec) > kMaxModelFile || ec)
+        return std::nullopt;
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+    if (in.bad())
+        return std::nullopt;
+    return bytes;
+}
+
+// A name a model refers to, as a file beside it: no absolute path, no "..".
+bool plainRelativeName(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
+        return false;
+    std::size_t begin = 0;
+    while (begin <= name.size()) {
+        std::size_t end = name.find_first_of("/\\", begin);
+        if (end == std::string::npos)
+            end = name.size();
+        if (name.compare(begin, end - begin, "..") == 0)
+            return false;
+        begin = end + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+Status importGltf(ByteSpan bytes, bool binary, const ModelFileReader& readFile,
+                  const ImportOptions& options, TriModel& out) {
+    Mesh mesh;
+    if (Status s = importing::buildGltfMesh(bytes, binary, readFile, mesh); !s)
+        return s;
+    return finishModel(mesh, options, out);
+}
+
+Status importObj(ByteSpan bytes, const ModelFileReader& readFile, const ImportOptions& options,
+                 TriModel& out) {
+    Mesh mesh;
+    if (Status s = importing::buildObjMesh(bytes, readFile, mesh); !s)
+        return s;
+    return finishModel(mesh, options, out);
+}
+
+Status importModelFile(const std::string& path, const ImportOptions& options, TriModel& out) {
+    const std::string ext = lowerExtension(path);
+    if (ext != ".glb" && ext != ".gltf" && ext != ".obj")
+        return Status::failure(path + ": not a .glb, .gltf or .obj file");
+    std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(path);
+    if (!bytes)
+        return Status::failure(path +
+                               ": cannot read the file (missing, not a regular file, or "
+                               "over 1 GiB)");
+    const std::size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
+    ModelFileReader beside = [folder](const std::string& name) {
+        return plainRelativeName(name) ? readWholeFile(folder + name) : std::nullopt;
+    };
+    Status s = ext == ".obj" ? importObj(*bytes, beside, options, out)
+                             : importGltf(*bytes, ext == ".glb", beside, options, out);
+    if (!s)
+        return Status::failure(path + ": " + s.message());
+    return {};
+}
+
+std::vector<std::uint8_t> triFileBytes(const TriModel& model) {
+    std::vector<std::uint8_t> out;
+    TriHeader header = model.header;
+    header.surfaceCount = std::uint32_t(model.surfaces.size());
+    appendRaw(out, &header, sizeof header);
+    out.insert(out.end(), model.vertexData.begin(), model.vertexData.end());
+    auto kept = [&model](std::size_t j) {
+        return std::min<std::size_t>(
+            model.surfaces[j].primitiveCount,
+            j < model.surfaceTriangles.size() ? model.surfaceTriangles[j].size() : 0);
+    };
+    for (std::size_t j = 0; j < model.surfaces.size(); ++j) {
+        TriSurface list = model.surfaces[j];
+        list.primitiveType = kListType;
+        list.primitiveCount = std::uint32_t(kept(j));
+        appendRaw(out, &list, sizeof list);
+    }
+    for (std::size_t j = 0; j < model.surfaces.size(); ++j) {
+        const auto& triangles = model.surfaceTriangles[j];
+        const std::size_t n = kept(j);
+        for (std::size_t t = 0; t < n; ++t) {
+            for (std::uint16_t index : triangles[t].index) {
+                out.push_back(std::uint8_t(index));
+                out.push_back(std::uint8_t(index >> 8));
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace vestrel

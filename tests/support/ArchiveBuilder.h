@@ -1,0 +1,118 @@
+#pragma once
+
+// Builds .stuff archive bytes in memory, the one archive encoder of the tests,
+// and reads and writes whole files.
+//
+//   std::vector<std::uint8_t> bytes = stuffBytes({{"a/b.txt", bytesOf("hello")}});
+//   TempDir dir;
+//   writeFile(dir / "data.stuff", bytes);
+//
+// Damaged archives: a record's declaredSize claims other than its data's
+// size, and stuffBytes(records, cut) leaves cut bytes off the end.
+//
+// RawBytes writes any layout, including damaged ones:
+//   RawBytes().u32(4000000000u).u32(5).u32(3).text("abc").byte(0).take()
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "demo/StuffWriter.h"
+#include "support/TempDir.h"
+
+namespace vestrel::test {
+
+class RawBytes {
+public:
+    RawBytes& u32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes_.push_back(std::uint8_t(v >> (8 * i)));
+        return *this;
+    }
+    RawBytes& text(std::string_view s) {
+        bytes_.insert(bytes_.end(), s.begin(), s.end());
+        return *this;
+    }
+    RawBytes& byte(std::uint8_t b, std::size_t count = 1) {
+        bytes_.insert(bytes_.end(), count, b);
+        return *this;
+    }
+    RawBytes& append(const std::vector<std::uint8_t>& b) {
+        bytes_.insert(bytes_.end(), b.begin(), b.end());
+        return *this;
+    }
+    std::vector<std::uint8_t> take() const { return bytes_; }
+
+private:
+    std::vector<std::uint8_t> bytes_;
+};
+
+inline std::vector<std::uint8_t> bytesOf(std::string_view s) {
+    return {s.begin(), s.end()};
+}
+
+// n bytes that differ from one position to the next and from one seed to another.
+inline std::vector<std::uint8_t> patternBytes(std::size_t n, std::uint8_t seed = 1) {
+    std::vector<std::uint8_t> b(n);
+    for (std::size_t i = 0; i < n; ++i) b[i] = std::uint8_t(seed * 31 + i * 7 + (i >> 8));
+    return b;
+}
+
+struct StuffRecord {
+    std::string name;  // stored as it stands
+    std::vector<std::uint8_t> data;
+    std::optional<std::uint32_t> declaredSize = {};  // the directory's size, when it lies
+};
+
+// fileCount, one directory record per file (size, name length, name, a zero
+// byte), then the contents back to back; cut bytes are left off the end.
+inline std::vector<std::uint8_t> stuffBytes(const std::vector<StuffRecord>& records,
+                                            std::size_t cut = 0) {
+    demo::StuffWriter archive;
+    for (const StuffRecord& r : records) archive.add(r.name, r.data);
+    std::vector<std::uint8_t> bytes = archive.bytes();
+    std::size_t at = 4;  // the first record's size field
+    for (const StuffRecord& r : records) {
+        if (r.declaredSize) {
+            for (int i = 0; i < 4; ++i) bytes[at + i] = std::uint8_t(*r.declaredSize >> (8 * i));
+        }
+        at += 8 + r.name.size() + 1;
+    }
+    bytes.resize(bytes.size() - std::min(cut, bytes.size() - at));
+    return bytes;
+}
+
+inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+inline std::vector<std::uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string readText(const std::string& path) {
+    const std::vector<std::uint8_t> bytes = readFile(path);
+    return {bytes.begin(), bytes.end()};
+}
+
+// Every regular file below root, as paths relative to it, sorted.
+inline std::vector<std::string> filesBelow(const std::string& root) {
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::recursive_directory_iterator(root)) {
+        if (e.is_regular_file()) {
+            files.push_back(std::filesystem::relative(e.path(), root).generic_string());
+        }
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+}  // namespace vestrel::test

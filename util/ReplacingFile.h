@@ -1,0 +1,80 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "util/Status.h"
+
+namespace vestrel {
+
+// A file that replaces target as a whole or not at all: the new content is
+// written to a temporary file beside target and renamed over it by commit().
+// Until then target is untouched; destruction without a commit removes the
+// temporary file.
+//
+// The temporary file is named target + ".vestrel-tmp-" + six characters, so
+// it never ends in ".stuff" and the folder scan never takes it for an
+// archive. It is locked while its writer lives: clearLeftovers() removes only
+// the ones whose writer is gone (a process killed part-way).
+class ReplacingFile {
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    Status open(const std::string& target);
+    int descriptor() const { return fd_; }
+    const std::string& temporaryPath() const { return temporary_; }
+
+    // Writes all n bytes; the first failure is kept and reported by commit().
+    Status write(const void* data, std::size_t n);
+    // Copies length bytes of source from offset, in the kernel where it can.
+    // A source shorter than that is a failure.
+    Status copyRange(int source, std::uint64_t offset, std::uint64_t length);
+
+    // durable: the data (and the rename) reach the disk before this returns,
+    // so a crash leaves either the old or the new target, never a short one.
+    // Before the rename, beforeRename (when given) runs; its failure cancels.
+    template <class BeforeRename>
+    Status commit(bool durable, BeforeRename beforeRename) {
+        if (Status s = finish(durable); !s)
+            return abandon(s);
+        if (Status s = beforeRename(); !s)
+            return abandon(s);
+        return rename(durable);
+    }
+    Status commit(bool durable) {
+        return commit(durable, [] { return Status(); });
+    }
+
+    // Closes and removes the temporary file.
+    void abandon();
+
+private:
+    Status finish(bool durable);
+    Status rename(bool durable);
+    Status abandon(Status why) {
+        abandon();
+        return why;
+    }
+    Status failed(const std::string& what, int error);
+
+    std::string target_;
+    std::string temporary_;
+    int fd_ = -1;
+};
+
+// Removes the temporary files of ReplacingFile in folder whose writer is gone;
+// gives how many.
+std::size_t clearLeftovers(const std::string& folder);
+
+// Makes backup a second name of target's current content (a hard link, or a
+// copy where links are not possible). An existing backup is kept as it is.
+// created (when given) tells whether a backup was made now.
+Status keepBackup(const std::string& target, const std::string& backup, bool* created = nullptr);
+
+// The folder part of a path ("." for a bare name).
+std::string folderOf(const std::string& path);
+
+}  // namespace vestrel
