@@ -1,9 +1,10 @@
 # The project's commands. `make run` and `make test` install what is missing,
 # build, and then run.
 BUILD ?= build
+WINBUILD ?= $(BUILD)-windows
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps build run test bench fuzz package clean
+.PHONY: all deps build run test windows-test windows bench fuzz package clean
 
 all: build
 
@@ -27,6 +28,17 @@ test: build
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
+# The core and vestrel-cli cross-built for Windows, their tests run under Wine
+# and vestrel-cli.exe compared with the Linux build's. Not yet part of
+# `make test`: it joins once the whole Windows run passes.
+windows-test: build
+	@JOBS=$(JOBS) scripts/windows-test $(WINBUILD) $(BUILD)
+
+# vestrel.exe and vestrel-cli.exe with the README in vestrel-windows-x86_64.zip.
+# Needs the static Qt for Windows (scripts/build-windows-qt, built once).
+windows:
+	@JOBS=$(JOBS) scripts/build-windows $(WINBUILD)-app
+
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target vestrel_bench vestrel-cli vestrel_picture_bench vestrel_render_bench vestrel_window_bench demo-game -- --no-print-directory
@@ -40,4 +52,4 @@ fuzz: deps
 	@scripts/run-fuzz fuzz-build
 
 clean:
-	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize fuzz-build
+	rm -rf $(BUILD) $(BUILD)-bench $(BUILD)-sanitize $(WINBUILD) $(WINBUILD)-app fuzz-build vestrel-windows-x86_64.zip

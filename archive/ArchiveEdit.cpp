@@ -1,16 +1,12 @@
 #include "archive/ArchiveEdit.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 #include <vector>
 
 #include "archive/ArchiveSet.h"
 #include "archive/ArchiveWriter.h"
+#include "util/Platform.h"
 #include "util/ReplacingFile.h"
 #include "util/TextFormat.h"
 
@@ -25,22 +21,22 @@ class ArchiveLock {
 public:
     ~ArchiveLock() {
         if (fd_ >= 0)
-            ::close(fd_);
+            platform::closeFile(fd_);
     }
     Status take(const std::string& path) {
         for (int attempt = 0; attempt < 100; ++attempt) {
-            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            fd_ = platform::openForReading(path);
             if (fd_ < 0)
                 return Status::failure(path + ": " + std::strerror(errno));
-            struct stat held, named;
-            if (flock(fd_, LOCK_EX) == 0 && fstat(fd_, &held) == 0 &&
-                ::stat(path.c_str(), &named) == 0 && held.st_ino == named.st_ino &&
-                held.st_dev == named.st_dev) {
-                if (!S_ISREG(held.st_mode))
+            platform::FileKind kind;
+            std::uint64_t size = 0;
+            if (platform::lockExclusive(fd_) && platform::describe(fd_, kind, size) &&
+                platform::isSameFile(fd_, path)) {
+                if (kind != platform::FileKind::kRegular)
                     return Status::failure(path + ": not a regular file");
                 return {};
             }
-            ::close(fd_);
+            platform::closeFile(fd_);
             fd_ = -1;
         }
         return Status::failure(path + ": the archive keeps changing; try again");
@@ -57,12 +53,11 @@ Status newContents(const ArchiveEdit& edit, ArchiveItem& item) {
     item.bytes = edit.bytes;
     std::uint64_t size = edit.bytes.size();
     if (!edit.sourcePath.empty()) {
-        struct stat st;
-        if (::stat(edit.sourcePath.c_str(), &st) != 0)
+        platform::FileKind kind;
+        if (!platform::describePath(edit.sourcePath, kind, size))
             return Status::failure(edit.sourcePath + ": " + std::strerror(errno));
-        if (!S_ISREG(st.st_mode))
+        if (kind != platform::FileKind::kRegular)
             return Status::failure(edit.sourcePath + ": not a regular file");
-        size = std::uint64_t(st.st_size);
     }
     if (size > 0xFFFFFFFFu)
         return Status::failure("the new contents are larger than 4 GiB, the format's limit");

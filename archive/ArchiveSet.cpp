@@ -1,11 +1,5 @@
 #include "archive/ArchiveSet.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <iterator>
@@ -14,41 +8,14 @@ namespace vestrel {
 
 // --- MappedFile -------------------------------------------------------------
 
-MappedFile::~MappedFile() {
-    if (data_ != nullptr)
-        munmap(const_cast<std::uint8_t*>(data_), size_);
-}
-
 bool MappedFile::open(const std::string& path) {
-    if (data_ != nullptr)
-        munmap(const_cast<std::uint8_t*>(data_), size_);
-    data_ = nullptr;
-    size_ = 0;
-    open_ = false;
     path_ = path;
-    // Not blocking: a FIFO is refused below instead of waiting for a writer.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (ok && st.st_size > 0) {
-        // mmap cannot map zero bytes, so an empty file stays without a mapping.
-        void* p = mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-        if (p == MAP_FAILED) {
-            ok = false;
-        } else {
-            data_ = static_cast<const std::uint8_t*>(p);
-            size_ = std::size_t(st.st_size);
-        }
-    }
-    ::close(fd);  // the mapping outlives the descriptor
-    open_ = ok;
-    return ok;
+    open_ = map_.open(path);
+    return open_;
 }
 
 ByteSpan MappedFile::from(std::uint64_t offset) const {
-    if (offset >= size_)
+    if (offset >= map_.size())
         return {};
     return bytes().subspan(std::size_t(offset));
 }
@@ -199,19 +166,8 @@ bool archiveNameLess(const std::string& a, const std::string& b) {
 }
 
 std::vector<std::string> archiveNamesIn(const std::string& folder) {
-    std::vector<std::string> names;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return names;
-    while (const dirent* d = readdir(dir)) {
-        std::string name = d->d_name;
-        struct stat st;
-        if (!endsWithStuff(name) || fstatat(dirfd(dir), d->d_name, &st, 0) != 0)
-            continue;
-        if (S_ISREG(st.st_mode))
-            names.push_back(std::move(name));
-    }
-    closedir(dir);
+    std::vector<std::string> names = platform::regularFilesIn(folder);
+    std::erase_if(names, [](const std::string& name) { return !endsWithStuff(name); });
     std::sort(names.begin(), names.end(), archiveNameLess);
     return names;
 }

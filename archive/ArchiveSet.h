@@ -9,6 +9,7 @@
 
 #include "util/ByteReader.h"
 #include "util/NameCodec.h"
+#include "util/Platform.h"
 
 namespace vestrel {
 
@@ -18,7 +19,6 @@ namespace vestrel {
 class MappedFile {
 public:
     MappedFile() = default;
-    ~MappedFile();
     MappedFile(const MappedFile&) = delete;
     MappedFile& operator=(const MappedFile&) = delete;
 
@@ -26,15 +26,14 @@ public:
     bool open(const std::string& path);
     bool isOpen() const { return open_; }
     const std::string& path() const { return path_; }
-    ByteSpan bytes() const { return {data_, size_}; }
+    ByteSpan bytes() const { return {map_.data(), map_.size()}; }
 
     // Bytes from offset to the end of the file (empty when offset is past it).
     ByteSpan from(std::uint64_t offset) const;
 
 private:
     std::string path_;
-    const std::uint8_t* data_ = nullptr;
-    std::size_t size_ = 0;
+    platform::FileMap map_;
     bool open_ = false;
 };
 

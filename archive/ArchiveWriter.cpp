@@ -1,11 +1,9 @@
 #include "archive/ArchiveWriter.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstring>
 
+#include "util/Platform.h"
 #include "util/ReplacingFile.h"
 #include "util/TextFormat.h"
 
@@ -31,7 +29,7 @@ public:
         if (path != path_) {
             close();
             path_ = path;
-            fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            fd_ = platform::openForReading(path);
         }
         return fd_;
     }
@@ -39,7 +37,7 @@ public:
 private:
     void close() {
         if (fd_ >= 0)
-            ::close(fd_);
+            platform::closeFile(fd_);
         fd_ = -1;
         path_.clear();
     }

@@ -1,13 +1,11 @@
 #include "archive/Extraction.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <string_view>
 #include <system_error>
+
+#include "util/Platform.h"
 
 namespace vestrel {
 
@@ -29,12 +27,18 @@ std::string relativeName(const ArchiveEntry& entry, const std::string& basePath,
 // leading '/' the name stays below the destination unless a component climbs
 // out (".."); empty components ("a//b") only collapse. A name whose last
 // component is empty or "." names the destination or a folder, not a file.
+// Where the system would alter or misread a component (Windows: a trailing
+// dot, "CON", ':'), the file could land elsewhere or over another: refused.
 std::string unsafeReason(std::string_view name) {
     for (std::size_t start = 1;;) {
         std::size_t k = name.find('/', start);
         std::string_view component = name.substr(start, k - start);
         if (component == "..")
             return "a \"..\" component would lead out of the destination";
+        if (component != "." && !component.empty()) {
+            if (const char* reason = platform::unsafeNameReason(std::string(component)))
+                return reason;
+        }
         if (k == std::string_view::npos) {
             if (component.empty() || component == ".")
                 return "it names no file";
@@ -50,54 +54,42 @@ std::string createFolders(const std::string& destination, const std::string& nam
     std::string firstFailure;
     for (std::size_t k = name.find('/', 2); k != std::string::npos; k = name.find('/', k + 1)) {
         std::string folder = destination + name.substr(0, k);
-        if (mkdir(folder.c_str(), 0777) == 0 || errno == EEXIST)
+        int error = platform::makeFolder(folder);
+        if (error == 0 || error == EEXIST)
             continue;
         if (firstFailure.empty())
-            firstFailure = "cannot create folder " + folder + ": " + osReason(errno);
+            firstFailure = "cannot create folder " + folder + ": " + osReason(error);
     }
     return firstFailure;
-}
-
-bool writeAll(int fd, const std::uint8_t* data, std::size_t n) {
-    while (n > 0) {
-        ssize_t done = ::write(fd, data, n);
-        if (done < 0 && errno == EINTR)
-            continue;
-        if (done <= 0)
-            return false;
-        data += done;
-        n -= std::size_t(done);
-    }
-    return true;
 }
 
 // Writes the bytes there are, then zeros up to size. The bytes come straight
 // from the archive's mapping, so a damaged size never allocates memory.
 Status writeEntryFile(const std::string& target, ByteSpan available, std::uint32_t size,
                       std::uint64_t& written) {
-    int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    int fd = platform::createFile(target);
     if (fd < 0)
         return Status::failure("cannot create " + target + ": " + osReason(errno));
     static const std::uint8_t kZeros[64 * 1024] = {};
     std::size_t present = std::min<std::size_t>(size, available.size());
-    bool ok = writeAll(fd, available.data(), present);
+    bool ok = platform::writeAll(fd, available.data(), present);
     if (ok)
         written += present;
     // Extending the file gives the zeros without writing them (a damaged size
     // can claim 4 GiB); where that is not possible they are written.
-    if (ok && present < size && ftruncate(fd, off_t(size)) == 0) {
+    if (ok && present < size && platform::extendFile(fd, size)) {
         written = size;
         present = size;
     }
     for (std::uint64_t left = size - present; ok && left > 0;) {
         std::size_t n = std::size_t(std::min<std::uint64_t>(left, sizeof kZeros));
-        ok = writeAll(fd, kZeros, n);
+        ok = platform::writeAll(fd, kZeros, n);
         if (ok)
             written += n;
         left -= n;
     }
     int writeError = ok ? 0 : errno;
-    if (::close(fd) != 0 && ok) {
+    if (platform::closeFile(fd) != 0 && ok) {
         ok = false;
         writeError = errno;
     }

@@ -8,6 +8,7 @@
 
 #include "cli/Arguments.h"
 #include "export/OutputFile.h"
+#include "util/Platform.h"
 #include "util/TextFormat.h"
 
 namespace vestrel::cli {
@@ -36,7 +37,7 @@ bool reportIfCutShort(const std::string& path, const ArchiveDirectoryScan& scan)
 
 bool checkGameFolder(const std::string& gameDir) {
     std::error_code ec;
-    if (std::filesystem::is_directory(gameDir, ec))
+    if (std::filesystem::is_directory(platform::fsPath(gameDir), ec))
         return true;
     report(gameDir + ": no such folder");
     return false;
@@ -88,9 +89,9 @@ bool loadModelArgument(const std::string& model, bool fromArchives, const Archiv
 bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
     // Only a regular file: a pipe or /dev/zero would never end.
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec))
+    if (!std::filesystem::is_regular_file(platform::fsPath(path), ec))
         return false;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(platform::fsPath(path), std::ios::binary);
     if (!in)
         return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -114,15 +115,17 @@ bool parseDecimal(const std::string& text, float& value) {
 }
 
 std::string lastComponent(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    std::size_t k = path.size();
+    while (k > 0 && !platform::isPathSeparator(path[k - 1])) --k;
+    return path.substr(k);
 }
 
 bool prepareDestination(std::string& destination) {
-    while (destination.size() > 1 && destination.back() == '/') destination.pop_back();
+    while (destination.size() > 1 && platform::isPathSeparator(destination.back()))
+        destination.pop_back();
     std::error_code ec;
-    std::filesystem::create_directories(destination, ec);
-    if (std::filesystem::is_directory(destination, ec))
+    std::filesystem::create_directories(platform::fsPath(destination), ec);
+    if (std::filesystem::is_directory(platform::fsPath(destination), ec))
         return true;
     report(destination + ": cannot create the destination folder");
     return false;

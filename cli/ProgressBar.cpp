@@ -1,8 +1,8 @@
 #include "cli/ProgressBar.h"
 
-#include <unistd.h>
-
 #include <cstdio>
+
+#include "util/Platform.h"
 
 namespace vestrel::cli {
 
@@ -13,7 +13,7 @@ constexpr std::size_t kPathWidth = 40;
 
 }  // namespace
 
-ProgressBar::ProgressBar() : enabled_(isatty(STDERR_FILENO) == 1) {}
+ProgressBar::ProgressBar() : enabled_(platform::stderrIsTerminal()) {}
 
 void ProgressBar::show(std::size_t index, std::size_t count, const std::string& path) {
     if (!enabled_ || count == 0)

@@ -7,6 +7,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "util/Platform.h"
 
 namespace {
 
@@ -65,9 +66,12 @@ constexpr Command kCommands[] = {
 
 int main(int argc, char** argv) {
     using namespace vestrel::cli;
-    if (argc < 2)
+    // The same bytes on every system: no "\r\n" for "\n" on Windows.
+    vestrel::platform::useBinaryOutput();
+    const std::vector<std::string> args = vestrel::platform::utf8Arguments(argc, argv);
+    if (args.size() < 2)
         return usageError("no command given", kUsage);
-    const std::string name = argv[1];
+    const std::string name = args[1];
     if (name == "--help" || name == "-h" || name == "help") {
         std::fputs(kUsage, stdout);
         return kExitOk;
@@ -78,7 +82,7 @@ int main(int argc, char** argv) {
     }
     for (const Command& command : kCommands) {
         if (name == command.name)
-            return command.run({argv + 2, argv + argc});
+            return command.run({args.begin() + 2, args.end()});
     }
     return usageError("unknown command " + name, kUsage);
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "util/Platform.h"
+
 namespace vestrel::demo {
 
 void appendU16(Bytes& out, std::uint16_t v) {
@@ -38,7 +40,7 @@ Bytes StuffWriter::bytes() const {
 }
 
 bool writeWholeFile(const std::string& path, const Bytes& bytes) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = platform::openFile(path, "wb");
     if (!file)
         return false;
     bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();

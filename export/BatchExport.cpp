@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "export/GltfWriter.h"
+#include "util/Platform.h"
 
 namespace vestrel {
 
@@ -104,8 +105,8 @@ std::map<std::string, std::string> makeFolders(const BatchPlan& plan,
     for (const BatchModel& model : plan.models) folders.insert(model.folder);
     for (const std::string& folder : folders) {
         std::error_code ec;
-        std::filesystem::create_directories(destination + folder, ec);
-        if (!std::filesystem::is_directory(destination + folder))
+        std::filesystem::create_directories(platform::fsPath(destination + folder), ec);
+        if (!std::filesystem::is_directory(platform::fsPath(destination + folder), ec))
             failed[folder] = "cannot create the folder " + destination + folder;
     }
     return failed;

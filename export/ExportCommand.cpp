@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "export/OutputFile.h"
+#include "util/Platform.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -65,7 +66,7 @@ std::string saveTextureFile(const ArchiveSet& archives, const TextureSlots& slot
         // The file still gets the entry's size, zeros where the archive ends,
         // without holding those zeros in memory.
         std::error_code ec;
-        std::filesystem::resize_file(path, entry->size, ec);
+        std::filesystem::resize_file(platform::fsPath(path), entry->size, ec);
         return "cannot write " + path + " whole: the archive ends inside it";
     }
     return {};

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <cstring>
 
+#include "util/Platform.h"
+
 namespace vestrel {
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)) {
-    file_ = std::fopen(path_.c_str(), "wb");
+    file_ = platform::openFile(path_, "wb");
     if (!file_)
         error_ = errno;
     buffer_.reserve(kBlockSize + 4096);

@@ -6,18 +6,21 @@
 // order (shape10 before shape2).
 
 #include <lib3ds/file.h>
+#include <lib3ds/io.h>
 #include <lib3ds/material.h>
 #include <lib3ds/mesh.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
 
 #include "export/ModelShape.h"
 #include "model/TriModel.h"
+#include "util/Platform.h"
 
 namespace vestrel {
 
@@ -127,9 +130,41 @@ Status addSurfaces(Lib3dsFile* file, Lib3dsMesh* mesh, const TriModel& model) {
     return {};
 }
 
+// lib3ds writes through these onto a stdio file we open, so the path goes
+// through our own (UTF-8 on every system) open.
+Lib3dsBool ioError(void* self) {
+    return std::ferror(static_cast<std::FILE*>(self)) != 0;
+}
+long ioSeek(void* self, long offset, Lib3dsIoSeek origin) {
+    int whence = origin == LIB3DS_SEEK_SET   ? SEEK_SET
+                 : origin == LIB3DS_SEEK_CUR ? SEEK_CUR
+                                             : SEEK_END;
+    return std::fseek(static_cast<std::FILE*>(self), offset, whence);
+}
+long ioTell(void* self) {
+    return std::ftell(static_cast<std::FILE*>(self));
+}
+std::size_t ioRead(void* self, void* buffer, std::size_t size) {
+    return std::fread(buffer, 1, size, static_cast<std::FILE*>(self));
+}
+std::size_t ioWrite(void* self, const void* buffer, std::size_t size) {
+    return std::fwrite(buffer, 1, size, static_cast<std::FILE*>(self));
+}
+
+bool writeFile(Lib3dsFile* file, const std::string& path) {
+    std::FILE* f = platform::openFile(path, "wb");
+    if (!f)
+        return false;
+    Lib3dsIo* io = lib3ds_io_new(f, ioError, ioSeek, ioTell, ioRead, ioWrite);
+    bool ok = io != nullptr && lib3ds_file_write(file, io);
+    if (io)
+        lib3ds_io_free(io);
+    return std::fclose(f) == 0 && ok;
+}
+
 Status save(Lib3dsFile* file, const std::string& path) {
     errno = 0;
-    if (lib3ds_file_save(file, path.c_str()))
+    if (writeFile(file, path))
         return {};
     std::string message = "cannot write " + path;
     if (errno != 0)

@@ -1,9 +1,5 @@
 #include "model/TriModel.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -11,6 +7,7 @@
 #include <functional>
 #include <system_error>
 
+#include "util/Platform.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -126,9 +123,7 @@ private:
 
     bool readExactly(std::uint8_t* p, std::size_t n) {
         while (n > 0) {
-            const ssize_t got = ::read(fd_, p, n);
-            if (got < 0 && errno == EINTR)
-                continue;
+            const long long got = platform::readSome(fd_, p, n);
             if (got < 0) {
                 error_ = osReason(errno);
                 return false;
@@ -353,22 +348,25 @@ Status TriModel::readEntryFigures(const ArchiveEntry& entry) {
 }
 
 Status TriModel::readModelFile(const std::string& path, bool keep) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = platform::openForReading(path);
+    if (fd < 0 && errno == EISDIR)
+        return Status::failure("a folder, not a file");
     if (fd < 0)
         return Status::failure(osReason(errno));
-    struct stat st;
+    platform::FileKind kind;
+    std::uint64_t size = 0;
     Status status;
-    if (fstat(fd, &st) != 0) {
+    if (!platform::describe(fd, kind, size)) {
         status = Status::failure(osReason(errno));
-    } else if (S_ISDIR(st.st_mode)) {
+    } else if (kind == platform::FileKind::kFolder) {
         status = Status::failure("a folder, not a file");
-    } else if (!S_ISREG(st.st_mode)) {
+    } else if (kind != platform::FileKind::kRegular) {
         status = Status::failure("not a regular file");
     } else {
-        FileSource in(fd, std::uint64_t(st.st_size));
+        FileSource in(fd, size);
         status = parseInto(in, *this, keep);
     }
-    ::close(fd);
+    platform::closeFile(fd);
     return status;
 }
 

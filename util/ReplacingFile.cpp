@@ -1,17 +1,13 @@
-// The POSIX calls behind replacing a file whole: temporary files, locks,
-// flushing, renaming, hard links.
+// Replacing a file whole: temporary files, locks, flushing, renaming, hard
+// links, through the platform layer.
 #include "util/ReplacingFile.h"
-
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "util/Platform.h"
 
 namespace vestrel {
 
@@ -24,38 +20,21 @@ Status failure(const std::string& what, int error) {
     return Status::failure(what + ": " + std::strerror(error));
 }
 
-// The permissions a new file would get from the process's umask.
-mode_t defaultMode() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 bool writeAll(int fd, const std::uint8_t* p, std::size_t n, int& error) {
-    while (n > 0) {
-        ssize_t w = ::write(fd, p, n);
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            error = w < 0 ? errno : EIO;
-            return false;
-        }
-        p += w;
-        n -= std::size_t(w);
-    }
-    return true;
+    if (platform::writeAll(fd, p, n))
+        return true;
+    error = errno != 0 ? errno : EIO;
+    return false;
 }
 
-// The plain road for what copy_file_range cannot do (another file system
-// type, an old kernel).
+// The plain road for what copyInKernel cannot do (another file system type,
+// an old kernel, Windows).
 bool copyByReading(int source, std::uint64_t offset, std::uint64_t length, int out, int& error,
                    bool& shortSource) {
     std::vector<std::uint8_t> buffer(std::min<std::uint64_t>(length, kCopyChunk));
     while (length > 0) {
         std::size_t want = std::size_t(std::min<std::uint64_t>(length, buffer.size()));
-        ssize_t r = ::pread(source, buffer.data(), want, off_t(offset));
-        if (r < 0 && errno == EINTR)
-            continue;
+        long long r = platform::readAt(source, buffer.data(), want, offset);
         if (r < 0) {
             error = errno;
             return false;
@@ -75,10 +54,11 @@ bool copyByReading(int source, std::uint64_t offset, std::uint64_t length, int o
 }  // namespace
 
 std::string folderOf(const std::string& path) {
-    std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos)
+    std::size_t k = path.size();
+    while (k > 0 && !platform::isPathSeparator(path[k - 1])) --k;
+    if (k == 0)
         return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+    return k == 1 ? path.substr(0, 1) : path.substr(0, k - 1);
 }
 
 ReplacingFile::~ReplacingFile() {
@@ -92,16 +72,10 @@ Status ReplacingFile::failed(const std::string& what, int error) {
 Status ReplacingFile::open(const std::string& target) {
     abandon();
     target_ = target;
-    std::string pattern = target + kTemporaryMark + "XXXXXX";
-    fd_ = mkostemp(pattern.data(), O_CLOEXEC);
+    fd_ = platform::createTemporary(target + kTemporaryMark, temporary_);
     if (fd_ < 0)
         return failure("cannot create a temporary file beside " + target, errno);
-    temporary_ = pattern;
-    // Held until the file is renamed or removed: clearLeftovers leaves it alone.
-    flock(fd_, LOCK_EX | LOCK_NB);
-    struct stat st;
-    mode_t mode = ::stat(target.c_str(), &st) == 0 ? (st.st_mode & 07777) : defaultMode();
-    fchmod(fd_, mode);
+    platform::copyPermissions(fd_, target);
     return {};
 }
 
@@ -115,18 +89,12 @@ Status ReplacingFile::write(const void* data, std::size_t n) {
 Status ReplacingFile::copyRange(int source, std::uint64_t offset, std::uint64_t length) {
     int error = 0;
     bool shortSource = false;
-    bool inKernel = true;
-    while (length > 0 && inKernel) {
-        loff_t from = loff_t(offset);
+    while (length > 0) {
         std::size_t want = std::size_t(std::min<std::uint64_t>(length, 1u << 30));
-        ssize_t n = copy_file_range(source, &from, fd_, nullptr, want, 0);
-        if (n < 0 && errno == EINTR)
-            continue;
+        long long n = platform::copyInKernel(source, offset, fd_, want);
         if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
-                      errno == EBADF)) {
-            inKernel = false;
+                      errno == EBADF))
             break;
-        }
         if (n < 0)
             return failed("cannot write", errno);
         if (n == 0)
@@ -145,93 +113,70 @@ Status ReplacingFile::copyRange(int source, std::uint64_t offset, std::uint64_t 
 Status ReplacingFile::finish(bool durable) {
     if (fd_ < 0)
         return Status::failure("nothing to commit for " + target_);
-    if (durable && ::fsync(fd_) != 0)
+    if (durable && !platform::flushFile(fd_))
         return failed("cannot flush", errno);
     return {};
 }
 
 Status ReplacingFile::rename(bool durable) {
-    if (::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (!platform::renameOpenFile(fd_, temporary_, target_)) {
         Status s = failure("cannot replace " + target_, errno);
         abandon();
         return s;
     }
     temporary_.clear();
-    ::close(fd_);  // releases the lock only now that the name is gone
-    fd_ = -1;
-    if (durable) {
-        // The rename itself reaches the disk with the folder.
-        int dir = ::open(folderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dir >= 0) {
-            ::fsync(dir);
-            ::close(dir);
-        }
-    }
+    if (durable)
+        platform::flushFolder(folderOf(target_));  // the rename itself reaches the disk
     return {};
 }
 
 void ReplacingFile::abandon() {
-    if (!temporary_.empty())
-        ::unlink(temporary_.c_str());
-    temporary_.clear();
     if (fd_ >= 0)
-        ::close(fd_);
+        platform::closeFile(fd_);  // Windows removes no file that is open
     fd_ = -1;
+    if (!temporary_.empty())
+        platform::removeFile(temporary_);
+    temporary_.clear();
 }
 
 std::size_t clearLeftovers(const std::string& folder) {
     std::size_t removed = 0;
-    DIR* dir = opendir(folder.c_str());
-    if (dir == nullptr)
-        return 0;
-    std::vector<std::string> candidates;
-    while (const dirent* d = readdir(dir)) {
-        std::string name = d->d_name;
+    for (const std::string& name : platform::regularFilesIn(folder)) {
         std::size_t mark = name.rfind(kTemporaryMark);
-        if (mark != std::string::npos && name.size() == mark + std::strlen(kTemporaryMark) + 6)
-            candidates.push_back(std::move(name));
-    }
-    for (const std::string& name : candidates) {
-        // A temporary file whose writer still lives is locked: leave it.
-        int fd = openat(dirfd(dir), name.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-        if (fd < 0)
-            continue;
-        struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-            unlinkat(dirfd(dir), name.c_str(), 0) == 0) {
+        if (mark != std::string::npos && name.size() == mark + std::strlen(kTemporaryMark) + 6 &&
+            platform::removeIfUnused(folder, name))
             ++removed;
-        }
-        ::close(fd);
     }
-    closedir(dir);
     return removed;
 }
 
 Status keepBackup(const std::string& target, const std::string& backup, bool* created) {
     if (created != nullptr)
         *created = false;
-    if (::link(target.c_str(), backup.c_str()) == 0) {
+    const int linked = platform::makeHardLink(target, backup);
+    if (linked == 0) {
         if (created != nullptr)
             *created = true;
         return {};
     }
-    if (errno == EEXIST)
+    if (linked == EEXIST)
         return {};
     // No hard links here (a FAT or network file system): a copy.
-    int source = ::open(target.c_str(), O_RDONLY | O_CLOEXEC);
+    int source = platform::openForReading(target);
     if (source < 0)
         return failure("cannot read " + target, errno);
-    struct stat st;
+    platform::FileKind kind;
+    std::uint64_t size = 0;
     Status s;
     ReplacingFile copy;
-    if (fstat(source, &st) != 0) {
+    if (!platform::describe(source, kind, size)) {
         s = failure("cannot read " + target, errno);
     } else if (s = copy.open(backup); s) {
-        s = copy.copyRange(source, 0, std::uint64_t(st.st_size));
+        s = copy.copyRange(source, 0, size);
         if (s)
             s = copy.commit(true);
     }
-    ::close(source);
+    platform::closeFile(source);
     if (!s)
         return Status::failure("cannot keep the backup " + backup + ": " + s.message());
     if (created != nullptr)

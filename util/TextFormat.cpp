@@ -1,13 +1,13 @@
 #include "util/TextFormat.h"
 
-#include <locale.h>
-
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+
+#include "util/Platform.h"
 
 namespace vestrel {
 
@@ -107,26 +107,22 @@ char* writeFixed6(char* out, float value) {
 }
 
 std::string formatC(const char* format, ...) {
-    // newlocale/uselocale keep the user's locale out of this thread's printf.
-    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
-    locale_t previous = uselocale(cLocale);
     char small[256];
     va_list args;
     va_start(args, format);
     va_list copy;
     va_copy(copy, args);
-    int n = std::vsnprintf(small, sizeof small, format, args);
+    int n = platform::formatInCLocale(small, sizeof small, format, args);
     va_end(args);
     std::string out;
     if (n >= 0 && static_cast<size_t>(n) < sizeof small) {
         out.assign(small, n);
     } else if (n >= 0) {
         out.resize(n + 1);
-        std::vsnprintf(out.data(), out.size(), format, copy);
+        platform::formatInCLocale(out.data(), out.size(), format, copy);
         out.resize(n);
     }
     va_end(copy);
-    uselocale(previous);
     return out;
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "util/Platform.h"
+
 namespace vestrel {
 
 // Number formatting that never consults the locale: '.' is always the
@@ -30,6 +32,6 @@ inline char* writeUnsigned(char* out, std::uint32_t value) {
 }
 
 // printf-style formatting for the window's fixed texts, done in the C locale.
-std::string formatC(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string formatC(const char* format, ...) VESTREL_PRINTF(1, 2);
 
 }  // namespace vestrel

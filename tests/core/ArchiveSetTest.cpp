@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include "archive/ArchiveSet.h"
 #include "support/ArchiveBuilder.h"
@@ -257,7 +256,7 @@ TEST(ArchiveSet, OpenFolderTakesStuffFilesByNameIgnoringCase) {
     // Not archives of this folder:
     writeFile(dir / "notes.txt", stuffBytes({{"notes.txt", {}}}));
     writeFile(dir / "x.stuffed", stuffBytes({{"stuffed.txt", {}}}));
-    mkdir((dir / "sub.stuff").c_str(), 0777);
+    std::filesystem::create_directory(dir / "sub.stuff");
     writeFile(dir / "sub.stuff/inner.stuff", stuffBytes({{"inner.txt", {}}}));
 
     ArchiveSet set;
@@ -301,7 +300,7 @@ TEST(ArchiveSet, OpenFolderReplacesEverything) {
 TEST(ArchiveSet, KeepsAStreamForEveryArchiveTried) {
     TempDir dir;
     writeFile(dir / "empty.stuff", {});
-    mkdir((dir / "folder.stuff").c_str(), 0777);
+    std::filesystem::create_directory(dir / "folder.stuff");
     ArchiveSet set;
     set.addArchive(dir / "missing.stuff");
     set.addArchive(dir / "empty.stuff");

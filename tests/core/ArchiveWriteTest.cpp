@@ -1,12 +1,8 @@
 // Writing archives: the writer, packing a folder, and changing an archive of
 // the game folder in place without ever losing it.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -16,6 +12,7 @@
 #include "archive/ArchiveSet.h"
 #include "archive/ArchiveWriter.h"
 #include "support/ArchiveBuilder.h"
+#include "support/Required.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -343,7 +340,13 @@ TEST_F(ArchiveCommands, ReplaceAddRemoveThenExtractGiveTheNewBytesAndKeepTheRest
     EXPECT_EQ(runCli({"replace", game, "only/b.txt"}, dir.path()).status, 2);
 }
 
+// Windows has no per-process file size limit (RLIMIT_FSIZE) to make a
+// write fail or kill the program part-way.
+#define VESTREL_NEEDS_FILE_SIZE_LIMIT() \
+    VESTREL_LINUX_ONLY("no file size limit (RLIMIT_FSIZE) to stop a write part-way")
+
 TEST_F(ArchiveCommands, AWriteFailingPartWayLeavesTheArchiveByteIdentical) {
+    VESTREL_NEEDS_FILE_SIZE_LIMIT();
     const Bytes before = readFile(game + "/A.stuff");
     // The new archive outgrows the limit part-way through its contents.
     test::ProgramRun r =
@@ -356,6 +359,8 @@ TEST_F(ArchiveCommands, AWriteFailingPartWayLeavesTheArchiveByteIdentical) {
 }
 
 TEST_F(ArchiveCommands, AProcessKilledPartWayLeavesTheArchiveAndTheNextChangeClearsItsLeftover) {
+    VESTREL_NEEDS_FILE_SIZE_LIMIT();
+#ifndef _WIN32
     const Bytes before = readFile(game + "/A.stuff");
     test::ProgramRun r =
         runCli({"replace", game, "docs/one.txt", dir / "new.bin"}, dir.path(), 100000, true);
@@ -372,6 +377,7 @@ TEST_F(ArchiveCommands, AProcessKilledPartWayLeavesTheArchiveAndTheNextChangeCle
     EXPECT_NE(r.all().find("removed 1 temporary file"), std::string::npos) << r.all();
     EXPECT_TRUE(temporaryFilesIn(game).empty());
     EXPECT_EQ(readFile(game + "/A.stuff"), before);
+#endif
 }
 
 // --- pack -------------------------------------------------------------------
@@ -391,23 +397,28 @@ TEST(PackCommand, PackListExtractGivesBackEveryFileInTheTreeOrder) {
         fs::create_directories(fs::path(src + "/" + name).parent_path());
         writeFile(src + "/" + name, data);
     }
+#ifndef _WIN32
+    // Links and FIFOs need privileges or do not exist on Windows.
     fs::create_symlink("/etc/hostname", src + "/outside.lnk");
     fs::create_symlink("../a.txt", src + "/zz/inside.lnk");
     mkfifo((src + "/pipe").c_str(), 0644);
+#endif
     fs::create_directories(dir / "game");
     // The output inside the folder is left out, also when it is there already.
     writeFile(src + "/Out.stuff", bytesOf("old"));
 
     test::ProgramRun r = runCli({"pack", src, src + "/Out.stuff"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.all();
-    EXPECT_NE(r.all().find("outside.lnk"), std::string::npos) << r.all();
-    EXPECT_NE(r.all().find("pipe"), std::string::npos) << r.all();
-
+    std::vector<std::string> treeOrder = {
+        "a.txt",          "Models\\crate.tri", "Models\\Ship\\a b.dds", "Models\\Ship\\Hull.tri",
+        "models2\\x.txt", "zz\\deep\\er\\file"};
+    if (!test::kWindowsBuild) {
+        EXPECT_NE(r.all().find("outside.lnk"), std::string::npos) << r.all();
+        EXPECT_NE(r.all().find("pipe"), std::string::npos) << r.all();
+        treeOrder.push_back("zz\\inside.lnk");
+    }
     std::vector<std::string> names;
     for (const Record& rec : recordsOf(src + "/Out.stuff")) names.push_back(rec.name);
-    const std::vector<std::string> treeOrder = {
-        "a.txt",          "Models\\crate.tri",  "Models\\Ship\\a b.dds", "Models\\Ship\\Hull.tri",
-        "models2\\x.txt", "zz\\deep\\er\\file", "zz\\inside.lnk"};
     EXPECT_EQ(names, treeOrder);
 
     fs::rename(src + "/Out.stuff", dir / "game/Out.stuff");
@@ -418,24 +429,22 @@ TEST(PackCommand, PackListExtractGivesBackEveryFileInTheTreeOrder) {
         for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_EQ(readFile(dir / "x/" + lower), data) << name;
     }
-    EXPECT_EQ(readFile(dir / "x/zz/inside.lnk"), bytesOf("a"));
+    if (!test::kWindowsBuild)
+        EXPECT_EQ(readFile(dir / "x/zz/inside.lnk"), bytesOf("a"));
 
     r = runCli({"pack", src, dir / "slash.stuff", "--separator", "/"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.all();
     EXPECT_EQ(recordsOf(dir / "slash.stuff")[1].name, "Models/crate.tri");
 }
 
-TEST(PackCommand, NamesTheArchiveCannotHoldAreRefusedAndNothingIsWritten) {
+struct PackRefusal {
+    const char* what;
+    std::vector<std::string> files;
+};
+
+void expectPackRefused(const std::vector<PackRefusal>& cases) {
     TempDir dir;
-    struct Case {
-        const char* what;
-        std::vector<std::string> files;
-    };
-    const Case cases[] = {
-        {"same path but for case", {"Sub/A.txt", "sub/a.TXT"}},
-        {"name over 255 bytes", {std::string(200, 'd') + "/" + std::string(60, 'f')}},
-    };
-    for (const Case& c : cases) {
+    for (const PackRefusal& c : cases) {
         fs::remove_all(dir / "src");
         for (const std::string& f : c.files) {
             fs::create_directories(fs::path(dir / "src/" + f).parent_path());
@@ -445,9 +454,20 @@ TEST(PackCommand, NamesTheArchiveCannotHoldAreRefusedAndNothingIsWritten) {
         EXPECT_EQ(r.status, 1) << c.what << r.all();
         EXPECT_FALSE(fs::exists(dir / "out.stuff")) << c.what;
     }
+}
+
+TEST(PackCommand, NamesTheArchiveCannotHoldAreRefusedAndNothingIsWritten) {
+    expectPackRefused(
+        {{"name over 255 bytes", {std::string(200, 'd') + "/" + std::string(60, 'f')}}});
+    TempDir dir;
     EXPECT_EQ(runCli({"pack", dir / "missing", dir / "out.stuff"}, dir.path()).status, 1);
     EXPECT_EQ(runCli({"pack", dir / "src", dir / "o.stuff", "--separator", ":"}, dir.path()).status,
               2);
+}
+
+TEST(PackCommand, TwoPathsThatDifferOnlyInLetterCaseAreRefused) {
+    VESTREL_LINUX_ONLY("the file system ignores letter case: the two paths are one file there");
+    expectPackRefused({{"same path but for case", {"Sub/A.txt", "sub/a.TXT"}}});
 }
 
 }  // namespace

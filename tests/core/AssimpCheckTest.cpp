@@ -66,6 +66,7 @@ TEST_P(AssimpCheck, OpensEveryDemoModelWithTheRightCounts) {
     const std::string cli = test::cliProgram();
     const char* demo = std::getenv("VESTREL_DEMO_DIR");
     ASSERT_TRUE(demo) << "VESTREL_DEMO_DIR (set by ctest) names the demo game folder";
+    VESTREL_LINUX_ONLY(VESTREL_LINUX_CHECKER);
     VESTREL_REQUIRE(test::runCommand("command -v assimp").status == 0,
                     "assimp on PATH (Debian package assimp-utils)");
     const std::string ext = GetParam();

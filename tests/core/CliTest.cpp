@@ -2,8 +2,6 @@
 // the demo game folder and on small damaged inputs.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +14,7 @@
 #include "archive/ArchiveSet.h"
 #include "model/TriModel.h"
 #include "support/ArchiveBuilder.h"
+#include "support/Required.h"
 #include "support/RunProgram.h"
 #include "support/TestPaths.h"
 #include "util/TextFormat.h"
@@ -191,7 +190,9 @@ TEST_F(CliTest, InfoOnABadModelSaysModelNotLoaded) {
     writeFile(scratch_ / "version.tri", badVersion);
     writeFile(scratch_ / "empty.tri", {});
 
+#ifndef _WIN32
     ASSERT_EQ(mkfifo((scratch_ / "pipe.tri").c_str(), 0600), 0);
+#endif
 
     // Each says "PATH: reason" before "Model not loaded" (an empty reason:
     // the path is all that is checked).
@@ -204,8 +205,12 @@ TEST_F(CliTest, InfoOnABadModelSaysModelNotLoaded) {
         {{"info", "version.tri"}, "version.tri: not a model: version 2.3 (1.x or x.4 expected)"},
         {{"info", "empty.tri"}, "empty.tri: cut short in the header"},
         {{"info", "missing.tri"}, "missing.tri: No such file or directory"},
+#ifdef _WIN32
+        {{"info", "NUL"}, "NUL: not a regular file"},  // no FIFOs on Windows
+#else
         {{"info", "pipe.tri"}, "pipe.tri: not a regular file"},
         {{"info", "/dev/zero"}, "/dev/zero: not a regular file"},
+#endif
         {{"info", "--game", demoDir_, "docs/readme.txt"},
          "docs/readme.txt: not a model: version 68.101"},
         {{"info", "--game", demoDir_, "models/nothing.tri"}, "models/nothing.tri: no such file"},

@@ -85,7 +85,7 @@ TEST(ExportCommand, ModelScaleOfTrackbarPosition) {
     EXPECT_EQ(modelScale(19), 1.0f);
 }
 
-void writeStuff(const std::string& file, const std::vector<test::StuffRecord>& records) {
+void writeStuff(const std::filesystem::path& file, const std::vector<test::StuffRecord>& records) {
     test::writeFile(file, test::stuffBytes(records));
 }
 

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <tuple>
 
@@ -34,7 +33,7 @@ protected:
         archives.openFolder(game.path());
         ASSERT_EQ(archives.entries().size(), 6u);
         tree.populate(archives);
-        ASSERT_EQ(mkdir(dest.c_str(), 0777), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(dest));
     }
 
     TreeItem folder(const std::string& key) const { return tree.folderItems().at(key); }
@@ -146,7 +145,7 @@ TEST(ExtractionNames, UnsafeNamesAreRefusedOthersStayInside) {
         SCOPED_TRACE(c.path + (c.keepFolders ? " with folders" : " flat"));
         TempDir scratch;
         const std::string dest = scratch / "dest";
-        ASSERT_EQ(mkdir(dest.c_str(), 0777), 0);
+        ASSERT_TRUE(std::filesystem::create_directory(dest));
         ArchiveEntry entry;
         entry.path = c.path;
         Status s = extractEntry(entry, dest, c.basePath, c.keepFolders);
@@ -169,7 +168,7 @@ TEST(ExtractionNames, RefusedEntryDoesNotStopTheFolder) {
     ArchiveTree tree;
     tree.populate(archives);
     const std::string dest = scratch / "dest";
-    ASSERT_EQ(mkdir(dest.c_str(), 0777), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dest));
 
     ExtractionReport report = extractFolder(archives, tree, kTreeRoot, dest);
     EXPECT_EQ(report.files, 2u);

@@ -502,6 +502,7 @@ std::vector<std::string> writeDemoModels(const std::string& folder) {
 }
 
 TEST(GltfReaders, KhronosValidatorFindsNoErrorInTheDemoModels) {
+    VESTREL_LINUX_ONLY(VESTREL_LINUX_CHECKER);
     VESTREL_REQUIRE_GLTF_VALIDATOR();
     ASSERT_FALSE(demoDir().empty()) << "VESTREL_DEMO_DIR is not set";
     TempDir dir;
@@ -521,6 +522,7 @@ TEST(GltfReaders, KhronosValidatorFindsNoErrorInTheDemoModels) {
 }
 
 TEST(GltfReaders, AssimpOpensTheDemoModelsWithTheirFaceCounts) {
+    VESTREL_LINUX_ONLY(VESTREL_LINUX_CHECKER);
     VESTREL_REQUIRE(test::runCommand("assimp version").status == 0,
                     "assimp (Debian package assimp-utils)");
     ASSERT_FALSE(demoDir().empty()) << "VESTREL_DEMO_DIR is not set";

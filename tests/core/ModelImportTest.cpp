@@ -349,6 +349,7 @@ TEST(ModelImport, RefusedGltfFilesSayWhy) {
 // assimp writes a .glb of its own from our OBJ; it imports with the faces it
 // has (the next test has the Khronos validator check the same files).
 TEST(ModelImport, AGlbWrittenByAssimpImportsWithItsFaceCount) {
+    VESTREL_LINUX_ONLY(VESTREL_LINUX_CHECKER);
     VESTREL_REQUIRE(test::runCommand("command -v assimp").status == 0,
                     "assimp on PATH (Debian package assimp-utils)");
     ArchiveSet demo;
@@ -432,7 +433,9 @@ TEST(ModelImport, ThreeJsGlbPassesTheKhronosValidatorAndImportsWithItsFaceCounts
 TEST(ImportCommand, RefusalsWriteNothing) {
     TempDir dir;
     test::writeFile(dir / "line.obj", test::bytesOf("v 0 0 0\nv 1 0 0\nl 1 2\n"));
+#ifndef _WIN32
     mkfifo((dir / "pipe.glb").c_str(), 0644);  // would never end if read
+#endif
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -440,7 +443,9 @@ TEST(ImportCommand, RefusalsWriteNothing) {
     const Case cases[] = {
         {{"import", dir / "line.obj", dir / "out.tri"}, 1},
         {{"import", dir / "missing.glb", dir / "out.tri"}, 1},
-        {{"import", dir / "pipe.glb", dir / "out.tri"}, 1},
+#ifndef _WIN32
+        {{"import", dir / "pipe.glb", dir / "out.tri"}, 1},  // no FIFOs on Windows
+#endif
         {{"import", dir / "line.obj", dir / "out.obj"}, 2},
         {{"import", dir / "line.obj", dir / "out.tri", "--like", dir / "line.obj"}, 1},
         {{"import", dir / "line.obj", dir / "out.tri", "--scale", "x"}, 2},

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <array>
 #include <cstring>
@@ -242,8 +241,8 @@ TEST_P(TriHostileInput, FailsWithItsReasonAndKeepsThePreviousModel) {
     EXPECT_EQ(fromMemory.message(), GetParam().reason);
     expectSameModel(m, before);
 
-    const std::string file = std::filesystem::temp_directory_path() /
-                             ("vestrel-hostile-" + std::to_string(getpid()) + ".tri");
+    test::TempDir dir;
+    const std::string file = dir / "hostile.tri";
     test::writeFile(file, bytes);
     Status fromFile = m.readFile(file);
     // The figures alone are checked as a load checks the model.
@@ -353,8 +352,10 @@ TEST(TriModel, LoadsFromFile) {
 // these answers at once (a hang here times the test out).
 TEST(TriModel, RefusesWhatIsNoModelFileWithoutReadingIt) {
     TempDir dir;
+#ifndef _WIN32
     const std::string fifo = dir / "pipe.tri";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+#endif
     const std::string zeros = dir / "zeros.bin";  // 3 GiB, sparse
     writeFile(zeros, {});
     std::filesystem::resize_file(zeros, 3ull << 30);
@@ -366,8 +367,12 @@ TEST(TriModel, RefusesWhatIsNoModelFileWithoutReadingIt) {
         std::string path;
         const char* reason;
     } cases[] = {
+#ifdef _WIN32
+        {"NUL", "not a regular file"},  // no FIFOs on Windows
+#else
         {fifo, "not a regular file"},
         {"/dev/zero", "not a regular file"},
+#endif
         {dir / "", "a folder, not a file"},
         {dir / "missing.tri", "No such file or directory"},
         {zeros, "not a model: version 0.0 (1.x or x.4 expected)"},

@@ -14,6 +14,7 @@
 //   RawBytes().u32(4000000000u).u32(5).u32(3).text("abc").byte(0).take()
 
 #include <algorithm>
+#include <concepts>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -89,18 +90,36 @@ inline std::vector<std::uint8_t> stuffBytes(const std::vector<StuffRecord>& reco
 }
 
 inline void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(TempDir::fsPath(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 inline std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(TempDir::fsPath(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline std::string readText(const std::string& path) {
     const std::vector<std::uint8_t> bytes = readFile(path);
     return {bytes.begin(), bytes.end()};
+}
+
+// The same for a std::filesystem path (on Linux it turns into a std::string
+// by itself; on Windows its native form is wide).
+template <class P>
+    requires std::same_as<P, std::filesystem::path>
+void writeFile(const P& path, const std::vector<std::uint8_t>& bytes) {
+    writeFile(TempDir::utf8(path), bytes);
+}
+template <class P>
+    requires std::same_as<P, std::filesystem::path>
+std::vector<std::uint8_t> readFile(const P& path) {
+    return readFile(TempDir::utf8(path));
+}
+template <class P>
+    requires std::same_as<P, std::filesystem::path>
+std::string readText(const P& path) {
+    return readText(TempDir::utf8(path));
 }
 
 // Every regular file below root, as paths relative to it, sorted.

@@ -31,3 +31,29 @@ inline bool missingToolsAllowed() {
                       "skips instead)";                                                    \
         }                                                                                  \
     } while (false)
+
+namespace vestrel::test {
+
+// The Windows build runs under Wine, where no Linux program (the shell,
+// assimp, node and the glTF validator) can be started, and where the file
+// system has no FIFOs, POSIX permissions, file size limits or symbolic links
+// as Linux has them. A test that needs one of these is skipped there with the
+// reason; the Linux build runs it.
+#ifdef _WIN32
+inline constexpr bool kWindowsBuild = true;
+#else
+inline constexpr bool kWindowsBuild = false;
+#endif
+
+}  // namespace vestrel::test
+
+#define VESTREL_LINUX_ONLY(why)                       \
+    do {                                              \
+        if (::vestrel::test::kWindowsBuild)           \
+            GTEST_SKIP() << "Windows build: " << why; \
+    } while (false)
+
+// The reason for a test that reads files back with an outside Linux checker.
+#define VESTREL_LINUX_CHECKER                                                  \
+    "the outside checkers are Linux programs; the Linux build runs them, and " \
+    "windows-cli-matches-linux shows this build writes the same bytes"

@@ -10,11 +10,18 @@
 // are read separately (r.all() gives both). status is the exit status, or
 // 128 + the signal's number when the program was killed (a crash is never 0),
 // or -1 when it could not be started.
+//
+// The Windows build (run under Wine) has no /bin/sh: runCommand there takes
+// words and single-quoted words as shellQuoted writes them, with an optional
+// "exec" first and "2>&1" last, and starts the program itself; any other
+// shell text gives -1 (tests/support/RunProgramWindows.cpp).
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <string>
@@ -34,6 +41,13 @@ inline std::string shellQuoted(const std::string& s) {
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
+
+#ifdef _WIN32
+
+ProgramRun runCommand(const std::string& command, const std::string& cwd = {});
+ProgramRun runProgram(const std::vector<std::string>& argv, const std::string& cwd = {});
+
+#else
 
 // command is shell text; cwd (when not empty) is the folder it runs in.
 inline ProgramRun runCommand(const std::string& command, const std::string& cwd = {}) {
@@ -110,5 +124,7 @@ inline ProgramRun runProgram(const std::vector<std::string>& argv, const std::st
     for (const std::string& a : argv) command += " " + shellQuoted(a);
     return runCommand(command, cwd);
 }
+
+#endif
 
 }  // namespace vestrel::test

@@ -1,0 +1,139 @@
+#pragma once
+
+// The few operating-system calls the core makes, one implementation per
+// system (util/platform/Posix.cpp, util/platform/Windows.cpp). Paths are UTF-8
+// everywhere in the program; on Windows they become wide at these calls, so
+// names outside the ANSI code page work. Failures leave errno set.
+
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+// printf-style checking of a function's format and arguments: MinGW's own
+// printf (C99, %zu) on Windows, the C library's elsewhere.
+#ifdef __MINGW32__
+#define VESTREL_PRINTF(f, a) __attribute__((format(gnu_printf, f, a)))
+#else
+#define VESTREL_PRINTF(f, a) __attribute__((format(printf, f, a)))
+#endif
+
+namespace vestrel::platform {
+
+// A read-only mapping of a whole regular file. Empty files open without a
+// mapping (data stays null).
+class FileMap {
+public:
+    FileMap() = default;
+    ~FileMap() { close(); }
+    FileMap(const FileMap&) = delete;
+    FileMap& operator=(const FileMap&) = delete;
+
+    bool open(const std::string& path);  // false for missing files and folders
+    void close();
+    const std::uint8_t* data() const { return data_; }
+    std::size_t size() const { return size_; }
+
+private:
+    const std::uint8_t* data_ = nullptr;
+    std::size_t size_ = 0;
+    void* handle_ = nullptr;  // the mapping object where the system has one
+};
+
+// The names of the regular files directly in folder (folders and the like left
+// out), in the order the system lists them; empty when it cannot be read.
+std::vector<std::string> regularFilesIn(const std::string& folder);
+
+// Creates one folder: 0, or the errno value (EEXIST when it is there).
+int makeFolder(const std::string& path);
+
+// stdio on a UTF-8 path; the mode should say "b" for bytes.
+std::FILE* openFile(const std::string& path, const char* mode);
+
+// A file for writing bytes, created or emptied: a descriptor, or -1.
+int createFile(const std::string& path);
+bool writeAll(int fd, const void* data, std::size_t n);
+bool extendFile(int fd, std::uint64_t size);  // grows with zeros
+int closeFile(int fd);
+
+// What an open file or a path is.
+enum class FileKind { kRegular, kFolder, kOther };
+
+// Opens path to read bytes, never waiting (a FIFO's open returns at once): a
+// descriptor, or -1 (errno EISDIR where the system will not open a folder).
+// Other processes may rename or remove the file while it is open.
+int openForReading(const std::string& path);
+// What the open fd is, and its size: false when it cannot be told.
+bool describe(int fd, FileKind& kind, std::uint64_t& size);
+// The same for a path, links followed.
+bool describePath(const std::string& path, FileKind& kind, std::uint64_t& size);
+// Up to n bytes: how many, 0 at the end, -1 on failure.
+long long readSome(int fd, void* data, std::size_t n);
+// Up to n bytes from offset: how many, 0 at the end, -1 on failure.
+long long readAt(int fd, void* data, std::size_t n, std::uint64_t offset);
+// Copies up to n bytes of source from offset to out's position inside the
+// kernel: how many, 0 at the source's end, -1 on failure (errno ENOSYS,
+// EXDEV, EINVAL and the like when the plain road must be taken instead).
+long long copyInKernel(int source, std::uint64_t offset, int out, std::size_t n);
+
+// A new file named prefix + six characters, open to read and write, that
+// removeIfUnused leaves alone while it is open: a descriptor, or -1. path
+// gets the name.
+int createTemporary(const std::string& prefix, std::string& path);
+// Gives fd the permissions of the file at like, or a new file's when like
+// does not exist (nothing to do on Windows).
+void copyPermissions(int fd, const std::string& like);
+// The file's data on the disk before this returns.
+bool flushFile(int fd);
+// A rename or a new name in folder on the disk before this returns.
+void flushFolder(const std::string& folder);
+// Renames the open file from over to, replacing a file there in one step,
+// and closes fd: on POSIX after the rename, so its temporary-file lock holds
+// until the name is gone; on Windows before it, as an open file cannot be
+// renamed there. false leaves from in place (and fd closed on Windows).
+bool renameOpenFile(int& fd, const std::string& from, const std::string& to);
+bool removeFile(const std::string& path);
+// Removes the regular file folder/name unless a process holds it open as a
+// temporary (createTemporary); true when it was removed.
+bool removeIfUnused(const std::string& folder, const std::string& name);
+// A second name link for target's content: 0, or the errno value (EEXIST
+// when link is there; anything else when links are not possible).
+int makeHardLink(const std::string& target, const std::string& link);
+// Waits for the exclusive advisory lock of fd's file; closing fd frees it.
+bool lockExclusive(int fd);
+// Whether path still names the file fd has open (false once another file
+// was renamed over it).
+bool isSameFile(int fd, const std::string& path);
+
+// vsnprintf in the C locale whatever the user's locale, %zu included.
+int formatInCLocale(char* out, std::size_t size, const char* format, va_list args);
+
+// Printed bytes reach stdout and stderr unchanged (no "\r\n" for "\n").
+void useBinaryOutput();
+
+// Whether stderr is a terminal (for progress bars).
+bool stderrIsTerminal();
+
+// The program's arguments as UTF-8 (on Windows from the wide command line,
+// whatever the ANSI code page).
+std::vector<std::string> utf8Arguments(int argc, char** argv);
+
+// Whether c ends a folder in a path on this system ('/', and '\\' on Windows).
+bool isPathSeparator(char c);
+
+// A std::filesystem path for a UTF-8 path.
+inline std::filesystem::path fsPath(const std::string& utf8) {
+    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// Why the system would not keep a file name component as written, or null
+// when it would. POSIX keeps every name without '/' and NUL; Windows alters a
+// trailing dot or space, reads ':' as a stream, reserves device names (CON,
+// PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with any extension) and forbids <>"|?*
+// and '\\'.
+const char* unsafeNameReason(const std::string& component);
+
+}  // namespace vestrel::platform

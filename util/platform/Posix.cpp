@@ -1,0 +1,259 @@
+#ifndef _WIN32
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <locale.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "util/Platform.h"
+
+namespace vestrel::platform {
+
+bool FileMap::open(const std::string& path) {
+    close();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    if (ok && st.st_size > 0) {
+        // mmap cannot map zero bytes, so an empty file stays without a mapping.
+        void* p = mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+        if (p == MAP_FAILED) {
+            ok = false;
+        } else {
+            data_ = static_cast<const std::uint8_t*>(p);
+            size_ = std::size_t(st.st_size);
+        }
+    }
+    ::close(fd);  // the mapping outlives the descriptor
+    return ok;
+}
+
+void FileMap::close() {
+    if (data_ != nullptr)
+        munmap(const_cast<std::uint8_t*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
+std::vector<std::string> regularFilesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+        return names;
+    while (const dirent* d = readdir(dir)) {
+        struct stat st;
+        if (fstatat(dirfd(dir), d->d_name, &st, 0) == 0 && S_ISREG(st.st_mode))
+            names.emplace_back(d->d_name);
+    }
+    closedir(dir);
+    return names;
+}
+
+int makeFolder(const std::string& path) {
+    return mkdir(path.c_str(), 0777) == 0 ? 0 : errno;
+}
+
+std::FILE* openFile(const std::string& path, const char* mode) {
+    return std::fopen(path.c_str(), mode);
+}
+
+int createFile(const std::string& path) {
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+}
+
+bool writeAll(int fd, const void* data, std::size_t n) {
+    auto p = static_cast<const std::uint8_t*>(data);
+    while (n > 0) {
+        ssize_t done = ::write(fd, p, n);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done <= 0)
+            return false;
+        p += done;
+        n -= std::size_t(done);
+    }
+    return true;
+}
+
+bool extendFile(int fd, std::uint64_t size) {
+    return ftruncate(fd, off_t(size)) == 0;
+}
+
+int closeFile(int fd) {
+    return ::close(fd);
+}
+
+int openForReading(const std::string& path) {
+    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+namespace {
+
+void describeStat(const struct stat& st, FileKind& kind, std::uint64_t& size) {
+    kind = S_ISREG(st.st_mode)   ? FileKind::kRegular
+           : S_ISDIR(st.st_mode) ? FileKind::kFolder
+                                 : FileKind::kOther;
+    size = std::uint64_t(st.st_size);
+}
+
+}  // namespace
+
+bool describe(int fd, FileKind& kind, std::uint64_t& size) {
+    struct stat st;
+    if (fstat(fd, &st) != 0)
+        return false;
+    describeStat(st, kind, size);
+    return true;
+}
+
+bool describePath(const std::string& path, FileKind& kind, std::uint64_t& size) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    describeStat(st, kind, size);
+    return true;
+}
+
+long long readSome(int fd, void* data, std::size_t n) {
+    for (;;) {
+        ssize_t got = ::read(fd, data, n);
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+long long readAt(int fd, void* data, std::size_t n, std::uint64_t offset) {
+    for (;;) {
+        ssize_t got = ::pread(fd, data, n, off_t(offset));
+        if (got >= 0 || errno != EINTR)
+            return got;
+    }
+}
+
+long long copyInKernel(int source, std::uint64_t offset, int out, std::size_t n) {
+    for (;;) {
+        loff_t from = loff_t(offset);
+        ssize_t done = copy_file_range(source, &from, out, nullptr, n, 0);
+        if (done >= 0 || errno != EINTR)
+            return done;
+    }
+}
+
+int createTemporary(const std::string& prefix, std::string& path) {
+    std::string pattern = prefix + "XXXXXX";
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    path = pattern;
+    // Held until the file is renamed or removed: removeIfUnused leaves it alone.
+    flock(fd, LOCK_EX | LOCK_NB);
+    return fd;
+}
+
+void copyPermissions(int fd, const std::string& like) {
+    struct stat st;
+    mode_t mode;
+    if (::stat(like.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);  // what a new file would get from the umask
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+}
+
+bool flushFile(int fd) {
+    return ::fsync(fd) == 0;
+}
+
+void flushFolder(const std::string& folder) {
+    int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+}
+
+bool renameOpenFile(int& fd, const std::string& from, const std::string& to) {
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::close(fd);
+    fd = -1;
+    return true;
+}
+
+bool removeFile(const std::string& path) {
+    return ::unlink(path.c_str()) == 0;
+}
+
+bool removeIfUnused(const std::string& folder, const std::string& name) {
+    const std::string path = folder + "/" + name;
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    // A temporary file whose writer still lives is locked.
+    bool removed = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                   flock(fd, LOCK_EX | LOCK_NB) == 0 && ::unlink(path.c_str()) == 0;
+    ::close(fd);
+    return removed;
+}
+
+int makeHardLink(const std::string& target, const std::string& link) {
+    return ::link(target.c_str(), link.c_str()) == 0 ? 0 : errno;
+}
+
+bool lockExclusive(int fd) {
+    for (;;) {
+        if (flock(fd, LOCK_EX) == 0)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
+bool isSameFile(int fd, const std::string& path) {
+    struct stat held, named;
+    return fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
+           held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+}
+
+int formatInCLocale(char* out, std::size_t size, const char* format, va_list args) {
+    // newlocale/uselocale keep the user's locale out of this thread's printf.
+    static locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+    locale_t previous = uselocale(cLocale);
+    int n = std::vsnprintf(out, size, format, args);
+    uselocale(previous);
+    return n;
+}
+
+void useBinaryOutput() {}
+
+bool stderrIsTerminal() {
+    return isatty(STDERR_FILENO) == 1;
+}
+
+std::vector<std::string> utf8Arguments(int argc, char** argv) {
+    return {argv, argv + argc};
+}
+
+bool isPathSeparator(char c) {
+    return c == '/';
+}
+
+const char* unsafeNameReason(const std::string&) {
+    return nullptr;
+}
+
+}  // namespace vestrel::platform
+
+#endif
