@@ -58,13 +58,11 @@ int runImport(const std::vector<std::string>& args) {
                           kImportUsage);
     if (parsed.has("--like")) {
         TriModel reference;
-        if (!reference.loadFromFile(parsed.value("--like"))) {
+        if (!reference.readFigures(parsed.value("--like"))) {
             report(parsed.value("--like") + ": Model not loaded");
             return kExitFailed;
         }
-        options.versionMajor = reference.header.versionMajor;
-        options.versionMinor = reference.header.versionMinor;
-        options.vertexSize = reference.header.vertexSize;
+        options.takeLayoutOf(reference.header);
     }
 
     TriModel model;

@@ -23,6 +23,13 @@ struct ImportOptions {
     std::uint8_t versionMajor = 1;
     std::uint8_t versionMinor = 4;
     std::uint32_t vertexSize = 32;  // bytes past the first 32 are zero
+
+    // The version and vertex size of another model (vestrel-cli import --like).
+    void takeLayoutOf(const TriHeader& header) {
+        versionMajor = header.versionMajor;
+        versionMinor = header.versionMinor;
+        vertexSize = header.vertexSize;
+    }
 };
 
 // Imports a model into a .tri model: one list surface (type 4) per glTF

@@ -85,11 +85,8 @@ std::intptr_t MainDialog::onImportIntoArchive(const Message&) {
         return 0;
     const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
     ImportOptions options;
-    if (TriModel current; current.readEntry(entry)) {
-        options.versionMajor = current.header.versionMajor;
-        options.versionMinor = current.header.versionMinor;
-        options.vertexSize = current.header.vertexSize;
-    }
+    if (TriModel current; current.readEntryFigures(entry))
+        options.takeLayoutOf(current.header);
     TriModel imported;
     if (Status s = importModelFile(chosen->path, options, imported); !s) {
         messageBox(this, "The model was not imported:\n" + s.message(), "Error",
