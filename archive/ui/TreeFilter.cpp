@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Dialog.h"
 #include "archive/EntryFilter.h"
@@ -205,17 +206,39 @@ void TreeFilter::showResult(std::uint64_t generation, std::shared_ptr<FilteredTr
         carriedView_.reset();
     }
     shownGeneration_ = generation;
-    count_->setText(QStringLiteral("%1 of %2 files")
-                        .arg(qulonglong(shown_->matched))
-                        .arg(qulonglong(archives_->entries().size())));
+    showCount(QStringLiteral("%1 of %2 files")
+                  .arg(qulonglong(shown_->matched))
+                  .arg(qulonglong(archives_->entries().size())));
+}
+
+// The count takes its line from the tree, so the window keeps its size: at
+// its smallest it would otherwise grow, and resize the preview, which is slow
+// to draw again.
+void TreeFilter::showCount(const QString& text) {
+    count_->setText(text);
+    if (!count_->isHidden())
+        return;
+    QTreeView* tree = view();
+    countHeight_ = tree ? std::min(count_->sizeHint().height(), tree->minimumHeight()) : 0;
+    if (tree)
+        tree->setMinimumHeight(tree->minimumHeight() - countHeight_);
     count_->show();
+}
+
+void TreeFilter::hideCount() {
+    if (count_->isHidden())
+        return;
+    count_->hide();
+    if (QTreeView* tree = view())
+        tree->setMinimumHeight(tree->minimumHeight() + countHeight_);
+    countHeight_ = 0;
 }
 
 // Back to the whole tree as it was before filtering: the same folders open,
 // and the file selected in the filtered tree (or else the earlier selection)
 // selected.
 void TreeFilter::showFull() {
-    count_->hide();
+    hideCount();
     if (!shown_ || !full_)
         return;
     TreeItem selected = dialog_.treeSelection(treeId_);

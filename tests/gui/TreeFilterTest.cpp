@@ -110,6 +110,30 @@ TEST_F(TreeFilterTest, EmptyingBringsBackTheTreeAsItWas) {
     EXPECT_EQ(dialog.treeSelection(kTree), itemOf("models/crate.tri"));
 }
 
+// At its smallest the window must not grow when the count line shows: that
+// would resize the preview, a slow redraw on the first key typed.
+TEST_F(TreeFilterTest, TheCountTakesItsLineFromTheTreeNotTheWindow) {
+    QWidget* window = dialog.window();
+    window->resize(100, 100);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    const QSize windowSize = window->size();
+    const QSize previewSize = dialog.control(kPreview)->size();
+    const QSize treeSize = dialog.control(kTree)->size();
+
+    type("hull");
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(countLine(), "2 of 6 files");
+    EXPECT_EQ(window->size(), windowSize);
+    EXPECT_EQ(dialog.control(kPreview)->size(), previewSize);
+    EXPECT_LT(dialog.control(kTree)->height(), treeSize.height());
+
+    type("");
+    window->resize(100, 100);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(window->size(), windowSize);
+    EXPECT_EQ(dialog.control(kTree)->size(), treeSize);
+}
+
 TEST_F(TreeFilterTest, EscapeClearsAFilledFieldAndOtherwiseCloses) {
     type("ship");
     pressEscapeInField();
