@@ -31,6 +31,8 @@ FilteredTree filterTree(const std::vector<ArchiveEntry>& entries, const std::str
         return result;
     if (whole && found.size() == entries.size()) {
         result.whole = whole;  // every file: the tree is already built
+    } else if (whole) {
+        result.tree.populate(*whole, found);  // cut from it, already in order
     } else {
         result.tree.populate(entries, found);
     }
