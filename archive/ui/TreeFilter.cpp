@@ -199,10 +199,14 @@ void TreeFilter::showResult(std::uint64_t generation, std::shared_ptr<FilteredTr
     }
     std::shared_ptr<FilteredTree> old = std::move(shown_);
     shown_ = std::move(result);
-    dialog_.setTreeSource(treeId_, &shown_->shown());
-    old.reset();
-    if (tree && shown_->matched <= kExpandAllLimit)
-        tree->expandAll();
+    // While every file still matches, the view already shows that tree: it
+    // keeps the folders opened meanwhile and is not built again.
+    if (!old || !old->whole || old->whole != shown_->whole) {
+        dialog_.setTreeSource(treeId_, &shown_->shown());
+        old.reset();
+        if (tree && shown_->matched <= kExpandAllLimit)
+            tree->expandAll();
+    }
     if (carriedView_) {
         restoreTreeView(dialog_, treeId_, shown_->tree, *archives_, *carriedView_);
         carriedView_.reset();

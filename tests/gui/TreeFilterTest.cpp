@@ -134,6 +134,26 @@ TEST_F(TreeFilterTest, TheCountTakesItsLineFromTheTreeNotTheWindow) {
     EXPECT_EQ(dialog.control(kTree)->size(), treeSize);
 }
 
+// Typing on while every file still matches leaves the view as the user has
+// it: a folder closed after the first key stays closed.
+TEST_F(TreeFilterTest, AKeyThatStillMatchesEveryFileKeepsTheView) {
+    type("*");
+    EXPECT_EQ(countLine(), "6 of 6 files");
+    auto* view = static_cast<QTreeView*>(dialog.control(kTree));
+    const QModelIndex models = view->model()->index(0, 0);
+    ASSERT_EQ(models.data().toString(), "models");
+    ASSERT_TRUE(view->isExpanded(models));
+    view->collapse(models);
+
+    type("**");
+    EXPECT_EQ(countLine(), "6 of 6 files");
+    EXPECT_EQ(view->model()->index(0, 0), models);
+    EXPECT_FALSE(view->isExpanded(models));
+
+    type("ship");  // fewer files: a tree of their own, opened
+    EXPECT_TRUE(view->isExpanded(view->model()->index(0, 0)));
+}
+
 TEST_F(TreeFilterTest, EscapeClearsAFilledFieldAndOtherwiseCloses) {
     type("ship");
     pressEscapeInField();
