@@ -191,9 +191,10 @@ void unstuffBench(const std::string& game, const std::string& out, Answers& answ
 
 // Types text into the tree's filter one key at a time, at a fast typist's
 // pace (a key every 150 ms). Per keystroke: the time until the filtered tree
-// is shown and painted (the search runs on a worker), and the longest time
-// the window's thread was busy from the key until the next one (the keystroke
-// itself, showing the result, and whatever that left for later).
+// is shown and painted (the search runs on a worker; a key that leaves the
+// tree as it was has nothing to paint), and the longest time the window's
+// thread was busy from the key until the next one (the keystroke itself,
+// showing the result, and whatever that left for later).
 void filterBench(const std::string& game, const std::vector<std::string>& texts) {
     storeGameFolder(game);
     MainDialog dialog;
@@ -211,12 +212,19 @@ void filterBench(const std::string& game, const std::vector<std::string>& texts)
             step.start();
             filter.field()->setText(typed);
             double busiest = double(step.nsecsElapsed()) / 1e6, shown = 0;
-            while (shown == 0 || clock.elapsed() < 150) {
+            int paintsSeen = 0;
+            while (!filter.settled() || clock.elapsed() < 150) {
+                if (clock.elapsed() > 10000) {
+                    missing("no filter result for \"" + typed.toStdString() + "\"");
+                    return;
+                }
                 step.restart();
                 QApplication::processEvents();
                 busiest = std::max(busiest, double(step.nsecsElapsed()) / 1e6);
-                if (shown == 0 && filter.settled() && painted.paints > 0)
+                if (filter.settled() && (shown == 0 || painted.paints > paintsSeen)) {
                     shown = double(clock.nsecsElapsed()) / 1e6;
+                    paintsSeen = painted.paints;
+                }
                 QThread::usleep(200);
             }
             std::printf(
