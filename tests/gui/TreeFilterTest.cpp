@@ -110,6 +110,50 @@ TEST_F(TreeFilterTest, EmptyingBringsBackTheTreeAsItWas) {
     EXPECT_EQ(dialog.treeSelection(kTree), itemOf("models/crate.tri"));
 }
 
+// At its smallest the window must not grow when the count line shows: that
+// would resize the preview, a slow redraw on the first key typed.
+TEST_F(TreeFilterTest, TheCountTakesItsLineFromTheTreeNotTheWindow) {
+    QWidget* window = dialog.window();
+    window->resize(100, 100);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    const QSize windowSize = window->size();
+    const QSize previewSize = dialog.control(kPreview)->size();
+    const QSize treeSize = dialog.control(kTree)->size();
+
+    type("hull");
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(countLine(), "2 of 6 files");
+    EXPECT_EQ(window->size(), windowSize);
+    EXPECT_EQ(dialog.control(kPreview)->size(), previewSize);
+    EXPECT_LT(dialog.control(kTree)->height(), treeSize.height());
+
+    type("");
+    window->resize(100, 100);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(window->size(), windowSize);
+    EXPECT_EQ(dialog.control(kTree)->size(), treeSize);
+}
+
+// Typing on while every file still matches leaves the view as the user has
+// it: a folder closed after the first key stays closed.
+TEST_F(TreeFilterTest, AKeyThatStillMatchesEveryFileKeepsTheView) {
+    type("*");
+    EXPECT_EQ(countLine(), "6 of 6 files");
+    auto* view = static_cast<QTreeView*>(dialog.control(kTree));
+    const QModelIndex models = view->model()->index(0, 0);
+    ASSERT_EQ(models.data().toString(), "models");
+    ASSERT_TRUE(view->isExpanded(models));
+    view->collapse(models);
+
+    type("**");
+    EXPECT_EQ(countLine(), "6 of 6 files");
+    EXPECT_EQ(view->model()->index(0, 0), models);
+    EXPECT_FALSE(view->isExpanded(models));
+
+    type("ship");  // fewer files: a tree of their own, opened
+    EXPECT_TRUE(view->isExpanded(view->model()->index(0, 0)));
+}
+
 TEST_F(TreeFilterTest, EscapeClearsAFilledFieldAndOtherwiseCloses) {
     type("ship");
     pressEscapeInField();
