@@ -199,14 +199,18 @@ void TreeFilter::showResult(std::uint64_t generation, std::shared_ptr<FilteredTr
     }
     std::shared_ptr<FilteredTree> old = std::move(shown_);
     shown_ = std::move(result);
-    // While every file still matches, the view already shows that tree: it
-    // keeps the folders opened meanwhile and is not built again.
-    if (!old || !old->whole || old->whole != shown_->whole) {
+    // When every file matches, the view may already show that tree: it is
+    // not set again, so it keeps the folders opened or closed meanwhile (a
+    // small tree is opened once, by the first key).
+    const bool showing =
+        tree && shown_->whole &&
+        static_cast<const ArchiveTreeModel&>(*tree->model()).tree() == shown_->whole;
+    if (!showing)
         dialog_.setTreeSource(treeId_, &shown_->shown());
-        old.reset();
-        if (tree && shown_->matched <= kExpandAllLimit)
-            tree->expandAll();
-    }
+    const bool opened = showing && old;
+    old.reset();
+    if (tree && !opened && shown_->matched <= kExpandAllLimit)
+        tree->expandAll();
     if (carriedView_) {
         restoreTreeView(dialog_, treeId_, shown_->tree, *archives_, *carriedView_);
         carriedView_.reset();

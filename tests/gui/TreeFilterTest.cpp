@@ -152,6 +152,19 @@ TEST_F(TreeFilterTest, AKeyThatStillMatchesEveryFileKeepsTheView) {
 
     type("ship");  // fewer files: a tree of their own, opened
     EXPECT_TRUE(view->isExpanded(view->model()->index(0, 0)));
+
+    // Too many files to open them all: the first key leaves the folders the
+    // user opened before filtering as they are.
+    type("");
+    QTemporaryDir big;
+    ArchiveFiles files{{"b/x.txt", "x"}};
+    for (int i = 0; i < 5001; ++i) files.push_back({"a/f" + std::to_string(i) + ".txt", "x"});
+    openGame(big, files);
+    const TreeItem b = dialog.archiveTree.folderItem("b");
+    dialog.setTreeItemExpanded(kTree, b, true);
+    type("*");
+    EXPECT_EQ(countLine(), "5002 of 5002 files");
+    EXPECT_TRUE(dialog.isTreeItemExpanded(kTree, b));
 }
 
 TEST_F(TreeFilterTest, EscapeClearsAFilledFieldAndOtherwiseCloses) {
