@@ -19,18 +19,20 @@ run: build
 	@scripts/run-demo $(BUILD)
 
 # The ordinary build's tests, then the core and vestrel-cli again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer, then cross-built for
+# Windows and run under Wine (no Qt needed).
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 	@JOBS=$(JOBS) scripts/test-sanitized $(BUILD)-sanitize
+	@JOBS=$(JOBS) scripts/windows-test $(WINBUILD) $(BUILD)
 
 # A .deb of the installed files, in $(BUILD)/: apt install ./$(BUILD)/vestrel_*.deb
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
-# The core and vestrel-cli cross-built for Windows, their tests run under Wine
-# and vestrel-cli.exe compared with the Linux build's. Not yet part of
-# `make test`: it joins once the whole Windows run passes.
+# The Windows part of `make test` alone: the core and vestrel-cli
+# cross-built for Windows, their tests run under Wine and vestrel-cli.exe
+# compared with the Linux build's.
 windows-test: build
 	@JOBS=$(JOBS) scripts/windows-test $(WINBUILD) $(BUILD)
 

@@ -14,9 +14,7 @@ namespace vestrel {
 
 namespace {
 
-// Holds the archive's lock for one change. A change renames a new file over
-// the archive, so a lock taken on the old file may be on a file that is gone
-// from the folder: then it is taken again on the new one.
+// Holds the archive's lock for one change.
 class ArchiveLock {
 public:
     ~ArchiveLock() {
@@ -24,22 +22,18 @@ public:
             platform::closeFile(fd_);
     }
     Status take(const std::string& path) {
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            fd_ = platform::openForReading(path);
-            if (fd_ < 0)
-                return Status::failure(path + ": " + std::strerror(errno));
-            platform::FileKind kind;
-            std::uint64_t size = 0;
-            if (platform::lockExclusive(fd_) && platform::describe(fd_, kind, size) &&
-                platform::isSameFile(fd_, path)) {
-                if (kind != platform::FileKind::kRegular)
-                    return Status::failure(path + ": not a regular file");
-                return {};
-            }
-            platform::closeFile(fd_);
-            fd_ = -1;
-        }
-        return Status::failure(path + ": the archive keeps changing; try again");
+        fd_ = platform::lockForChange(path);
+        if (fd_ < 0 && errno == EAGAIN)
+            return Status::failure(path + ": the archive keeps changing; try again");
+        if (fd_ < 0)
+            return Status::failure(path + ": " + std::strerror(errno));
+        platform::FileKind kind;
+        std::uint64_t size = 0;
+        if (!platform::describePath(path, kind, size))
+            return Status::failure(path + ": " + std::strerror(errno));
+        if (kind != platform::FileKind::kRegular)
+            return Status::failure(path + ": not a regular file");
+        return {};
     }
 
 private:
@@ -154,12 +148,15 @@ Status editArchive(const std::string& archivePath, const ArchiveEdit& edit, bool
         return s;
     r.leftoversCleared = clearLeftovers(folderOf(archivePath));
 
-    MappedFile archive;
-    if (!archive.open(archivePath))
-        return Status::failure(archivePath + ": cannot read the archive");
     std::vector<ArchiveItem> items;
-    if (Status s = currentItems(archivePath, archive, items); !s)
-        return s;
+    {
+        // Unmapped before the rename, which Windows refuses over a mapped file.
+        MappedFile archive;
+        if (!archive.open(archivePath))
+            return Status::failure(archivePath + ": cannot read the archive");
+        if (Status s = currentItems(archivePath, archive, items); !s)
+            return s;
+    }
     if (Status s = applyEdit(archivePath, edit, items); !s)
         return s;
 

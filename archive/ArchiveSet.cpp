@@ -183,9 +183,13 @@ std::vector<std::string> archivePathsIn(const std::string& folder) {
     return paths;
 }
 
-void ArchiveSet::openFolder(const std::string& folder) {
+void ArchiveSet::close() {
     entries_.clear();
     streams_.clear();  // unmaps every archive
+}
+
+void ArchiveSet::openFolder(const std::string& folder) {
+    close();
     for (const std::string& path : archivePathsIn(folder)) addArchive(path);
 }
 

@@ -113,6 +113,9 @@ public:
     // archive gives an empty set.
     void openFolder(const std::string& folder);
 
+    // Lets go of every archive: no entries, nothing mapped.
+    void close();
+
     // Appends one archive's entries; the archive is kept even when it cannot
     // be opened or read.
     void addArchive(const std::string& path);

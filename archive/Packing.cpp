@@ -7,6 +7,7 @@
 #include "archive/ArchiveSet.h"
 #include "archive/ArchiveTree.h"
 #include "archive/Extraction.h"
+#include "util/Platform.h"
 
 namespace vestrel {
 
@@ -35,7 +36,7 @@ std::string storedName(const fs::path& relative, char separator) {
     for (const fs::path& component : relative) {
         if (!name.empty())
             name += separator;
-        name += component.string();
+        name += platform::utf8Of(component);
     }
     return name;
 }
@@ -69,10 +70,11 @@ Status planPack(const std::string& folder, const std::string& output, char separ
                 CodePage names, PackPlan& plan) {
     plan = {};
     std::error_code ec;
-    const fs::path root = fs::canonical(folder, ec);
+    const fs::path root = fs::canonical(platform::fsPath(folder), ec);
     if (ec || !fs::is_directory(root, ec))
         return Status::failure(folder + ": no such folder");
-    const fs::path out = fs::exists(output, ec) ? fs::canonical(output, ec) : fs::path();
+    const fs::path outPath = platform::fsPath(output);
+    const fs::path out = fs::exists(outPath, ec) ? fs::canonical(outPath, ec) : fs::path();
 
     std::vector<Found> found;
     fs::recursive_directory_iterator it(root, fs::directory_options::none, ec), end;
@@ -86,20 +88,21 @@ Status planPack(const std::string& folder, const std::string& output, char separ
         const fs::path relative = it->path().lexically_relative(root);
         std::uint64_t size = 0;
         if (std::string why = whyLeftOut(*it, root, out, size); !why.empty()) {
-            plan.skipped.push_back(relative.string() + ": " + why);
+            plan.skipped.push_back(platform::utf8Of(relative) + ": " + why);
             continue;
         }
         const std::string text = storedName(relative, separator);
         std::optional<std::string> encoded = encodeName(text, names);
         if (!encoded) {
-            return Status::failure(relative.string() + ": the name cannot be written in " +
+            return Status::failure(platform::utf8Of(relative) + ": the name cannot be written in " +
                                    std::string(codePageName(names)) +
                                    " (--names utf-8 stores UTF-8 names)");
         }
         if (Status s = checkArchiveName(*encoded); !s)
             return s;
         if (size > 0xFFFFFFFFu)
-            return Status::failure(relative.string() + ": 4 GiB or larger, the format's limit");
+            return Status::failure(platform::utf8Of(relative) +
+                                   ": 4 GiB or larger, the format's limit");
         found.push_back({std::move(*encoded), text, it->path(), size});
     }
 
@@ -128,7 +131,7 @@ Status planPack(const std::string& folder, const std::string& output, char separ
         ArchiveItem item;
         item.name = std::move(found[i].name);
         item.size = std::uint32_t(found[i].size);
-        item.sourcePath = found[i].source.string();
+        item.sourcePath = platform::utf8Of(found[i].source);
         plan.items.push_back(std::move(item));
     }
     return {};

@@ -7,6 +7,7 @@
 #include "cli/Commands.h"
 #include "cli/GameFolder.h"
 #include "cli/ModdingCommands.h"
+#include "util/Platform.h"
 
 namespace vestrel::cli {
 
@@ -50,7 +51,7 @@ const std::string kRemoveUsage =
 
 // The file name part of a path.
 std::string baseName(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    return platform::utf8Of(platform::fsPath(path).filename());
 }
 
 // Runs the edit and says what happened.
@@ -125,6 +126,7 @@ int runEntryEdit(const std::vector<std::string>& args, ArchiveEdit::Kind kind,
     if (!locate(archives, parsed.positional[1], edit, shown, archive))
         return kExitFailed;
     const std::string done = replacing ? "replaced " + shown + " in" : "removed " + shown + " from";
+    archives.close();  // Windows renames nothing over an archive that is mapped
     return runEdit(archive, edit, !parsed.has("--no-backup"), done);
 }
 
@@ -149,9 +151,10 @@ int runAdd(const std::vector<std::string>& args) {
     namespace fs = std::filesystem;
     std::string archive;
     std::error_code ec;
-    const fs::path wanted = fs::path(parsed.positional[0]) / parsed.positional[1];
+    const fs::path wanted =
+        platform::fsPath(parsed.positional[0]) / platform::fsPath(parsed.positional[1]);
     for (const auto& stream : archives.streams()) {
-        if (fs::equivalent(stream->path(), wanted, ec))
+        if (fs::equivalent(platform::fsPath(stream->path()), wanted, ec))
             archive = stream->path();
     }
     if (archive.empty()) {
@@ -181,6 +184,7 @@ int runAdd(const std::vector<std::string>& args) {
     if (existing >= 0 && archives.entries()[std::size_t(existing)].stream->path() != archive)
         report(path + " is also in " + archives.entries()[std::size_t(existing)].stream->path() +
                "; the game folder shows the first in list order");
+    archives.close();  // Windows renames nothing over an archive that is mapped
     return runEdit(archive, edit, !parsed.has("--no-backup"), "added " + text + " to");
 }
 

@@ -7,6 +7,7 @@
 #include "cli/GameFolder.h"
 #include "cli/ModdingCommands.h"
 #include "cli/ProgressBar.h"
+#include "util/Platform.h"
 #include "util/TextFormat.h"
 
 namespace vestrel::cli {
@@ -58,8 +59,9 @@ int runPack(const std::vector<std::string>& args) {
     std::error_code ec;
     // Replacing an archive that exists is flushed to disk first, so a crash
     // never leaves a short one in its place.
-    const ArchiveCommit commit =
-        std::filesystem::exists(out, ec) ? ArchiveCommit::kDurable : ArchiveCommit::kReplace;
+    const ArchiveCommit commit = std::filesystem::exists(platform::fsPath(out), ec)
+                                     ? ArchiveCommit::kDurable
+                                     : ArchiveCommit::kReplace;
     ProgressBar progress;
     Status s = writeArchive(plan.items, out, commit,
                             [&progress](std::size_t i, std::size_t n, const std::string& name) {

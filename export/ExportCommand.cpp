@@ -27,7 +27,7 @@ bool isPlainFileName(const std::string& name) {
 // A texture file from disk beside the model, unless it is already there.
 std::string copyDiskTexture(const std::string& source, const std::string& path) {
     std::error_code ec;
-    if (std::filesystem::equivalent(source, path, ec))
+    if (std::filesystem::equivalent(platform::fsPath(source), platform::fsPath(path), ec))
         return {};
     MappedFile file;
     if (!file.open(source))
@@ -125,7 +125,8 @@ std::vector<std::string> exportedFiles(const ExportFormat& format, const std::st
             continue;
         const std::string path = folder + slots.slotNames[i];
         std::error_code ec;
-        if (fromDisk && std::filesystem::equivalent(slots.slotFiles[i], path, ec))
+        if (fromDisk && std::filesystem::equivalent(platform::fsPath(slots.slotFiles[i]),
+                                                    platform::fsPath(path), ec))
             continue;  // already there: copyDiskTexture leaves it alone
         files.push_back(path);
     }

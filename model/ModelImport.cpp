@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "model/ImportMesh.h"
+#include "util/Platform.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -151,10 +152,11 @@ std::string lowerExtension(const std::string& path) {
 // none larger than a model can sensibly be.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec) ||
-        std::filesystem::file_size(path, ec) > kMaxModelFile || ec)
+    const std::filesystem::path file = platform::fsPath(path);
+    if (!std::filesystem::is_regular_file(file, ec) ||
+        std::filesystem::file_size(file, ec) > kMaxModelFile || ec)
         return std::nullopt;
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(file, std::ios::binary);
     if (!in)
         return std::nullopt;
     std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};

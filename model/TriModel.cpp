@@ -109,7 +109,7 @@ public:
         if (!fits(count, recordSize))
             return false;
         const std::uint64_t n = std::uint64_t(count) * recordSize;
-        if (n > 0 && ::lseek(fd_, off_t(n), SEEK_CUR) < 0) {
+        if (n > 0 && !platform::skipAhead(fd_, n)) {
             error_ = osReason(errno);
             return false;
         }

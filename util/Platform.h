@@ -72,6 +72,8 @@ bool describe(int fd, FileKind& kind, std::uint64_t& size);
 bool describePath(const std::string& path, FileKind& kind, std::uint64_t& size);
 // Up to n bytes: how many, 0 at the end, -1 on failure.
 long long readSome(int fd, void* data, std::size_t n);
+// Moves fd's position n bytes on (64-bit offsets everywhere): false on failure.
+bool skipAhead(int fd, std::uint64_t n);
 // Up to n bytes from offset: how many, 0 at the end, -1 on failure.
 long long readAt(int fd, void* data, std::size_t n, std::uint64_t offset);
 // Copies up to n bytes of source from offset to out's position inside the
@@ -102,11 +104,14 @@ bool removeIfUnused(const std::string& folder, const std::string& name);
 // A second name link for target's content: 0, or the errno value (EEXIST
 // when link is there; anything else when links are not possible).
 int makeHardLink(const std::string& target, const std::string& link);
-// Waits for the exclusive advisory lock of fd's file; closing fd frees it.
-bool lockExclusive(int fd);
-// Whether path still names the file fd has open (false once another file
-// was renamed over it).
-bool isSameFile(int fd, const std::string& path);
+// Waits for the lock that keeps two changes of the file at path apart
+// (readers are not kept out): a descriptor that holds it until closeFile, or
+// -1 with errno set (EAGAIN: the file kept being replaced meanwhile).
+// POSIX: an advisory lock on the file itself, taken again when a change
+// renamed a new file over it in between. Windows: path + ".vestrel-lock"
+// beside it, open without sharing and removed when closed (even by a killed
+// process), as Windows renames nothing over a file a handle holds open.
+int lockForChange(const std::string& path);
 
 // vsnprintf in the C locale whatever the user's locale, %zu included.
 int formatInCLocale(char* out, std::size_t size, const char* format, va_list args);
@@ -127,6 +132,13 @@ bool isPathSeparator(char c);
 // A std::filesystem path for a UTF-8 path.
 inline std::filesystem::path fsPath(const std::string& utf8) {
     return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// The UTF-8 text of a std::filesystem path (path::string() would give the
+// ANSI code page on Windows).
+inline std::string utf8Of(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
 }
 
 // Why the system would not keep a file name component as written, or null

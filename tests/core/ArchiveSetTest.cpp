@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveSet.h"
 #include "support/ArchiveBuilder.h"
+#include "support/Required.h"
 
 namespace vestrel {
 namespace {
@@ -250,7 +251,9 @@ TEST(ArchiveSet, OpenFolderTakesStuffFilesByNameIgnoringCase) {
     writeFile(dir / "b.stuff", stuffBytes({{"Same.txt", bytesOf("from b")}, {"b.txt", {}}}));
     writeFile(dir / "A.STUFF", stuffBytes({{"same.txt", bytesOf("from A")}}));
     writeFile(dir / "c.Stuff", RawBytes().u32(0).take());  // no files, still kept
-    writeFile(dir / "C.stuff", stuffBytes({{"upper-c.txt", {}}}));
+    // Windows ignores letter case in file names: C.stuff would be c.Stuff.
+    if (!test::kWindowsBuild)
+        writeFile(dir / "C.stuff", stuffBytes({{"upper-c.txt", {}}}));
     writeFile(dir / "empty.stuff", {});
     writeFile(dir / "_x.stuff", stuffBytes({{"x.txt", {}}}));
     // Not archives of this folder:
@@ -263,13 +266,18 @@ TEST(ArchiveSet, OpenFolderTakesStuffFilesByNameIgnoringCase) {
     set.openFolder(dir.path());
     // Compared in capitals, so '_' sorts after the letters; C and c tie and
     // keep byte order.
-    EXPECT_EQ(streamNames(set), (std::vector<std::string>{"A.STUFF", "b.stuff", "C.stuff",
-                                                          "c.Stuff", "empty.stuff", "_x.stuff"}));
-    EXPECT_EQ(entryPaths(set),
-              (std::vector<std::string>{"same.txt", "same.txt", "b.txt", "upper-c.txt", "x.txt"}));
+    std::vector<std::string> names = {"A.STUFF", "b.stuff",     "C.stuff",
+                                      "c.Stuff", "empty.stuff", "_x.stuff"};
+    std::vector<std::string> paths = {"same.txt", "same.txt", "b.txt", "upper-c.txt", "x.txt"};
+    if (test::kWindowsBuild) {
+        names.erase(names.begin() + 2);
+        paths.erase(paths.begin() + 3);
+    }
+    EXPECT_EQ(streamNames(set), names);
+    EXPECT_EQ(entryPaths(set), paths);
     // The same path twice: two entries, the first archive's first.
-    ASSERT_EQ(set.entries().size(), 5u);
-    ASSERT_EQ(set.streams().size(), 6u);
+    ASSERT_EQ(set.entries().size(), paths.size());
+    ASSERT_EQ(set.streams().size(), names.size());
     EXPECT_EQ(set.entries()[0].stream, set.streams()[0].get());
     EXPECT_EQ(set.entries()[1].stream, set.streams()[1].get());
     EXPECT_EQ(ArchiveSet::readEntry(set.entries()[0]), bytesOf("from A"));

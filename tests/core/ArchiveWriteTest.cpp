@@ -429,8 +429,9 @@ TEST(PackCommand, PackListExtractGivesBackEveryFileInTheTreeOrder) {
         for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
         EXPECT_EQ(readFile(dir / "x/" + lower), data) << name;
     }
-    if (!test::kWindowsBuild)
+    if (!test::kWindowsBuild) {
         EXPECT_EQ(readFile(dir / "x/zz/inside.lnk"), bytesOf("a"));
+    }
 
     r = runCli({"pack", src, dir / "slash.stuff", "--separator", "/"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.all();

@@ -131,11 +131,15 @@ TEST_F(CliTest, ArchiveNamesAreDecodedForOutputMatchingAndDisk) {
     fs::path dest = scratch_ / "out";
     CliRun file = run({"extract", game.string(), dest.string(), "MAPY/Łódź.txt"});
     EXPECT_EQ(file.status, 0) << file.err;
-    EXPECT_EQ(readText(dest / "Łódź.txt"), "L");
+    EXPECT_EQ(readText(dest / test::TempDir::fsPath("Łódź.txt")), "L");
     CliRun folder = run({"extract", game.string(), dest.string(), "café"});
     EXPECT_EQ(folder.status, 0) << folder.err;
-    EXPECT_EQ(readText(dest / "café/menu.txt"), "c");
+    EXPECT_EQ(readText(dest / test::TempDir::fsPath("café/menu.txt")), "c");
     // The bytes as stored match nothing: arguments are text, not archive bytes.
+    // (A Windows command line is UTF-16: bytes that are not UTF-8 cannot be
+    // passed there.)
+    if (test::kWindowsBuild)
+        return;
     CliRun raw = run({"extract", game.string(), dest.string(), "caf\xe9/menu.txt"});
     EXPECT_EQ(raw.status, 1);
 }
@@ -341,6 +345,44 @@ TEST_F(CliTest, ExportFromDiskIntoTheCurrentFolderWithScale) {
     EXPECT_NE(readText(scratch_ / "box.mtl").find("map_Kd wood.dds\r\n"), std::string::npos);
 }
 
+// Letters outside ASCII in every path that goes in or out (folders, models,
+// exports in each format, an import, a packed and edited archive): the
+// system gets them whole, on Windows too, never through a code page.
+TEST_F(CliTest, PathsWithLettersOutsideAsciiWorkEverywhere) {
+    const fs::path home = scratch_ / test::TempDir::fsPath("Ünïcode ñame");
+    const auto at = [&](const std::string& name) {
+        return test::TempDir::utf8(home / test::TempDir::fsPath(name));
+    };
+    fs::create_directories(home / "src");
+    fs::create_directories(home / "gra");
+    writeFile(at("src/Łódź.tri"), entryBytes("models/ship/hull.tri"));
+    TriModel hull;
+    ASSERT_TRUE(hull.loadFromFile(at("src/Łódź.tri")));
+
+    CliRun info = run({"info", at("src/Łódź.tri")});
+    EXPECT_EQ(info.status, 0) << info.err;
+    EXPECT_EQ(info.out, kHullFigures);
+    for (const std::string ext : {"obj", "x", "3ds", "glb", "gltf"}) {
+        const std::string out = at("żółw." + ext);
+        CliRun r = run({"export", at("src/Łódź.tri"), out, "--texture", "ß.dds"});
+        EXPECT_EQ(r.status, 0) << ext << ": " << r.err;
+        EXPECT_FALSE(readFile(out).empty()) << ext;
+    }
+    CliRun imported = run({"import", at("żółw.glb"), at("ß.tri")});
+    EXPECT_EQ(imported.status, 0) << imported.err;
+    TriModel back;
+    EXPECT_TRUE(back.loadFromFile(at("ß.tri")));
+    EXPECT_EQ(back.triangleTotal, hull.triangleTotal);
+
+    CliRun pack = run({"pack", at("src"), at("gra/Żółć.stuff")});
+    EXPECT_EQ(pack.status, 0) << pack.err;
+    CliRun replace = run({"replace", at("gra"), "Łódź.tri", at("ß.tri"), "--no-backup"});
+    EXPECT_EQ(replace.status, 0) << replace.err;
+    CliRun extract = run({"extract", at("gra"), at("wynik") + "/"});
+    EXPECT_EQ(extract.status, 0) << extract.err;
+    EXPECT_EQ(readFile(at("wynik/Łódź.tri")), readFile(at("ß.tri")));
+}
+
 TEST_F(CliTest, ExportFailuresExitWithOne) {
     const std::string crate = "models/crate.tri";
     struct Case {
@@ -367,6 +409,8 @@ TEST_F(CliTest, ExportFailuresExitWithOne) {
 // archive, still make a glTF file: the writer once threw out of the export
 // (exit 134) with the .bin already written.
 TEST_F(CliTest, ExportToGltfTakesTextureNamesThatAreNotUtf8) {
+    VESTREL_LINUX_ONLY(
+        "a command line is UTF-16 there: arguments that are not UTF-8 cannot be passed");
     const fs::path game = scratch_ / "game";
     fs::create_directories(game);
     writeFile(game / "a.stuff",

@@ -4,6 +4,7 @@
 
 #include "archive/Extraction.h"
 #include "support/ArchiveBuilder.h"
+#include "support/Required.h"
 
 namespace vestrel {
 namespace {
@@ -138,7 +139,8 @@ TEST(ExtractionNames, UnsafeNamesAreRefusedOthersStayInside) {
         {"a//b.txt", true, "", "a/b.txt"},
         {"/a/b.dds", true, "", "a/b.dds"},
         {"a/./b", true, "", "a/b"},
-        {"..x/y..", true, "", "..x/y.."},
+        // Windows would drop the trailing dots: refused there.
+        {"..x/y..", true, "", test::kWindowsBuild ? "" : "..x/y.."},
         {"p/q/r.txt", true, "p/", "q/r.txt"},
     };
     for (const Case& c : cases) {
@@ -181,7 +183,8 @@ TEST(ExtractionNames, RefusedEntryDoesNotStopTheFolder) {
 TEST_F(Extraction, UnwritableDestinationIsReported) {
     writeFile(scratch / "plain", {});
     const std::string cases[][2] = {
-        {scratch / "plain", "Not a directory"},
+        // Windows finds no folder there rather than a file in the way.
+        {scratch / "plain", test::kWindowsBuild ? "No such file or directory" : "Not a directory"},
         {scratch / "missing", "No such file or directory"},
         {"", "no destination"},
     };

@@ -380,6 +380,7 @@ TEST(ModelImport, AGlbWrittenByAssimpImportsWithItsFaceCount) {
 // The outside writer's files are valid glTF, so the import above is checked
 // against files that follow the format, not one program's reading of it.
 TEST(ModelImport, KhronosValidatorFindsNoErrorInAssimpsGlb) {
+    VESTREL_LINUX_ONLY(VESTREL_LINUX_CHECKER);
     VESTREL_REQUIRE(test::runCommand("command -v assimp").status == 0,
                     "assimp on PATH (Debian package assimp-utils)");
     VESTREL_REQUIRE_GLTF_VALIDATOR();
@@ -403,6 +404,7 @@ TEST(ModelImport, KhronosValidatorFindsNoErrorInAssimpsGlb) {
 // out valid and import as two surfaces with those counts, the box where its
 // node put it.
 TEST(ModelImport, ThreeJsGlbPassesTheKhronosValidatorAndImportsWithItsFaceCounts) {
+    VESTREL_LINUX_ONLY(VESTREL_LINUX_CHECKER);
     VESTREL_REQUIRE_GLTF_VALIDATOR();
     const fs::path three = fs::path(test::cliProgram()).parent_path() / "build-tools" / "three";
     VESTREL_REQUIRE(fs::exists(three / "node_modules" / "three" / "package.json"),

@@ -130,6 +130,10 @@ long long readSome(int fd, void* data, std::size_t n) {
     }
 }
 
+bool skipAhead(int fd, std::uint64_t n) {
+    return ::lseek(fd, off_t(n), SEEK_CUR) >= 0;
+}
+
 long long readAt(int fd, void* data, std::size_t n, std::uint64_t offset) {
     for (;;) {
         ssize_t got = ::pread(fd, data, n, off_t(offset));
@@ -212,6 +216,8 @@ int makeHardLink(const std::string& target, const std::string& link) {
     return ::link(target.c_str(), link.c_str()) == 0 ? 0 : errno;
 }
 
+namespace {
+
 bool lockExclusive(int fd) {
     for (;;) {
         if (flock(fd, LOCK_EX) == 0)
@@ -221,10 +227,27 @@ bool lockExclusive(int fd) {
     }
 }
 
+// Whether path still names the file fd has open (false once another file
+// was renamed over it).
 bool isSameFile(int fd, const std::string& path) {
     struct stat held, named;
     return fstat(fd, &held) == 0 && ::stat(path.c_str(), &named) == 0 &&
            held.st_ino == named.st_ino && held.st_dev == named.st_dev;
+}
+
+}  // namespace
+
+int lockForChange(const std::string& path) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const int fd = openForReading(path);
+        if (fd < 0)
+            return -1;
+        if (lockExclusive(fd) && isSameFile(fd, path))
+            return fd;
+        ::close(fd);
+    }
+    errno = EAGAIN;
+    return -1;
 }
 
 int formatInCLocale(char* out, std::size_t size, const char* format, va_list args) {

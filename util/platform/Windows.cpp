@@ -223,6 +223,10 @@ long long readSome(int fd, void* data, std::size_t n) {
     return _read(fd, data, unsigned(n < (1u << 30) ? n : (1u << 30)));
 }
 
+bool skipAhead(int fd, std::uint64_t n) {
+    return _lseeki64(fd, static_cast<long long>(n), SEEK_CUR) >= 0;
+}
+
 long long readAt(int fd, void* data, std::size_t n, std::uint64_t offset) {
     OVERLAPPED at{};
     at.Offset = DWORD(offset);
@@ -311,28 +315,33 @@ int makeHardLink(const std::string& target, const std::string& link) {
     return errno;
 }
 
-bool lockExclusive(int fd) {
-    // One byte far past any end of file: Windows locks are mandatory, so a
-    // lock on the contents would keep readers of the archive out.
-    OVERLAPPED at{};
-    at.Offset = 0xFFFFFFFEu;
-    at.OffsetHigh = 0x7FFFFFFFu;
-    return LockFileEx(handleOf(fd), LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &at) != 0;
-}
-
-bool isSameFile(int fd, const std::string& path) {
-    BY_HANDLE_FILE_INFORMATION held, named;
-    if (!GetFileInformationByHandle(handleOf(fd), &held))
-        return false;
-    HANDLE h =
-        CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (h == INVALID_HANDLE_VALUE)
-        return false;
-    bool ok = GetFileInformationByHandle(h, &named) != 0;
-    CloseHandle(h);
-    return ok && held.dwVolumeSerialNumber == named.dwVolumeSerialNumber &&
-           held.nFileIndexHigh == named.nFileIndexHigh && held.nFileIndexLow == named.nFileIndexLow;
+int lockForChange(const std::string& path) {
+    FileKind kind;
+    std::uint64_t size = 0;
+    if (!describePath(path, kind, size))
+        return -1;
+    const std::wstring name = wide(path + ".vestrel-lock");
+    // Another change holds it (a sharing violation: wait as long as it
+    // takes), or its holder just closed it and it is still being removed
+    // (access denied for a moment; for good in a folder that cannot be
+    // written).
+    for (int denied = 0;;) {
+        HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                               FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+        if (h != INVALID_HANDLE_VALUE) {
+            const int fd =
+                _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY | _O_NOINHERIT);
+            if (fd < 0)
+                CloseHandle(h);
+            return fd;
+        }
+        const DWORD error = GetLastError();
+        if (error != ERROR_SHARING_VIOLATION && (error != ERROR_ACCESS_DENIED || ++denied > 250)) {
+            setErrnoFromLastError();
+            return -1;
+        }
+        Sleep(20);
+    }
 }
 
 int formatInCLocale(char* out, std::size_t size, const char* format, va_list args) {
