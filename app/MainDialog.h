@@ -146,9 +146,10 @@ private:
     // Asks question (Yes/No, under caption); on Yes applies edit to archive
     // and reads the folder again. The outcome goes to the status bar, a
     // failure also to a message box. True when the archive was changed.
-    bool rewriteArchive(const std::string& archive, const ArchiveEdit& edit,
-                        const std::string& question, const std::string& caption,
-                        const std::string& done);
+    // A shown model read from the entry changed is read again.
+    bool rewriteArchive(const std::string& archive, const std::string& entryPath,
+                        const ArchiveEdit& edit, const std::string& question,
+                        const std::string& caption, const std::string& done);
     ExtractionReport unstuffItems(const std::vector<TreeItem>& items,
                                   const std::string& destination);
     // The archive path of a file item, or of a folder item with a '/' after it.
@@ -162,7 +163,9 @@ private:
     // After the archives were rebuilt: slots follow their textures' paths.
     void remapTextureSlots();
 
-    std::string gameFolder_;         // the folder the archives were read from
+    std::string gameFolder_;  // the folder the archives were read from
+    // Where the shown model was read from when it came from an archive.
+    std::string shownArchive_, shownEntryPath_;
     std::string pickedTextureFile_;  // the file "..." picked last
     std::string dragFolder_;         // what the last drag out of the tree wrote
     FrameRateCounter frameRate_;

@@ -83,6 +83,58 @@ void ArchiveTree::populate(const std::vector<ArchiveEntry>& entries,
     build(entries, only.size(), [&only](std::size_t n) { return only[n]; });
 }
 
+void ArchiveTree::populate(const ArchiveTree& whole, const std::vector<std::uint32_t>& only) {
+    nodes_.clear();
+    names_.clear();
+    indexInParent_.clear();
+    folderIndex_.clear();
+    nodes_.reserve(only.size() + only.size() / 4 + 1);
+    nodes_.push_back(Node{});
+
+    // Each file's item in whole, by its entry.
+    std::vector<TreeItem> fileItem;
+    for (std::size_t i = 1; i < whole.size(); ++i) {
+        const std::uint32_t data = whole.nodes_[i].data;
+        if (data == 0)
+            continue;
+        if (data > fileItem.size())
+            fileItem.resize(data, kNoItem);
+        fileItem[data - 1] = TreeItem(i);
+    }
+    // The items are made in the order populate makes them (a file's missing
+    // folders from the top, then the file); their children are then whole's
+    // children that were kept, in whole's order.
+    std::vector<TreeItem> kept(whole.size(), kNoItem), from{kTreeRoot}, missing;
+    kept[kTreeRoot] = kTreeRoot;
+    auto keep = [&](TreeItem w) {
+        const Node& node = whole.nodes_[w];
+        kept[w] = addItem(kept[node.parent], whole.name(w), node.image, node.data, node.size);
+        from.push_back(w);
+        if (node.data == 0)
+            folderIndex_.emplace(folderKey(kept[node.parent], whole.name(w)), kept[w]);
+    };
+    for (const std::uint32_t i : only) {
+        if (i >= fileItem.size() || fileItem[i] == kNoItem)
+            continue;
+        const TreeItem file = fileItem[i];
+        missing.clear();
+        for (TreeItem up = whole.parent(file); kept[up] == kNoItem; up = whole.parent(up))
+            missing.push_back(up);
+        for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) keep(*folder);
+        keep(file);
+    }
+    indexInParent_.assign(nodes_.size(), 0);
+    for (std::size_t n = 0; n < nodes_.size(); ++n) {
+        std::vector<TreeItem>& children = nodes_[n].children;
+        for (const TreeItem child : whole.nodes_[from[n]].children) {
+            if (kept[child] != kNoItem) {
+                indexInParent_[kept[child]] = std::uint32_t(children.size());
+                children.push_back(kept[child]);
+            }
+        }
+    }
+}
+
 // Builds the tree from count entries, the n-th being entries[indexAt(n)]
 // (indices past the end are skipped); item data is the entry index + 1.
 template <class IndexAt>
@@ -208,6 +260,14 @@ std::map<std::string, TreeItem> ArchiveTree::folderItems() const {
 
 TreeItem ArchiveTree::addChild(TreeItem parent, std::string_view name, TreeImage image,
                                std::uint32_t data, std::uint32_t size) {
+    TreeItem item = addItem(parent, name, image, data, size);
+    nodes_[parent].children.push_back(item);
+    return item;
+}
+
+// An item without its place among its parent's children.
+TreeItem ArchiveTree::addItem(TreeItem parent, std::string_view name, TreeImage image,
+                              std::uint32_t data, std::uint32_t size) {
     TreeItem item = TreeItem(nodes_.size());
     Node node;
     node.nameBegin = names_.size();
@@ -218,7 +278,6 @@ TreeItem ArchiveTree::addChild(TreeItem parent, std::string_view name, TreeImage
     node.data = data;
     node.parent = parent;
     nodes_.push_back(std::move(node));
-    nodes_[parent].children.push_back(item);
     return item;
 }
 

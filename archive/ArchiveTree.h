@@ -60,6 +60,10 @@ public:
     // Only the entries listed in only (indices into entries, ascending), as
     // a filter shows them; item data stays the entry's index + 1.
     void populate(const std::vector<ArchiveEntry>& entries, const std::vector<std::uint32_t>& only);
+    // The same, cut from whole, a tree of all those entries: its items in
+    // whole's order, without a sort (ties between a folder and a file of the
+    // same text keep whole's order).
+    void populate(const ArchiveTree& whole, const std::vector<std::uint32_t>& only);
 
     const Node& node(TreeItem item) const { return nodes_[item]; }
     // A folder's own path component, a file's name.
@@ -91,6 +95,8 @@ private:
     const std::string& folderKey(TreeItem parent, std::string_view component) const;
     TreeItem addChild(TreeItem parent, std::string_view name, TreeImage image, std::uint32_t data,
                       std::uint32_t size);
+    TreeItem addItem(TreeItem parent, std::string_view name, TreeImage image, std::uint32_t data,
+                     std::uint32_t size);
     void sortChildren();
 
     std::vector<Node> nodes_;

@@ -189,10 +189,12 @@ void unstuffBench(const std::string& game, const std::string& out, Answers& answ
         window, copy);
 }
 
-// Types text into the tree's filter one key at a time. Per keystroke: the
-// time until the filtered tree is shown (the search runs on a worker), and
-// the longest time the window's thread was busy meanwhile (the keystroke
-// itself, then showing the result).
+// Types text into the tree's filter one key at a time, at a fast typist's
+// pace (a key every 150 ms). Per keystroke: the time until the filtered tree
+// is shown and painted (the search runs on a worker; a key that leaves the
+// tree as it was has nothing to paint), and the longest time the window's
+// thread was busy from the key until the next one (the keystroke itself,
+// showing the result, and whatever that left for later).
 void filterBench(const std::string& game, const std::vector<std::string>& texts) {
     storeGameFolder(game);
     MainDialog dialog;
@@ -200,24 +202,34 @@ void filterBench(const std::string& game, const std::vector<std::string>& texts)
     dialog.show();
     QApplication::processEvents();
     TreeFilter& filter = *dialog.treeFilter();
+    auto* tree = qobject_cast<QTreeView*>(dialog.control(res::kTree));
     for (const std::string& text : texts) {
         for (std::size_t n = 1; n <= text.size(); ++n) {
             QString typed = QString::fromStdString(text.substr(0, n));
+            PaintCounter painted(tree->viewport());
             QElapsedTimer clock, step;
             clock.start();
             step.start();
             filter.field()->setText(typed);
-            double busiest = double(step.nsecsElapsed()) / 1e6;
-            while (!filter.settled()) {
+            double busiest = double(step.nsecsElapsed()) / 1e6, shown = 0;
+            int paintsSeen = 0;
+            while (!filter.settled() || clock.elapsed() < 150) {
+                if (clock.elapsed() > 10000) {
+                    missing("no filter result for \"" + typed.toStdString() + "\"");
+                    return;
+                }
                 step.restart();
                 QApplication::processEvents();
                 busiest = std::max(busiest, double(step.nsecsElapsed()) / 1e6);
+                if (filter.settled() && (shown == 0 || painted.paints > paintsSeen)) {
+                    shown = double(clock.nsecsElapsed()) / 1e6;
+                    paintsSeen = painted.paints;
+                }
                 QThread::usleep(200);
             }
-            double shown = double(clock.nsecsElapsed()) / 1e6;
             std::printf(
-                "filter 200000 entries, keystroke \"%s\": %zu files, shown after %.1f ms, "
-                "window thread busy at most %.1f ms\n",
+                "filter 200000 entries, keystroke \"%s\": %zu files, shown and painted after "
+                "%.1f ms, window thread busy at most %.1f ms\n",
                 typed.toStdString().c_str(), filter.matched(), shown, busiest);
         }
     }

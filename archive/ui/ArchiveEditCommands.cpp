@@ -2,7 +2,8 @@
 // "Import model into archive...". Both ask first, naming the archive that is
 // rewritten and where its original is kept, change it as vestrel-cli replace
 // does (a whole new archive renamed over the old one, or nothing), and read
-// the game folder again with the tree's open folders and selection kept.
+// the game folder again with the tree's open folders and selection kept;
+// a model shown from the changed entry is read again.
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -65,7 +66,7 @@ std::intptr_t MainDialog::onReplaceWithFile(const Message&) {
     ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);
     edit.sourcePath = chosen->path;
     const std::string archive = entry.stream->path(), path = entry.path;
-    rewriteArchive(archive, edit,
+    rewriteArchive(archive, path, edit,
                    "Replace " + path + " with " + chosen->path + "?\n\n" + rewriteNotice(archive),
                    "Replace with file", "Replaced " + path);
     return 0;
@@ -98,7 +99,7 @@ std::intptr_t MainDialog::onImportIntoArchive(const Message&) {
     ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);
     edit.bytes = ByteSpan(bytes);
     const std::string archive = entry.stream->path(), path = entry.path;
-    rewriteArchive(archive, edit,
+    rewriteArchive(archive, path, edit,
                    "Import " + chosen->path + " into " + path + "?\n" + importedFigures(imported) +
                        "\n\n" + rewriteNotice(archive),
                    "Import model into archive",
@@ -106,9 +107,9 @@ std::intptr_t MainDialog::onImportIntoArchive(const Message&) {
     return 0;
 }
 
-bool MainDialog::rewriteArchive(const std::string& archive, const ArchiveEdit& edit,
-                                const std::string& question, const std::string& caption,
-                                const std::string& done) {
+bool MainDialog::rewriteArchive(const std::string& archive, const std::string& entryPath,
+                                const ArchiveEdit& edit, const std::string& question,
+                                const std::string& caption, const std::string& done) {
     if (!askYesNo(this, question, caption))
         return false;
     ArchiveEditResult result;
@@ -119,6 +120,15 @@ bool MainDialog::rewriteArchive(const std::string& archive, const ArchiveEdit& e
         return false;
     }
     rereadGameFolder();
+    if (modelLoaded && archive == shownArchive_ && entryPath == shownEntryPath_) {
+        const std::vector<ArchiveEntry>& entries = archives.entries();
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].path == entryPath && entries[i].stream->path() == archive) {
+                loadModelFromEntry(std::int32_t(i));
+                break;
+            }
+        }
+    }
     reportOutcome(done + " in " + fileNameOf(archive) + "; the original is kept as " +
                   fileNameOf(result.backupPath));
     return true;

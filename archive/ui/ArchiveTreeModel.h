@@ -19,6 +19,7 @@ public:
 
     // Shows tree (null: nothing). Every earlier index becomes invalid.
     void setTree(const ArchiveTree* tree);
+    const ArchiveTree* tree() const { return tree_; }
     void setImages(std::shared_ptr<const ImageList> images);
 
     TreeItem itemAt(const QModelIndex& index) const;

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "app/Dialog.h"
 #include "archive/EntryFilter.h"
@@ -30,6 +31,8 @@ FilteredTree filterTree(const std::vector<ArchiveEntry>& entries, const std::str
         return result;
     if (whole && found.size() == entries.size()) {
         result.whole = whole;  // every file: the tree is already built
+    } else if (whole) {
+        result.tree.populate(*whole, found);  // cut from it, already in order
     } else {
         result.tree.populate(entries, found);
     }
@@ -196,26 +199,56 @@ void TreeFilter::showResult(std::uint64_t generation, std::shared_ptr<FilteredTr
     }
     std::shared_ptr<FilteredTree> old = std::move(shown_);
     shown_ = std::move(result);
-    dialog_.setTreeSource(treeId_, &shown_->shown());
+    // When every file matches, the view may already show that tree: it is
+    // not set again, so it keeps the folders opened or closed meanwhile (a
+    // small tree is opened once, by the first key).
+    const bool showing =
+        tree && shown_->whole &&
+        static_cast<const ArchiveTreeModel&>(*tree->model()).tree() == shown_->whole;
+    if (!showing)
+        dialog_.setTreeSource(treeId_, &shown_->shown());
+    const bool opened = showing && old;
     old.reset();
-    if (tree && shown_->matched <= kExpandAllLimit)
+    if (tree && !opened && shown_->matched <= kExpandAllLimit)
         tree->expandAll();
     if (carriedView_) {
         restoreTreeView(dialog_, treeId_, shown_->tree, *archives_, *carriedView_);
         carriedView_.reset();
     }
     shownGeneration_ = generation;
-    count_->setText(QStringLiteral("%1 of %2 files")
-                        .arg(qulonglong(shown_->matched))
-                        .arg(qulonglong(archives_->entries().size())));
+    showCount(QStringLiteral("%1 of %2 files")
+                  .arg(qulonglong(shown_->matched))
+                  .arg(qulonglong(archives_->entries().size())));
+}
+
+// The count takes its line from the tree, so the window keeps its size: at
+// its smallest it would otherwise grow, and resize the preview, which is slow
+// to draw again.
+void TreeFilter::showCount(const QString& text) {
+    count_->setText(text);
+    if (!count_->isHidden())
+        return;
+    QTreeView* tree = view();
+    countHeight_ = tree ? std::min(count_->sizeHint().height(), tree->minimumHeight()) : 0;
+    if (tree)
+        tree->setMinimumHeight(tree->minimumHeight() - countHeight_);
     count_->show();
+}
+
+void TreeFilter::hideCount() {
+    if (count_->isHidden())
+        return;
+    count_->hide();
+    if (QTreeView* tree = view())
+        tree->setMinimumHeight(tree->minimumHeight() + countHeight_);
+    countHeight_ = 0;
 }
 
 // Back to the whole tree as it was before filtering: the same folders open,
 // and the file selected in the filtered tree (or else the earlier selection)
 // selected.
 void TreeFilter::showFull() {
-    count_->hide();
+    hideCount();
     if (!shown_ || !full_)
         return;
     TreeItem selected = dialog_.treeSelection(treeId_);

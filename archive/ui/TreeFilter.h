@@ -80,12 +80,15 @@ private:
     void workerLoop();
     void showResult(std::uint64_t generation, std::shared_ptr<FilteredTree> result);
     void showFull();
+    void showCount(const QString& text);
+    void hideCount();
     QTreeView* view() const;
 
     Dialog& dialog_;
     int treeId_;
     QLineEdit* field_ = nullptr;  // owned by the window, as is the filter
     QLabel* count_ = nullptr;
+    int countHeight_ = 0;  // what the count took from the tree's least height
     const ArchiveSet* archives_ = nullptr;
     const ArchiveTree* full_ = nullptr;
     std::shared_ptr<FilteredTree> shown_;

@@ -35,6 +35,8 @@ std::intptr_t MainDialog::openModelFile(const Message&) {
 bool MainDialog::loadModelFromPath(const std::string& path) {
     if (!finishModelLoad(model.readFile(path), path))
         return false;
+    shownArchive_.clear();
+    shownEntryPath_.clear();
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
     rememberModel({false, ec ? path : absolute.lexically_normal().string()});
@@ -47,6 +49,8 @@ bool MainDialog::loadModelFromEntry(std::int32_t index) {
     const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
     if (!finishModelLoad(model.readEntry(entry), entry.path))
         return false;
+    shownArchive_ = entry.stream->path();
+    shownEntryPath_ = entry.path;
     rememberModel({true, entry.path});
     return true;
 }

@@ -153,6 +153,50 @@ TEST(ArchiveTree, SubsetKeepsEntryIndicesAndOnlyItsFolders) {
     EXPECT_EQ(tree.size(), 1u);
 }
 
+// The filter cuts its tree from the whole one: the same items, numbered and
+// ordered as in a tree built from the listed entries, and found by path.
+TEST(ArchiveTree, SubsetCutFromTheWholeTreeMatchesOneBuiltFromItsEntries) {
+    std::vector<std::vector<ArchiveEntry>> sets;
+    for (const TreeCase& c : treeCases()) sets.push_back(c.entries);
+    std::mt19937 random(11);
+    std::vector<ArchiveEntry> mixed;
+    for (int i = 0; i < 3000; ++i) {
+        ArchiveEntry e;
+        e.path = random() % 9 == 0
+                     ? "top" + std::to_string(random() % 30) + ".txt"
+                     : "d" + std::to_string(random() % 5) + (random() % 2 ? "\\" : "/") + "s" +
+                           std::to_string(random() % 7) + "/f" + std::to_string(random() % 400) +
+                           ".dds";
+        e.size = std::uint32_t(random() % 4000);
+        mixed.push_back(e);
+    }
+    sets.push_back(mixed);
+
+    for (const std::vector<ArchiveEntry>& entries : sets) {
+        ArchiveTree whole, built, cut;
+        whole.populate(entries);
+        const std::uint32_t n = std::uint32_t(entries.size());
+        std::vector<std::vector<std::uint32_t>> subsets(4);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            subsets[0].push_back(i);
+            if (i % 3 == 1)
+                subsets[1].push_back(i);
+            if (random() % 2)
+                subsets[2].push_back(i);
+        }
+        subsets[3] = {n - 1, n + 5};  // the last entry, and one past the end
+        for (const std::vector<std::uint32_t>& only : subsets) {
+            SCOPED_TRACE(entries.front().path + ", " + std::to_string(only.size()) + " listed");
+            built.populate(entries, only);
+            cut.populate(whole, only);
+            EXPECT_EQ(dump(cut), dump(built));
+            EXPECT_EQ(cut.folderItems(), built.folderItems());
+            for (const auto& [key, item] : built.folderItems())
+                EXPECT_EQ(cut.folderItem(key), item) << key;
+        }
+    }
+}
+
 TEST(ArchiveTree, FolderItemsMapPathsToTheirItems) {
     ArchiveTree tree;
     tree.populate(entriesOf({{"a/b/c.tri", 1}, {"a/d.txt", 1}}));

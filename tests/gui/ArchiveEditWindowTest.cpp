@@ -59,6 +59,8 @@ protected:
 };
 
 TEST_F(ArchiveEditWindowTest, ReplaceRewritesTheEntryAndKeepsTheTreeAsItWas) {
+    ASSERT_TRUE(dialog.loadModelFromEntry(dialog.archives.findEntry("models/crate.tri")));
+    const std::uint32_t crateVertices = dialog.model.header.vertexCount;
     dialog.setTreeItemExpanded(kTree, folder("models"), true);
     dialog.setTreeItemExpanded(kTree, folder("models/ship"), true);
     dialog.selectTreeItems(kTree, {itemOf("models/ship/deck_d.dds"), itemOf("readme.txt")});
@@ -85,6 +87,7 @@ TEST_F(ArchiveEditWindowTest, ReplaceRewritesTheEntryAndKeepsTheTreeAsItWas) {
     EXPECT_EQ(outcome(),
               "Replaced models/ship/deck_d.dds in data.stuff; the original is kept as "
               "data.stuff.orig");
+    EXPECT_EQ(dialog.model.header.vertexCount, crateVertices);  // another entry: not read again
 
     // A second change says the backup stays; it keeps the first original.
     dialog.selectTreeItem(kTree, itemOf("readme.txt"));
@@ -96,6 +99,8 @@ TEST_F(ArchiveEditWindowTest, ReplaceRewritesTheEntryAndKeepsTheTreeAsItWas) {
 }
 
 TEST_F(ArchiveEditWindowTest, ImportConvertsAnObjAndKeepsTheReplacedModelsHeader) {
+    ASSERT_TRUE(dialog.loadModelFromEntry(dialog.archives.findEntry("models/crate.tri")));
+    ASSERT_NE(dialog.model.header.boundsMax[0], 2.0f);
     dialog.selectTreeItem(kTree, itemOf("models/crate.tri"));
     const std::string obj = file("quad.obj", "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nf 1 2 3 4\n");
 
@@ -127,6 +132,9 @@ TEST_F(ArchiveEditWindowTest, ImportConvertsAnObjAndKeepsTheReplacedModelsHeader
     EXPECT_EQ(outcome(),
               "Imported quad.obj as models/crate.tri in data.stuff; the original is kept as "
               "data.stuff.orig");
+    // The crate was shown: the window now shows what the archive holds.
+    EXPECT_FLOAT_EQ(dialog.model.header.boundsMax[0], 2.0f);
+    EXPECT_EQ(dialog.caption(), "Vestrel - models/crate.tri");
 
     // On a file that is not a model the command is offered but greyed.
     dialog.selectTreeItem(kTree, itemOf("readme.txt"));

@@ -144,13 +144,7 @@ TEST_F(RecentPlacesTest, EachKindOfDialogStartsWhereItsLastOneEnded) {
 // window's shortcuts, not as a command sent by the test.
 TEST_F(RecentPlacesTest, CtrlFKeyPutsTheFocusInTheFilter) {
     dialog.show();
-    dialog.window()->activateWindow();
-    dialog.control(kTree)->setFocus();
-    for (int i = 0; i < 50 && !dialog.window()->isActiveWindow(); ++i) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_TRUE(dialog.window()->isActiveWindow());
+    ASSERT_TRUE(activateWithFocus(dialog.window(), dialog.control(kTree)));
     QLineEdit* field = dialog.treeFilter()->field();
     ASSERT_NE(QApplication::focusWidget(), field);
     QWindow* window = dialog.window()->windowHandle();

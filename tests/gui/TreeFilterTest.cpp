@@ -110,6 +110,63 @@ TEST_F(TreeFilterTest, EmptyingBringsBackTheTreeAsItWas) {
     EXPECT_EQ(dialog.treeSelection(kTree), itemOf("models/crate.tri"));
 }
 
+// At its smallest the window must not grow when the count line shows: that
+// would resize the preview, a slow redraw on the first key typed.
+TEST_F(TreeFilterTest, TheCountTakesItsLineFromTheTreeNotTheWindow) {
+    QWidget* window = dialog.window();
+    window->resize(100, 100);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    const QSize windowSize = window->size();
+    const QSize previewSize = dialog.control(kPreview)->size();
+    const QSize treeSize = dialog.control(kTree)->size();
+
+    type("hull");
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(countLine(), "2 of 6 files");
+    EXPECT_EQ(window->size(), windowSize);
+    EXPECT_EQ(dialog.control(kPreview)->size(), previewSize);
+    EXPECT_LT(dialog.control(kTree)->height(), treeSize.height());
+
+    type("");
+    window->resize(100, 100);
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    EXPECT_EQ(window->size(), windowSize);
+    EXPECT_EQ(dialog.control(kTree)->size(), treeSize);
+}
+
+// Typing on while every file still matches leaves the view as the user has
+// it: a folder closed after the first key stays closed.
+TEST_F(TreeFilterTest, AKeyThatStillMatchesEveryFileKeepsTheView) {
+    type("*");
+    EXPECT_EQ(countLine(), "6 of 6 files");
+    auto* view = static_cast<QTreeView*>(dialog.control(kTree));
+    const QModelIndex models = view->model()->index(0, 0);
+    ASSERT_EQ(models.data().toString(), "models");
+    ASSERT_TRUE(view->isExpanded(models));
+    view->collapse(models);
+
+    type("**");
+    EXPECT_EQ(countLine(), "6 of 6 files");
+    EXPECT_EQ(view->model()->index(0, 0), models);
+    EXPECT_FALSE(view->isExpanded(models));
+
+    type("ship");  // fewer files: a tree of their own, opened
+    EXPECT_TRUE(view->isExpanded(view->model()->index(0, 0)));
+
+    // Too many files to open them all: the first key leaves the folders the
+    // user opened before filtering as they are.
+    type("");
+    QTemporaryDir big;
+    ArchiveFiles files{{"b/x.txt", "x"}};
+    for (int i = 0; i < 5001; ++i) files.push_back({"a/f" + std::to_string(i) + ".txt", "x"});
+    openGame(big, files);
+    const TreeItem b = dialog.archiveTree.folderItem("b");
+    dialog.setTreeItemExpanded(kTree, b, true);
+    type("*");
+    EXPECT_EQ(countLine(), "5002 of 5002 files");
+    EXPECT_TRUE(dialog.isTreeItemExpanded(kTree, b));
+}
+
 TEST_F(TreeFilterTest, EscapeClearsAFilledFieldAndOtherwiseCloses) {
     type("ship");
     pressEscapeInField();

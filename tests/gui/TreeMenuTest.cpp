@@ -150,9 +150,7 @@ TEST_F(TreeMenuTest, CancelStopsAfterTheCurrentFile) {
 TEST_F(TreeMenuTest, EnterOpensAndClosesAFolderAndDoesNothingOnAFile) {
     dialog.show();
     QWidget* tree = dialog.control(kTree);
-    dialog.window()->activateWindow();
-    tree->setFocus();
-    QApplication::processEvents();
+    ASSERT_TRUE(activateWithFocus(dialog.window(), tree));
     ASSERT_EQ(dialog.focusedControl(), kTree);
     auto enter = [&] {
         QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);

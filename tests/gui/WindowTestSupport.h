@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QWidget>
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -107,6 +111,23 @@ inline void forgetRecentPlaces() {
 // Without a stored geometry the window opens at the template's size.
 inline void forgetWindowGeometry() {
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vestrel", "Vestrel").remove("Window");
+}
+
+// Makes window the active window and gives widget the keyboard focus, then
+// waits (at most five seconds) until the window system has done both: on a
+// loaded machine that takes more than one pass of the event loop.
+inline bool activateWithFocus(QWidget* window, QWidget* widget) {
+    window->activateWindow();
+    widget->setFocus();
+    for (int i = 0; i < 500; ++i) {
+        QApplication::processEvents();
+        if (window->isActiveWindow() && QApplication::focusWidget() == widget)
+            return true;
+        if (window->isActiveWindow())
+            widget->setFocus();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 }  // namespace vestrel::testing
