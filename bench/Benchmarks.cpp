@@ -203,7 +203,8 @@ Row writeRow(const std::string& what, const std::function<Status()>& write, cons
 
 }  // namespace
 
-int runProcessBench(const std::string& cli, const fs::path& dir, const std::string& gameDir,
+int runProcessBench(const std::string& cli, const std::vector<std::string>& loader,
+                    const fs::path& dir, const std::string& gameDir,
                     const std::vector<std::string>& archives, const std::string& modelPath,
                     const TriModel& model);
 
@@ -247,7 +248,10 @@ int run() {
     int status = 0;
     if (const char* cli = std::getenv("VESTREL_CLI")) {
         std::printf("\n");
-        status = runProcessBench(cli, dir, (dir / "archives").string(), archives, big, model);
+        const std::vector<std::string> loader = {fs::read_symlink("/proc/self/exe").string(),
+                                                 "--load"};
+        status =
+            runProcessBench(cli, loader, dir, (dir / "archives").string(), archives, big, model);
     }
     fs::remove_all(dir);
     return workMissing ? 1 : status;
@@ -260,7 +264,13 @@ int runExportAllBench();
 int runModdingBench();
 }  // namespace vestrel::bench
 
-int main() {
+// vestrel_bench --load MODEL: loads the model and exits, 0 when it loaded
+// with triangles; the whole-process timing of the loader.
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--load") {
+        vestrel::TriModel model;
+        return model.readFile(argv[2]) && model.triangleTotal > 0 ? 0 : 1;
+    }
     int status = vestrel::bench::run();
     std::printf("\n");
     status |= vestrel::bench::runExportAllBench();

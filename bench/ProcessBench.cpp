@@ -149,8 +149,11 @@ void printRow(const std::string& what, const ProcessRun& ours, const std::string
 }  // namespace
 
 // archives: the .stuff files of gameDir, 200,000 entries; modelPath: a
-// 1,000,000-triangle .tri, loaded in model; dir: room for the outputs.
-int runProcessBench(const std::string& cli, const fs::path& dir, const std::string& gameDir,
+// 1,000,000-triangle .tri, loaded in model; dir: room for the outputs;
+// loader: a program that loads the model given as its argument and does
+// nothing else (this bench with --load).
+int runProcessBench(const std::string& cli, const std::vector<std::string>& loader,
+                    const fs::path& dir, const std::string& gameDir,
                     const std::vector<std::string>& archives, const std::string& modelPath,
                     const TriModel& model) {
     std::printf(
@@ -170,9 +173,17 @@ int runProcessBench(const std::string& cli, const fs::path& dir, const std::stri
     const ProcessRun list = check(bestRun({cli, "list", gameDir}));
     printRow("list, 200,000 entries", list, "cat of the archives", check(bestRun(cat)), "");
 
+    const ProcessRun catModel = check(bestRun({"cat", modelPath}));
     const ProcessRun info = check(bestRun({cli, "info", modelPath}));
-    printRow(formatC("info, %u triangles", model.triangleTotal), info, "cat of the .tri",
-             check(bestRun({"cat", modelPath})), "");
+    printRow(formatC("info, %u triangles", model.triangleTotal), info, "cat of the .tri", catModel,
+             "");
+    // The loader alone, as the window and export load a model: every vertex
+    // and triangle kept.
+    std::vector<std::string> load = loader;
+    load.push_back(modelPath);
+    const ProcessRun loaded = check(bestRun(load));
+    printRow(formatC("load, %u triangles (bench)", model.triangleTotal), loaded, "cat of the .tri",
+             catModel, "");
 
     const bool assimp = assimpInstalled();
     const std::string ply = (dir / "mesh.ply").string();
@@ -185,8 +196,8 @@ int runProcessBench(const std::string& cli, const fs::path& dir, const std::stri
     for (const Format& format : {Format{"obj", "obj"}, Format{"x", "x"}, Format{"glb", "glb2"}}) {
         const std::string out = (dir / ("process." + std::string(format.extension))).string();
         const ProcessRun ours = check(bestRun({cli, "export", modelPath, out}));
-        const std::string memory =
-            formatC("peak %s MiB over info's", formatFixed(ours.peakMiB - info.peakMiB, 1).c_str());
+        const std::string memory = formatC("peak %s MiB over the load's",
+                                           formatFixed(ours.peakMiB - loaded.peakMiB, 1).c_str());
         if (!assimp) {
             printRow(std::string("export to .") + format.extension, ours, "(assimp not installed)",
                      ProcessRun{}, memory);

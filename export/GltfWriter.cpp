@@ -53,7 +53,7 @@ struct KeptSurface {
 Status keptSurfaces(const TriModel& model, std::vector<KeptSurface>& kept) {
     kept.assign(model.surfaceCount(), {});
     for (std::size_t j = 0; j < kept.size(); ++j) {
-        const std::vector<TriTriangle>& all = model.surfaceTriangles[j];
+        const TriangleList& all = model.surfaceTriangles[j];
         KeptSurface& surface = kept[j];
         for (std::uint32_t t = 0; t < model.surfaces[j].primitiveCount; ++t) {
             if (isDegenerate(all[t])) {
@@ -275,7 +275,7 @@ std::map<std::string, int> addVertices(const TriModel& model, float scale, Buffe
 // The kept triangles' indices as Index values; a surface that drops nothing
 // and fits 16 bits goes to the file as the model holds it.
 template <typename Index>
-void writeIndices(BlockWriter& out, const std::vector<TriTriangle>& triangles, std::size_t count,
+void writeIndices(BlockWriter& out, const TriangleList& triangles, std::size_t count,
                   bool degenerate) {
     static_assert(sizeof(TriTriangle) == 3 * sizeof(std::uint16_t));
     if constexpr (std::is_same_v<Index, std::uint16_t>) {
@@ -297,7 +297,7 @@ void writeIndices(BlockWriter& out, const std::vector<TriTriangle>& triangles, s
 // 16-bit indices, unless the triangles use the one value glTF forbids.
 int addIndices(const TriModel& model, std::size_t j, const KeptSurface& kept,
                BufferBuilder& buffer) {
-    const std::vector<TriTriangle>& triangles = model.surfaceTriangles[j];
+    const TriangleList& triangles = model.surfaceTriangles[j];
     const std::size_t indexCount = kept.count * 3;
     constexpr int kTarget = TINYGLTF_TARGET_ELEMENT_ARRAY_BUFFER;
     int view;

@@ -58,7 +58,7 @@ void appendCorner(std::string& out, std::uint16_t index) {
 // Degenerate triangles are dropped here only; the other writers keep them.
 void writeFaces(const TriModel& model, std::size_t j, OutputFile& obj) {
     std::string& out = obj.buffer();
-    const std::vector<TriTriangle>& tris = model.surfaceTriangles[j];
+    const TriangleList& tris = model.surfaceTriangles[j];
     std::size_t count = std::min<std::size_t>(model.surfaces[j].primitiveCount, tris.size());
     for (std::size_t t = 0; t < count; ++t) {
         const std::uint16_t* idx = tris[t].index;

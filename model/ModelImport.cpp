@@ -124,7 +124,7 @@ Status finishModel(Mesh& mesh, const ImportOptions& options, TriModel& out) {
         surface.primitiveType = kListType;
         surface.primitiveCount = std::uint32_t(mesh.surfaces[j].size());
         m.surfaces.push_back(surface);
-        std::vector<TriTriangle> triangles;
+        TriangleList triangles;
         triangles.reserve(mesh.surfaces[j].size());
         for (const Triangle& t : mesh.surfaces[j]) {
             triangles.push_back({{std::uint16_t(t[0]), std::uint16_t(t[1]), std::uint16_t(t[2])}});

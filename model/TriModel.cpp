@@ -36,9 +36,10 @@ std::string osReason(int error) {
 
 // Where a model's bytes come from: a span in memory or an open file, read in
 // order. remaining() is known before anything is read, so every count is
-// checked against it before anything is allocated. Blocks of records are
-// handed to a sink in whole records, straight from the span or from one
-// small reused buffer, so each record is copied once into its final place.
+// checked against it before anything is allocated. A block whose bytes are
+// kept as they are is read straight into its final place; a block that is
+// reshaped is handed to a sink in whole records, straight from the span or
+// from one small reused buffer. Either way each byte is copied once.
 class ModelSource {
 public:
     using Sink = std::function<void(const std::uint8_t* records, std::size_t count)>;
@@ -48,6 +49,9 @@ public:
     // count records of recordSize bytes to sink, or false: the bytes ended
     // (or error() says what else went wrong).
     virtual bool readRecords(std::size_t count, std::size_t recordSize, const Sink& sink) = 0;
+    // count records of recordSize bytes into out, or false as readRecords
+    // (out then holds any part of them).
+    virtual bool readInto(void* out, std::size_t count, std::size_t recordSize) = 0;
     // Passes over count records of recordSize bytes, or false as readRecords.
     virtual bool skipRecords(std::size_t count, std::size_t recordSize) {
         return readRecords(count, recordSize, [](const std::uint8_t*, std::size_t) {});
@@ -58,10 +62,7 @@ public:
     bool fits(std::uint64_t count, std::uint64_t recordSize) const {
         return recordSize == 0 || count <= remaining() / recordSize;
     }
-    bool read(void* out, std::size_t n) {
-        return readRecords(
-            1, n, [out, n](const std::uint8_t* p, std::size_t) { std::memcpy(out, p, n); });
-    }
+    bool read(void* out, std::size_t n) { return readInto(out, 1, n); }
 };
 
 class SpanSource : public ModelSource {
@@ -74,6 +75,14 @@ public:
         ByteSpan block = in_.take(count * recordSize);
         if (count > 0 && recordSize > 0)
             sink(block.data(), count);
+        return true;
+    }
+    bool readInto(void* out, std::size_t count, std::size_t recordSize) override {
+        if (!fits(count, recordSize))
+            return false;
+        ByteSpan block = in_.take(count * recordSize);
+        if (!block.empty())
+            std::memcpy(out, block.data(), block.size());
         return true;
     }
 
@@ -102,6 +111,11 @@ public:
             count -= n;
         }
         return true;
+    }
+    bool readInto(void* out, std::size_t count, std::size_t recordSize) override {
+        if (!fits(count, recordSize))
+            return false;
+        return readExactly(static_cast<std::uint8_t*>(out), count * recordSize);
     }
     // The size from fstat vouches for the bytes skipped; a file that shrinks
     // meanwhile ends a later read.
@@ -164,13 +178,29 @@ std::uint16_t u16At(const std::uint8_t* p) {
     return std::uint16_t(p[0] | p[1] << 8);
 }
 
+// The largest of count indices at p, in lanes of 16 the compiler can do at
+// once.
+unsigned highestIndex(const std::uint8_t* p, std::size_t count) {
+    constexpr std::size_t kLanes = 16;
+    std::uint16_t lanes[kLanes] = {};
+    std::size_t i = 0;
+    for (; i + kLanes <= count; i += kLanes) {
+        std::uint16_t block[kLanes];
+        std::memcpy(block, p + 2 * i, sizeof block);
+        for (std::size_t k = 0; k < kLanes; ++k) lanes[k] = std::max(lanes[k], block[k]);
+    }
+    unsigned highest = *std::max_element(std::begin(lanes), std::end(lanes));
+    for (; i < count; ++i) highest = std::max<unsigned>(highest, u16At(p + 2 * i));
+    return highest;
+}
+
 // Triangle k of a strip is (k, k+1, k+2); odd positions are reversed so every
 // triangle keeps the winding of the even ones. The parity is that of the
 // position in the strip, not of the triangles kept so far. Indices arrive in
 // pieces, so the strip keeps the last two.
 // Without out, the triangles are only counted.
 struct StripAssembler {
-    std::vector<TriTriangle>* out;
+    TriangleList* out;
     std::size_t kept = 0;
     std::size_t position = 0;  // of the next index in the strip
     std::uint16_t a = 0, b = 0;
@@ -189,12 +219,12 @@ struct StripAssembler {
     }
 };
 
-// One surface's index block into its triangles, reserved at their final
-// count and filled without a second pass; without keep, the triangles are
-// checked and counted only.
+// One surface's index block into its triangles, taken at their final count:
+// a list's bytes are its triangles as they are, read straight into place and
+// then checked; a strip is assembled as it is read. Without keep, the
+// triangles are checked and counted only.
 Status readSurfaceIndices(ModelSource& in, std::size_t number, TriSurface& s,
-                          std::uint32_t vertexCount, std::vector<TriTriangle>& triangles,
-                          bool keep) {
+                          std::uint32_t vertexCount, TriangleList& triangles, bool keep) {
     const std::uint64_t n = s.primitiveCount;
     const bool isStrip = s.primitiveType == kStripType;
     const std::uint64_t count = isStrip ? n + 2 : 3 * n;
@@ -219,21 +249,16 @@ Status readSurfaceIndices(ModelSource& in, std::size_t number, TriSurface& s,
         kept = strip.kept;
     } else if (!keep) {
         whole = in.readRecords(std::size_t(n), 2 * 3, [&](const std::uint8_t* p, std::size_t k) {
-            for (std::size_t i = 0; i < 3 * k; ++i)
-                highest = std::max<unsigned>(highest, u16At(p + 2 * i));
+            highest = std::max(highest, highestIndex(p, 3 * k));
         });
         kept = std::size_t(n);
     } else {
-        triangles.reserve(std::size_t(n));
+        triangles.resize(std::size_t(n));
         kept = std::size_t(n);
-        whole = in.readRecords(std::size_t(n), 6, [&](const std::uint8_t* p, std::size_t k) {
-            for (std::size_t t = 0; t < k; ++t, p += 6) {
-                const TriTriangle tri{{u16At(p), u16At(p + 2), u16At(p + 4)}};
-                highest = std::max<unsigned>(highest,
-                                             std::max({tri.index[0], tri.index[1], tri.index[2]}));
-                triangles.push_back(tri);
-            }
-        });
+        whole = in.readInto(triangles.data(), std::size_t(n), sizeof(TriTriangle));
+        if (whole)
+            highest = highestIndex(reinterpret_cast<const std::uint8_t*>(triangles.data()),
+                                   std::size_t(count));
     }
     if (!whole)
         return cutShort(in, block);
@@ -243,6 +268,24 @@ Status readSurfaceIndices(ModelSource& in, std::size_t number, TriSurface& s,
     // The count now says how many triangles were kept.
     s.primitiveCount = static_cast<std::uint32_t>(kept);
     return {};
+}
+
+// Where the surfaces' triangles are kept: one block for them all when every
+// index block is there (else the read fails on the way, and the heap serves
+// the surfaces read until then).
+ModelAllocator<TriTriangle> triangleAllocator(const ModelSource& in,
+                                              const std::vector<TriSurface>& surfaces, bool keep) {
+    if (!keep)
+        return {};
+    std::uint64_t indexBytes = 0, triangleBytes = 0;
+    for (const TriSurface& s : surfaces) {
+        const std::uint64_t n = s.primitiveCount;
+        indexBytes += 2 * (s.primitiveType == kStripType ? n + 2 : 3 * n);
+        triangleBytes += n * sizeof(TriTriangle);
+        if (indexBytes > in.remaining())
+            return {};
+    }
+    return ModelAllocator<TriTriangle>(ModelBlock::make(std::size_t(triangleBytes)));
 }
 
 // The layout of a .tri model (little-endian; integers unsigned, floats IEEE
@@ -282,13 +325,14 @@ Status parseModel(ModelSource& in, TriModel& m, bool keep) {
         return Status::failure(formatC("unknown vertex size %u", vertexSize));
     if (!in.fits(vertexCount, vertexSize))
         return cutShort(in, formatC("vertex block (%u vertices)", vertexCount));
-    if (keep)
-        m.vertexData.reserve(std::size_t(vertexCount) * vertexSize);
-    const bool verticesRead =
-        !keep ? in.skipRecords(vertexCount, vertexSize)
-              : in.readRecords(vertexCount, vertexSize, [&](const std::uint8_t* p, std::size_t k) {
-                    m.vertexData.insert(m.vertexData.end(), p, p + k * vertexSize);
-                });
+    bool verticesRead = false;
+    if (keep) {
+        const std::size_t bytes = std::size_t(vertexCount) * vertexSize;
+        m.vertexData = VertexBytes(bytes, ModelAllocator<std::uint8_t>(ModelBlock::make(bytes)));
+        verticesRead = in.readInto(m.vertexData.data(), vertexCount, vertexSize);
+    } else {
+        verticesRead = in.skipRecords(vertexCount, vertexSize);
+    }
     if (!verticesRead)
         return cutShort(in, "vertex block");
 
@@ -303,7 +347,9 @@ Status parseModel(ModelSource& in, TriModel& m, bool keep) {
         });
     if (!recordsRead)
         return cutShort(in, "surface records");
-    m.surfaceTriangles.resize(surfaceCount);
+    const ModelAllocator<TriTriangle> triangles = triangleAllocator(in, m.surfaces, keep);
+    m.surfaceTriangles.reserve(surfaceCount);
+    for (std::size_t i = 0; i < surfaceCount; ++i) m.surfaceTriangles.emplace_back(triangles);
     m.textureNames.assign(surfaceCount, std::string());
 
     for (std::size_t i = 0; i < m.surfaces.size(); ++i) {

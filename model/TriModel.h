@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/ArchiveSet.h"
+#include "model/ModelMemory.h"
 #include "util/ByteReader.h"
 #include "util/Status.h"
 
@@ -47,13 +48,19 @@ struct TriTriangle {
 
 constexpr std::uint32_t kStripType = 5;
 
+// A model's vertex bytes and one surface's triangles. A loaded model keeps
+// them in one block of memory taken at its final size (see ModelAllocator:
+// resize leaves new elements unset).
+using VertexBytes = std::vector<std::uint8_t, ModelAllocator<std::uint8_t>>;
+using TriangleList = std::vector<TriTriangle, ModelAllocator<TriTriangle>>;
+
 // A .tri model. Every surface is a triangle list once loaded.
 class TriModel {
 public:
     TriHeader header;
-    std::vector<std::uint8_t> vertexData;  // vertexCount * vertexSize bytes
+    VertexBytes vertexData;  // vertexCount * vertexSize bytes
     std::vector<TriSurface> surfaces;
-    std::vector<std::vector<TriTriangle>> surfaceTriangles;
+    std::vector<TriangleList> surfaceTriangles;
     std::vector<std::string> textureNames;
     std::uint32_t triangleTotal = 0;
 

@@ -25,7 +25,7 @@ std::uint32_t systemMilliseconds() {
 std::vector<TriVertex> previewVertices(const TriModel& model) {
     std::vector<TriVertex> out(model.vertexCount(), TriVertex{});
     const std::uint64_t stride = model.vertexSize();
-    const std::vector<std::uint8_t>& data = model.vertexData;
+    const VertexBytes& data = model.vertexData;
     for (std::size_t j = 0; j < out.size(); ++j) {
         std::uint64_t at = j * stride;
         if (at + sizeof(TriVertex) <= data.size())
@@ -37,7 +37,7 @@ std::vector<TriVertex> previewVertices(const TriModel& model) {
 // The surface's triangles whose corners all name uploaded vertices.
 std::vector<TriTriangle> drawableTriangles(const TriModel& model, std::size_t surface,
                                            std::uint32_t vertexCount) {
-    const std::vector<TriTriangle>& all = model.surfaceTriangles[surface];
+    const TriangleList& all = model.surfaceTriangles[surface];
     std::size_t count = all.size();
     if (surface < model.surfaces.size())
         count = std::min<std::size_t>(count, model.surfaces[surface].primitiveCount);

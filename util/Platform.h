@@ -43,6 +43,15 @@ private:
     void* handle_ = nullptr;  // the mapping object where the system has one
 };
 
+// Fresh zero-filled memory of at least n bytes for a large buffer that is
+// written at once, placed and advised so that the system may back it with
+// large pages: a few page faults instead of one per 4 KiB. null when it cannot
+// be had. usable says how many bytes the block holds (at least n; the rest
+// of the last large page where that is cheaper than faulting it in small
+// pages). Freed with freeBulk(p, usable).
+void* allocateBulk(std::size_t n, std::size_t& usable);
+void freeBulk(void* p, std::size_t usable);
+
 // The names of the regular files directly in folder (folders and the like left
 // out), in the order the system lists them; empty when it cannot be read.
 std::vector<std::string> regularFilesIn(const std::string& folder);

@@ -43,7 +43,7 @@ inline TriModel makeModel(const std::vector<TriVertex>& vertices,
         surface.primitiveType = 4;
         surface.primitiveCount = static_cast<std::uint32_t>(triangles.size());
         model.surfaces.push_back(surface);
-        model.surfaceTriangles.push_back(triangles);
+        model.surfaceTriangles.emplace_back(triangles.begin(), triangles.end());
         model.triangleTotal += surface.primitiveCount;
     }
     model.textureNames.assign(surfaces.size(), std::string());

@@ -34,7 +34,7 @@ TriModel facesOnly(std::vector<TriTriangle> triangles, std::uint32_t primitiveCo
     m.header.vertexSize = 32;
     m.header.surfaceCount = 1;
     m.surfaces = {TriSurface{4, {}, primitiveCount}};
-    m.surfaceTriangles = {std::move(triangles)};
+    m.surfaceTriangles = {TriangleList(triangles.begin(), triangles.end())};
     m.textureNames = {""};
     m.triangleTotal = primitiveCount;
     return m;

@@ -30,7 +30,7 @@ inline TriModel previewModel(const std::vector<TriVertex>& vertices,
         TriSurface s;
         s.primitiveCount = std::uint32_t(triangles.size());
         m.surfaces.push_back(s);
-        m.surfaceTriangles.push_back(triangles);
+        m.surfaceTriangles.emplace_back(triangles.begin(), triangles.end());
         m.triangleTotal += s.primitiveCount;
     }
     return m;

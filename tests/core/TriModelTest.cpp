@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -21,6 +22,8 @@ namespace {
 using test::TriBuilder;
 using Tri = std::array<std::uint16_t, 3>;
 using Bytes = std::vector<std::uint8_t>;
+using test::TempDir;
+using test::writeFile;
 
 std::vector<Tri> trianglesOf(const TriModel& m, std::size_t surface) {
     std::vector<Tri> out;
@@ -201,6 +204,104 @@ TEST(TriModel, ReloadReplacesEverything) {
     EXPECT_EQ(m.triangleTotal, 0u);
 }
 
+// A model of a few megabytes, large enough for the loader's one block of
+// memory: 40,000 vertices of 48 bytes, a list of 200,000 triangles, a strip
+// of 100,000 positions with a repeated index now and then, and a list of
+// 50,000 triangles.
+constexpr std::uint16_t kLargeVertices = 40000;
+
+TriBuilder large() {
+    TriBuilder b;
+    b.vertexSize = 48;
+    for (std::uint16_t i = 0; i < kLargeVertices; ++i)
+        b.vertices.push_back(TriBuilder::at(float(i), float(i % 7), -float(i)));
+    auto list = [](std::uint32_t count, std::uint32_t step) {
+        TriBuilder::Surface s{4, count, {}};
+        for (std::uint32_t k = 0; k < 3 * count; ++k)
+            s.indices.push_back(std::uint16_t(k * step % kLargeVertices));
+        return s;
+    };
+    TriBuilder::Surface strip{5, 100000, {}};
+    for (std::uint32_t k = 0; k < 100002; ++k)
+        strip.indices.push_back(std::uint16_t((k % 1000 == 999 ? k - 1 : k) % kLargeVertices));
+    b.surfaces = {list(200000, 7), strip, list(50000, 13)};
+    return b;
+}
+
+// The large model loads from a file and from memory into one block for its
+// vertices and one for all its triangles; its lists are their index blocks
+// as written, and it is the model the small-model path of a strip gives.
+TEST(TriModel, LargeModelLoadsIntoBlocksTakenAtTheirFinalSize) {
+    const TriBuilder b = large();
+    const Bytes bytes = b.build();
+    TempDir dir;
+    writeFile(dir / "large.tri", bytes);
+    TriModel fromFile, fromMemory;
+    ASSERT_TRUE(fromFile.readFile(dir / "large.tri"));
+    ASSERT_TRUE(fromMemory.readStream(bytes));
+    expectSameModel(fromFile, fromMemory);
+
+    const TriModel& m = fromFile;
+    ASSERT_EQ(m.vertexData.size(), std::size_t(kLargeVertices) * 48);
+    EXPECT_EQ(std::memcmp(m.vertexData.data(), bytes.data() + TriBuilder::kHeaderSize,
+                          m.vertexData.size()),
+              0);
+    for (std::size_t j : {0, 2}) {
+        std::vector<std::uint16_t> indices;
+        for (const TriTriangle& t : m.surfaceTriangles[j])
+            indices.insert(indices.end(), std::begin(t.index), std::end(t.index));
+        EXPECT_EQ(indices, b.surfaces[j].indices) << j;
+    }
+    TriBuilder stripOnly;
+    stripOnly.vertices = b.vertices;
+    stripOnly.surfaces = {b.surfaces[1]};
+    TriModel small;
+    ASSERT_TRUE(small.readStream(stripOnly.build()));
+    EXPECT_EQ(trianglesOf(m, 1), trianglesOf(small, 0));
+    EXPECT_EQ(m.triangleTotal, 250000u + small.triangleTotal);
+
+    const auto block = m.surfaceTriangles[0].get_allocator().block();
+    ASSERT_TRUE(m.vertexData.get_allocator().block());
+    ASSERT_TRUE(block);
+    EXPECT_NE(m.vertexData.get_allocator().block(), block);
+    for (const TriangleList& triangles : m.surfaceTriangles) {
+        EXPECT_EQ(triangles.get_allocator().block(), block);
+        EXPECT_TRUE(block->holds(triangles.data()));
+    }
+    TriModel squareModel;
+    ASSERT_TRUE(squareModel.readStream(square().build()));
+    EXPECT_FALSE(squareModel.vertexData.get_allocator().block());  // too small to gain
+}
+
+// A copy of a loaded model has memory of its own, so it outlives the
+// original's block; a moved model takes the block with it; a list that grows
+// past its piece of the block moves to the heap and the block keeps the piece.
+TEST(TriModel, LargeModelCopiesMovesAndGrowsSafely) {
+    const Bytes bytes = large().build();
+    auto loaded = std::make_unique<TriModel>();
+    ASSERT_TRUE(loaded->readStream(bytes));
+    TriModel expected;
+    ASSERT_TRUE(expected.readStream(bytes));
+
+    TriModel copy = *loaded;
+    EXPECT_FALSE(copy.vertexData.get_allocator().block());
+    TriModel moved = std::move(*loaded);
+    loaded.reset();
+    expectSameModel(copy, expected);
+    expectSameModel(moved, expected);
+    copy = TriModel();
+    expectSameModel(moved, expected);
+
+    TriangleList& first = moved.surfaceTriangles[0];
+    const auto block = first.get_allocator().block();
+    first.push_back(TriTriangle{{1, 2, 3}});
+    EXPECT_FALSE(block->holds(first.data()));
+    EXPECT_EQ(first.size(), 200001u);
+    EXPECT_EQ(first[199999].index[2], expected.surfaceTriangles[0][199999].index[2]);
+    moved.vertexData.assign(10, 0xCD);
+    moved = TriModel();  // the block goes with the last list holding a piece of it
+}
+
 // --- damaged and hostile input ----------------------------------------------
 
 struct HostileCase {
@@ -309,6 +410,26 @@ INSTANTIATE_TEST_SUITE_P(
                         return b;
                     },
                     "surface 2: index 65282 past the last vertex (3)"},
+        HostileCase{"LargeModelWithAnIndexPastTheEndInItsLastSurface",
+                    [] {
+                        TriBuilder b = large();
+                        b.surfaces[2].indices[1234] = kLargeVertices;
+                        return b.build();
+                    },
+                    "surface 3: index 40000 past the last vertex (39999)"},
+        HostileCase{"LargeModelCutInItsLastIndexBlock",
+                    [] {
+                        Bytes b = large().build();
+                        return cut(b, b.size() - 1);
+                    },
+                    "cut short in the index block of surface 3"},
+        HostileCase{"LargeModelWithAStripAtAnIndexPastTheEnd",
+                    [] {
+                        TriBuilder b = large();
+                        b.surfaces[1].indices.back() = 0xFFFF;
+                        return b.build();
+                    },
+                    "surface 2: index 65535 past the last vertex (39999)"},
         HostileCase{"IndexIntoNoVertices",
                     [] {
                         TriBuilder b;
@@ -319,9 +440,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 // --- files and archive entries ----------------------------------------------
-
-using test::TempDir;
-using test::writeFile;
 
 TEST(TriModel, LoadsFromFile) {
     TempDir dir;

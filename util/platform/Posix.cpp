@@ -43,6 +43,46 @@ void FileMap::close() {
     size_ = 0;
 }
 
+namespace {
+
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+
+}  // namespace
+
+// An anonymous mapping is already zero, and its large pages are only used
+// where a whole aligned 2 MiB lies inside it: the start is aligned, and a
+// tail of at least half a large page is rounded up to a whole one (fewer
+// than 256 small pages are left to fault in one by one).
+void* allocateBulk(std::size_t n, std::size_t& usable) {
+    if (n == 0 || n > SIZE_MAX - 2 * kLargePage)
+        return nullptr;
+    usable = n;
+    if (n % kLargePage >= kLargePage / 2)
+        usable = n + (kLargePage - n % kLargePage);
+    const std::size_t pageSize = std::size_t(sysconf(_SC_PAGESIZE));
+    usable = (usable + pageSize - 1) / pageSize * pageSize;
+    const std::size_t span = usable + kLargePage;
+    void* p = mmap(nullptr, span, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return nullptr;
+    auto* base = static_cast<std::uint8_t*>(p);
+    auto* start = reinterpret_cast<std::uint8_t*>(
+        (reinterpret_cast<std::uintptr_t>(base) + kLargePage - 1) & ~(kLargePage - 1));
+    if (start > base)
+        munmap(base, std::size_t(start - base));
+    if (base + span > start + usable)
+        munmap(start + usable, std::size_t(base + span - (start + usable)));
+#ifdef MADV_HUGEPAGE
+    madvise(start, usable, MADV_HUGEPAGE);  // a hint: small pages serve as well
+#endif
+    return start;
+}
+
+void freeBulk(void* p, std::size_t usable) {
+    if (p != nullptr)
+        munmap(p, usable);
+}
+
 std::vector<std::string> regularFilesIn(const std::string& folder) {
     std::vector<std::string> names;
     DIR* dir = opendir(folder.c_str());

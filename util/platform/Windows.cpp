@@ -129,6 +129,20 @@ void FileMap::close() {
     size_ = 0;
 }
 
+// Committed pages are zero when first touched. Large pages would need a
+// privilege users seldom hold, so the block is plain.
+void* allocateBulk(std::size_t n, std::size_t& usable) {
+    if (n == 0)
+        return nullptr;
+    usable = n;
+    return VirtualAlloc(nullptr, n, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+}
+
+void freeBulk(void* p, std::size_t) {
+    if (p != nullptr)
+        VirtualFree(p, 0, MEM_RELEASE);
+}
+
 std::vector<std::string> regularFilesIn(const std::string& folder) {
     std::vector<std::string> names;
     std::wstring pattern = wide(folder);
