@@ -212,13 +212,18 @@ void MainDialog::setGameFolder(const std::string& folder) {
     }
 }
 
-void MainDialog::openGameFolder(const std::string& folder) {
+void MainDialog::closeArchives() {
     // The view and the filter's search let go before the archives change.
     if (treeFilter_)
         treeFilter_->suspend();
     setTreeSource(kTree, nullptr);
     if (viewer_)
         viewer_->clear();  // it shows bytes of the archives about to be closed
+    archives.close();
+}
+
+void MainDialog::openGameFolder(const std::string& folder) {
+    closeArchives();
     gameFolder_ = folder;
     archives.openFolder(folder);
     populateTree();

@@ -140,6 +140,8 @@ protected:
 
 private:
     void openGameFolder(const std::string& folder);
+    // Unmaps every archive; the tree, the filter and the viewer let go first.
+    void closeArchives();
     // The game folder once more, after one of its archives changed, with the
     // tree's open folders and selection kept.
     void rereadGameFolder();

@@ -112,14 +112,21 @@ bool MainDialog::rewriteArchive(const std::string& archive, const std::string& e
                                 const std::string& caption, const std::string& done) {
     if (!askYesNo(this, question, caption))
         return false;
+    // Windows renames nothing over a mapped file: the window lets go of its
+    // archives while the change runs, and reads the folder again after it,
+    // whatever came of it.
+    if (treeFilter_)
+        treeFilter_->carryViewState();
+    closeArchives();
     ArchiveEditResult result;
-    if (Status s = editArchive(archive, edit, true, &result); !s) {
-        messageBox(this, "The archive was not changed:\n" + s.message(), "Error",
+    const Status changed = editArchive(archive, edit, true, &result);
+    rereadGameFolder();
+    if (!changed) {
+        messageBox(this, "The archive was not changed:\n" + changed.message(), "Error",
                    MessageIcon::Error);
         reportOutcome(caption + " failed; " + fileNameOf(archive) + " is unchanged");
         return false;
     }
-    rereadGameFolder();
     if (modelLoaded && archive == shownArchive_ && entryPath == shownEntryPath_) {
         const std::vector<ArchiveEntry>& entries = archives.entries();
         for (std::size_t i = 0; i < entries.size(); ++i) {

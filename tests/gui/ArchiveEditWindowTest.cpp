@@ -211,6 +211,10 @@ TEST_F(ArchiveEditWindowTest, AFailedRewriteLeavesTheArchiveAsItWas) {
         EXPECT_EQ(filesInGame(), 1u);  // no temporary file, no backup
         EXPECT_EQ(outcome(), "Replace with file failed; data.stuff is unchanged");
         EXPECT_EQ(entryBytes("models/broken.tri"), "not a model");
+        // The archives were let go for the change and read again: the tree
+        // is as it was.
+        EXPECT_TRUE(dialog.isTreeItemExpanded(kTree, folder("models")));
+        EXPECT_EQ(dialog.treeSelection(kTree), itemOf("models/broken.tri"));
     }
 }
 
