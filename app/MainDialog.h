@@ -142,9 +142,6 @@ private:
     void openGameFolder(const std::string& folder);
     // Unmaps every archive; the tree, the filter and the viewer let go first.
     void closeArchives();
-    // The game folder once more, after one of its archives changed, with the
-    // tree's open folders and selection kept.
-    void rereadGameFolder();
     // Asks question (Yes/No, under caption); on Yes applies edit to archive
     // and reads the folder again. The outcome goes to the status bar, a
     // failure also to a message box. True when the archive was changed.

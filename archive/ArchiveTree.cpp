@@ -84,22 +84,14 @@ void ArchiveTree::populate(const std::vector<ArchiveEntry>& entries,
 }
 
 void ArchiveTree::populate(const ArchiveTree& whole, const std::vector<std::uint32_t>& only) {
-    nodes_.clear();
-    names_.clear();
-    indexInParent_.clear();
-    folderIndex_.clear();
-    nodes_.reserve(only.size() + only.size() / 4 + 1);
-    nodes_.push_back(Node{});
-
-    // Each file's item in whole, by its entry.
-    std::vector<TreeItem> fileItem;
+    startOver(only.size());
+    // Each file's item in whole, by its entry (whole holds an item for each
+    // entry, so no entry index reaches its size).
+    std::vector<TreeItem> fileItem(whole.size(), kNoItem);
     for (std::size_t i = 1; i < whole.size(); ++i) {
         const std::uint32_t data = whole.nodes_[i].data;
-        if (data == 0)
-            continue;
-        if (data > fileItem.size())
-            fileItem.resize(data, kNoItem);
-        fileItem[data - 1] = TreeItem(i);
+        if (data != 0 && data - 1 < fileItem.size())
+            fileItem[data - 1] = TreeItem(i);
     }
     // The items are made in the order populate makes them (a file's missing
     // folders from the top, then the file); their children are then whole's
@@ -140,13 +132,7 @@ void ArchiveTree::populate(const ArchiveTree& whole, const std::vector<std::uint
 template <class IndexAt>
 void ArchiveTree::build(const std::vector<ArchiveEntry>& entries, std::size_t count,
                         IndexAt indexAt) {
-    nodes_.clear();
-    names_.clear();
-    indexInParent_.clear();
-    folderIndex_.clear();
-    // Room for the files and a usual share of folders, so the items seldom move.
-    nodes_.reserve(count + count / 4 + 1);
-    nodes_.push_back(Node{});  // the root pseudo-item
+    startOver(count);
 
     // Entries of one folder usually follow each other: the previous entry's
     // folder saves the walk when the folder part is the same. Where they do
@@ -186,6 +172,17 @@ void ArchiveTree::build(const std::vector<ArchiveEntry>& entries, std::size_t co
         addChild(lastFolder, fileName, imageForPath(path), i + 1, entries[i].size);
     }
     sortChildren();
+}
+
+// Empties the tree down to its root pseudo-item, with room for that many files
+// and a usual share of folders, so the items seldom move.
+void ArchiveTree::startOver(std::size_t files) {
+    nodes_.clear();
+    names_.clear();
+    indexInParent_.clear();
+    folderIndex_.clear();
+    nodes_.reserve(files + files / 4 + 1);
+    nodes_.push_back(Node{});
 }
 
 // Walks the slashes of path from position 1, creating the folder items that

@@ -91,6 +91,7 @@ public:
 private:
     template <class IndexAt>
     void build(const std::vector<ArchiveEntry>& entries, std::size_t count, IndexAt indexAt);
+    void startOver(std::size_t files);
     TreeItem folderFor(std::string_view path);
     const std::string& folderKey(TreeItem parent, std::string_view component) const;
     TreeItem addChild(TreeItem parent, std::string_view name, TreeImage image, std::uint32_t data,

@@ -208,10 +208,8 @@ struct StripAssembler {
     void add(std::uint16_t c) {
         if (position >= 2 && a != b && a != c && b != c) {
             ++kept;
-            if (out && position % 2 == 0)
-                out->push_back({{a, b, c}});
-            else if (out)
-                out->push_back({{c, b, a}});
+            if (out)
+                out->push_back(position % 2 == 0 ? TriTriangle{{a, b, c}} : TriTriangle{{c, b, a}});
         }
         a = b;
         b = c;

@@ -114,13 +114,13 @@ bool MainDialog::rewriteArchive(const std::string& archive, const std::string& e
         return false;
     // Windows renames nothing over a mapped file: the window lets go of its
     // archives while the change runs, and reads the folder again after it,
-    // whatever came of it.
+    // whatever came of it, with the tree's open folders and selection kept.
     if (treeFilter_)
         treeFilter_->carryViewState();
     closeArchives();
     ArchiveEditResult result;
     const Status changed = editArchive(archive, edit, true, &result);
-    rereadGameFolder();
+    openGameFolder(gameFolder_);
     if (!changed) {
         messageBox(this, "The archive was not changed:\n" + changed.message(), "Error",
                    MessageIcon::Error);
@@ -139,12 +139,6 @@ bool MainDialog::rewriteArchive(const std::string& archive, const std::string& e
     reportOutcome(done + " in " + fileNameOf(archive) + "; the original is kept as " +
                   fileNameOf(result.backupPath));
     return true;
-}
-
-void MainDialog::rereadGameFolder() {
-    if (treeFilter_)
-        treeFilter_->carryViewState();
-    openGameFolder(gameFolder_);
 }
 
 }  // namespace vestrel

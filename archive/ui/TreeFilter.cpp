@@ -228,10 +228,10 @@ void TreeFilter::showCount(const QString& text) {
     count_->setText(text);
     if (!count_->isHidden())
         return;
-    QTreeView* tree = view();
-    countHeight_ = tree ? std::min(count_->sizeHint().height(), tree->minimumHeight()) : 0;
-    if (tree)
+    if (QTreeView* tree = view()) {
+        countHeight_ = std::min(count_->sizeHint().height(), tree->minimumHeight());
         tree->setMinimumHeight(tree->minimumHeight() - countHeight_);
+    }
     count_->show();
 }
 
