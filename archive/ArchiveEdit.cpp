@@ -168,4 +168,58 @@ Status editArchive(const std::string& archivePath, const ArchiveEdit& edit, bool
     return writeArchive(items, archivePath, ArchiveCommit::kDurable, {}, true, keepOriginal);
 }
 
+namespace {
+
+// One archive of editArchives: locked, read and changed in memory.
+struct PendingArchive {
+    ArchiveChanges* changes = nullptr;
+    ArchiveLock lock;
+    std::vector<ArchiveItem> items;
+};
+
+// Writes archive i and, before its rename, every later one: a failure
+// anywhere leaves all of them as they were.
+Status commitFrom(std::vector<PendingArchive>& pending, std::size_t i, bool backup) {
+    if (i == pending.size())
+        return {};
+    ArchiveChanges& c = *pending[i].changes;
+    auto beforeRename = [&]() -> Status {
+        if (Status s = commitFrom(pending, i + 1, backup); !s)
+            return s;
+        if (!backup)
+            return {};
+        return keepBackup(c.archivePath, c.result.backupPath, &c.result.backupCreated);
+    };
+    return writeArchive(pending[i].items, c.archivePath, ArchiveCommit::kDurable, {}, true,
+                        beforeRename);
+}
+
+}  // namespace
+
+Status editArchives(std::vector<ArchiveChanges>& changes, bool backup) {
+    std::vector<PendingArchive> pending(changes.size());
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        ArchiveChanges& c = changes[i];
+        c.result = {};
+        c.result.backupPath = backupPathOf(c.archivePath);
+        pending[i].changes = &c;
+        if (Status s = pending[i].lock.take(c.archivePath); !s)
+            return s;
+        c.result.leftoversCleared = clearLeftovers(folderOf(c.archivePath));
+        {
+            // Unmapped before the rename, which Windows refuses over a mapped file.
+            MappedFile archive;
+            if (!archive.open(c.archivePath))
+                return Status::failure(c.archivePath + ": cannot read the archive");
+            if (Status s = currentItems(c.archivePath, archive, pending[i].items); !s)
+                return s;
+        }
+        for (const ArchiveEdit& edit : c.edits) {
+            if (Status s = applyEdit(c.archivePath, edit, pending[i].items); !s)
+                return s;
+        }
+    }
+    return commitFrom(pending, 0, backup);
+}
+
 }  // namespace vestrel

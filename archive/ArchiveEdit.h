@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "util/ByteReader.h"
 #include "util/Status.h"
@@ -51,5 +52,19 @@ std::string backupPathOf(const std::string& archivePath);
 // is byte-identical to what it was and no temporary file remains.
 Status editArchive(const std::string& archivePath, const ArchiveEdit& edit, bool backup,
                    ArchiveEditResult* result = nullptr);
+
+// The changes of one archive among several (editArchives).
+struct ArchiveChanges {
+    std::string archivePath;
+    std::vector<ArchiveEdit> edits;  // applied in this order
+    ArchiveEditResult result;
+};
+
+// editArchive for many edits of many archives: each archive is rewritten
+// once with all of its edits, and every new archive is written whole (and
+// flushed) before any is renamed over its old one, so an edit that fails, a
+// damaged archive or a full disk changes no archive at all. The renames then
+// follow each other, the last archive first.
+Status editArchives(std::vector<ArchiveChanges>& changes, bool backup);
 
 }  // namespace vestrel

@@ -17,6 +17,8 @@ int runReplace(const std::vector<std::string>& args);
 int runAdd(const std::vector<std::string>& args);
 int runRemove(const std::vector<std::string>& args);
 int runImport(const std::vector<std::string>& args);
+int runTextureImport(const std::vector<std::string>& args);
+int runApply(const std::vector<std::string>& args);
 int runRender(const std::vector<std::string>& args);
 int runRenderAll(const std::vector<std::string>& args);
 

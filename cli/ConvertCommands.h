@@ -7,6 +7,8 @@
 
 #include "archive/ArchiveSet.h"
 #include "archive/Extraction.h"
+#include "cli/Arguments.h"
+#include "model/TextureImport.h"
 #include "model/TextureSlots.h"
 #include "model/TriModel.h"
 
@@ -30,5 +32,15 @@ std::vector<ExtractionFailure> writePngsBeside(const ArchiveSet& archives,
                                                const std::string& destination,
                                                const std::string& basePath,
                                                const std::vector<ExtractionFailure>& failed);
+
+// A file's bytes, from disk, or with gameDir given from the game's archives
+// (source is then a path in them); false after reporting.
+bool readSource(const std::string& source, const std::string& gameDir,
+                std::vector<std::uint8_t>& bytes);
+
+// --format, --mipmaps and --quality into target and quality; the reason
+// when one is wrong (--quality best without libsquish among them).
+std::optional<std::string> textureOptions(const Arguments& parsed, TextureTarget& target,
+                                          BlockQuality& quality);
 
 }  // namespace vestrel::cli

@@ -5,8 +5,10 @@
 #include "archive/ArchiveEdit.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "cli/ConvertCommands.h"
 #include "cli/GameFolder.h"
 #include "cli/ModdingCommands.h"
+#include "model/ImageFile.h"
 #include "util/Platform.h"
 
 namespace vestrel::cli {
@@ -22,12 +24,18 @@ constexpr const char* kBackupHelp =
 
 const std::string kReplaceUsage =
     std::string(
-        "usage: vestrel-cli replace GAMEDIR ENTRYPATH FILE [--no-backup]\n"
+        "usage: vestrel-cli replace GAMEDIR ENTRYPATH FILE [--raw] [--resize]\n"
+        "           [--quality fast|best] [--no-backup]\n"
         "\n"
         "Replaces the contents of the archived file ENTRYPATH (any letter case,\n"
         "either separator) with the bytes of FILE. Only the archive holding it is\n"
         "rewritten; when several archives hold the path, the first in list order\n"
-        "(the one the tree opens). The entry keeps its stored name and place.\n") +
+        "(the one the tree opens). The entry keeps its stored name and place.\n"
+        "An image (.png, .tga, .bmp, .jpg) given for a .dds file is converted like\n"
+        "it: its format, size and mipmap count (see texture-import).\n"
+        "  --raw             store an image's bytes as they are\n"
+        "  --resize          filter an image of another size to the texture's\n"
+        "  --quality fast|best  as for texture-import\n") +
     kBackupHelp;
 
 const std::string kAddUsage =
@@ -108,7 +116,11 @@ int runEntryEdit(const std::vector<std::string>& args, ArchiveEdit::Kind kind,
                  const std::string& usage) {
     const bool replacing = kind == ArchiveEdit::Kind::kReplace;
     Arguments parsed;
-    if (auto status = parseCommand(args, {{"--no-backup", false, true}}, usage.c_str(), parsed))
+    std::vector<OptionSpec> options{{"--no-backup", false, true}};
+    if (replacing)
+        options.insert(options.end(),
+                       {{"--raw", false, true}, {"--resize", false, true}, {"--quality", false}});
+    if (auto status = parseCommand(args, options, usage.c_str(), parsed))
         return *status;
     if (parsed.positional.size() != (replacing ? 3u : 2u)) {
         return usageError(replacing ? "replace needs GAMEDIR, ENTRYPATH and FILE"
@@ -125,6 +137,26 @@ int runEntryEdit(const std::vector<std::string>& args, ArchiveEdit::Kind kind,
     std::string archive, shown;
     if (!locate(archives, parsed.positional[1], edit, shown, archive))
         return kExitFailed;
+    // An image for a texture is converted like it, unless --raw.
+    ConvertedTexture texture;
+    if (replacing && shown.ends_with(".dds") && isImageFileName(edit.sourcePath) &&
+        !parsed.has("--raw")) {
+        TextureTarget unused;
+        BlockQuality quality = BlockQuality::kFast;
+        if (auto error = textureOptions(parsed, unused, quality))
+            return usageError(*error, usage.c_str());
+        const ArchiveEntry& entry = archives.entries()[std::size_t(findEntryPath(archives, shown))];
+        if (Status s =
+                convertLikeEntry(entry, edit.sourcePath, parsed.has("--resize"), quality, texture);
+            !s) {
+            report(s.message() + "; nothing changed");
+            return kExitFailed;
+        }
+        std::fprintf(stderr, "converted %s like %s: %s\n", edit.sourcePath.c_str(), shown.c_str(),
+                     describeTexture(texture).c_str());
+        edit.sourcePath.clear();
+        edit.bytes = ByteSpan(texture.dds);
+    }
     const std::string done = replacing ? "replaced " + shown + " in" : "removed " + shown + " from";
     archives.close();  // Windows renames nothing over an archive that is mapped
     return runEdit(archive, edit, !parsed.has("--no-backup"), done);

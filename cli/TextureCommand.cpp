@@ -19,7 +19,24 @@ constexpr const char* kTextureUsage =
     "8-bit palette and 8-bit luminance textures, level 0.\n"
     "  --game GAMEDIR  SOURCE is a file's path in the game's archives\n";
 
-// The source's bytes, from disk or from the archives; false after reporting.
+// hull_d.dds gives hull_d.png, unless the archives hold a file of that name
+// in the same folder, which extraction writes there too: then hull_d.dds.png.
+std::string pngPathFor(const ArchiveSet& archives, const std::string& entryPath,
+                       const std::string& outputPath) {
+    const std::string stem = outputPath.substr(0, outputPath.size() - 4);
+    const std::string sibling = entryPath.substr(0, entryPath.size() - 4) + ".png";
+    return archives.findEntry(sibling) >= 0 ? outputPath + ".png" : stem + ".png";
+}
+
+// Extraction refuses such paths; this keeps a PNG from going where no .dds
+// went even so.
+bool staysInside(const std::string& relative) {
+    const std::string padded = "/" + relative + "/";
+    return padded.find("/../") == std::string::npos && !relative.starts_with("/");
+}
+
+}  // namespace
+
 bool readSource(const std::string& source, const std::string& gameDir,
                 std::vector<std::uint8_t>& bytes) {
     if (gameDir.empty()) {
@@ -46,24 +63,6 @@ bool readSource(const std::string& source, const std::string& gameDir,
     bytes.assign(held.begin(), held.end());
     return true;
 }
-
-// hull_d.dds gives hull_d.png, unless the archives hold a file of that name
-// in the same folder, which extraction writes there too: then hull_d.dds.png.
-std::string pngPathFor(const ArchiveSet& archives, const std::string& entryPath,
-                       const std::string& outputPath) {
-    const std::string stem = outputPath.substr(0, outputPath.size() - 4);
-    const std::string sibling = entryPath.substr(0, entryPath.size() - 4) + ".png";
-    return archives.findEntry(sibling) >= 0 ? outputPath + ".png" : stem + ".png";
-}
-
-// Extraction refuses such paths; this keeps a PNG from going where no .dds
-// went even so.
-bool staysInside(const std::string& relative) {
-    const std::string padded = "/" + relative + "/";
-    return padded.find("/../") == std::string::npos && !relative.starts_with("/");
-}
-
-}  // namespace
 
 std::vector<ExtractionFailure> writePngsBeside(const ArchiveSet& archives,
                                                const std::vector<std::uint32_t>& entries,

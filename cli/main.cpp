@@ -33,6 +33,9 @@ constexpr const char* kUsage =
     "  remove GAMEDIR ENTRYPATH          remove an archived file, keeping a backup\n"
     "  import MODEL OUT.tri [--like REFERENCE.tri] [--scale S]\n"
     "                                    convert a .glb, .gltf or .obj model to .tri\n"
+    "  texture-import IMAGE OUT.dds [--like ORIGINAL.dds] [--format F] [--mipmaps M]\n"
+    "                                    convert a PNG, TGA, BMP or JPEG image to .dds\n"
+    "  apply GAMEDIR MODFOLDER           put every file of a mod folder into the archives\n"
 #ifdef VESTREL_HAVE_RENDER
     "  render MODEL OUT.png [--game GAMEDIR] [--size WxH] [OPTION...]\n"
     "                                    draw a model as the preview shows it\n"
@@ -56,7 +59,8 @@ constexpr Command kCommands[] = {
     {"texture", vestrel::cli::runTexture}, {"export-all", vestrel::cli::runExportAll},
     {"pack", vestrel::cli::runPack},       {"replace", vestrel::cli::runReplace},
     {"add", vestrel::cli::runAdd},         {"remove", vestrel::cli::runRemove},
-    {"import", vestrel::cli::runImport},
+    {"import", vestrel::cli::runImport},   {"texture-import", vestrel::cli::runTextureImport},
+    {"apply", vestrel::cli::runApply},
 #ifdef VESTREL_HAVE_RENDER
     {"render", vestrel::cli::runRender},   {"render-all", vestrel::cli::runRenderAll},
 #endif

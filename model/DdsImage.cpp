@@ -78,7 +78,85 @@ Status expandPalette(ByteSpan bytes, std::uint32_t n, DdsImage& image) {
 }
 
 constexpr const char* kNotShown =
-    " is not one the preview shows (DXT1 to DXT5, 8-bit palette, 8-bit luminance)";
+    " is not one the preview shows (DXT1 to DXT5, 8-bit palette, 8-bit luminance, "
+    "uncompressed bit masks)";
+
+constexpr std::uint32_t kHeaderPitch = 0x8;     // header flags: the pitch is a row's
+constexpr std::uint32_t kCaps2CubeMap = 0x200;  // caps2, offset 112
+constexpr std::uint32_t kCaps2Volume = 0x200000;
+
+// One channel of an uncompressed pixel: where its bits lie and how many
+// values they hold.
+struct Channel {
+    std::uint32_t mask = 0;
+    int shift = 0;
+    std::uint32_t max = 0;
+
+    explicit Channel(std::uint32_t m) : mask(m) {
+        if (mask == 0)
+            return;
+        while (((mask >> shift) & 1) == 0) ++shift;
+        max = mask >> shift;
+    }
+    // The channel's value widened to 8 bits, rounded to the nearest.
+    std::uint8_t widen(std::uint32_t pixel, std::uint8_t absent) const {
+        if (max == 0)
+            return absent;
+        const std::uint64_t v = (pixel & mask) >> shift;
+        return std::uint8_t((v * 255 + max / 2) / max);
+    }
+};
+
+// Bits outside the pixel, or a mask with a gap in it, are no layout.
+bool maskFits(std::uint32_t mask, std::uint32_t bitCount) {
+    if (bitCount < 32 && (mask >> bitCount) != 0)
+        return false;
+    if (mask == 0)
+        return true;
+    while ((mask & 1) == 0) mask >>= 1;
+    return (mask & (mask + 1)) == 0;
+}
+
+// An uncompressed level 0 read by its bit masks into four bytes a pixel
+// (blue, green, red, alpha). Rows are tight: width x bits per pixel.
+Status readMasked(ByteSpan bytes, const PixelMasks& m, DdsImage& image) {
+    if (m.bitCount != 8 && m.bitCount != 16 && m.bitCount != 24 && m.bitCount != 32)
+        return Status::failure("its pixel format is not read: " + std::to_string(m.bitCount) +
+                               " bits a pixel (8, 16, 24 and 32 are)");
+    for (std::uint32_t mask : {m.red, m.green, m.blue, m.alpha}) {
+        if (!maskFits(mask, m.bitCount))
+            return Status::failure("its pixel format's bit mask " + formatC("0x%x", mask) +
+                                   " does not fit a " + std::to_string(m.bitCount) + "-bit pixel");
+    }
+    const std::size_t pixelBytes = m.bitCount / 8;
+    const std::size_t rowBytes = std::size_t(image.width) * pixelBytes;
+    const std::size_t available = bytes.size() - kDataStart;
+    if (image.height > available / rowBytes)
+        return Status::failure("cut short: level 0 needs " + std::to_string(image.height) +
+                               " rows of " + sizeText(rowBytes) +
+                               " after the header, the file holds " + sizeText(available));
+    const bool luminance = (m.flags & kDdpfLuminance) != 0;
+    const bool colour = (m.flags & kDdpfRgb) != 0;
+    const bool alpha = (m.flags & (kDdpfAlphaPixels | kDdpfAlpha)) != 0;
+    const Channel red(colour || luminance ? m.red : 0), green(colour ? m.green : 0),
+        blue(colour ? m.blue : 0), alphaChannel(alpha ? m.alpha : 0);
+    const std::size_t pixels = std::size_t(image.width) * image.height;
+    image.level0.resize(pixels * 4);
+    const std::uint8_t* in = bytes.data() + kDataStart;
+    for (std::size_t k = 0; k < pixels; ++k, in += pixelBytes) {
+        std::uint32_t px = 0;
+        for (std::size_t b = 0; b < pixelBytes; ++b) px |= std::uint32_t(in[b]) << (8 * b);
+        std::uint8_t* out = image.level0.data() + k * 4;
+        const std::uint8_t r = red.widen(px, 0);
+        out[0] = luminance ? r : blue.widen(px, 0);
+        out[1] = luminance ? r : green.widen(px, 0);
+        out[2] = r;
+        out[3] = alphaChannel.widen(px, 255);
+    }
+    image.format = DdsImage::Format::Argb8;
+    image.layout = ddsLayoutOfMasks(m);
+    return {};
+}
 
 // A FourCC code as text, its unprintable bytes as '?'.
 std::string codeText(std::uint32_t code) {
@@ -120,6 +198,23 @@ Status readDds(ByteSpan bytes, DdsImage& out) {
     std::uint32_t flags = loadU32(p + 80);
     if (image.width == 0 || image.height == 0)
         return Status::failure("its width or height is 0");
+    const std::uint32_t caps2 = loadU32(p + 112);
+    if (caps2 & kCaps2CubeMap)
+        return Status::failure("it is a cube map, which is not shown (one image is)");
+    if (caps2 & kCaps2Volume)
+        return Status::failure("it is a volume texture, which is not shown (one image is)");
+    PixelMasks masks;
+    masks.flags = flags;
+    masks.bitCount = loadU32(p + 88);
+    masks.red = loadU32(p + 92);
+    masks.green = loadU32(p + 96);
+    masks.blue = loadU32(p + 100);
+    masks.alpha = loadU32(p + 104);
+    // An 8-bit luminance file whose pitch is a row's, as image tools write
+    // it, is read by rows like the other uncompressed layouts; the game's
+    // own give the whole level's size there.
+    const bool rowsOfLuminance =
+        (flags & kFlagLuminance) && (masks.bitCount == 16 || (loadU32(p + 8) & kHeaderPitch));
 
     Status taken;
     if (flags & kFlagFourCC) {
@@ -128,13 +223,20 @@ Status readDds(ByteSpan bytes, DdsImage& out) {
         if (!format)
             return Status::failure("its pixel format " + codeText(code) + kNotShown);
         image.format = *format;
+        image.layout = *format == DdsImage::Format::Dxt1   ? DdsLayout::kDxt1
+                       : *format == DdsImage::Format::Dxt3 ? DdsLayout::kDxt3
+                                                           : DdsLayout::kDxt5;
         taken = takeLevel0(bytes, pitchOrLinearSize, image);
     } else if (flags & kFlagPaletteIndexed8) {
         image.format = DdsImage::Format::Argb8;
+        image.layout = DdsLayout::kPalette8;
         taken = expandPalette(bytes, pitchOrLinearSize, image);
-    } else if (flags & kFlagLuminance) {
+    } else if ((flags & kFlagLuminance) && !rowsOfLuminance) {
         image.format = DdsImage::Format::Luminance8;
+        image.layout = DdsLayout::kL8;
         taken = takeLevel0(bytes, pitchOrLinearSize, image);
+    } else if (flags & (kDdpfRgb | kDdpfLuminance | kDdpfAlpha)) {
+        taken = readMasked(bytes, masks, image);
     } else {
         return Status::failure("its pixel format (flags " + formatC("0x%x", flags) + ")" +
                                kNotShown);

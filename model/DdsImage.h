@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "model/DdsLayout.h"
 #include "preview/GraphicsDevice.h"
 #include "util/ByteReader.h"
 #include "util/Status.h"
@@ -21,13 +22,18 @@ struct DdsImage {
     // bytes per pixel in the order blue, green, red, alpha; for Luminance8
     // one byte per pixel.
     std::vector<std::uint8_t> level0;
+    // The file's own pixel format. The uncompressed layouts other than 8-bit
+    // luminance are held as Argb8.
+    DdsLayout layout = DdsLayout::kA8R8G8B8;
 };
 
 // The device format that holds the image's level 0.
 TextureFormat deviceTextureFormat(DdsImage::Format format);
 
 // Reads a .dds file's level 0. Refuses, saying why, a pixel format the
-// preview does not show and a file shorter than its header says.
+// preview does not show, a cube map or volume texture (by name) and a file
+// shorter than its header says. Uncompressed layouts are read by their bit
+// masks, each channel widened to 8 bits with rounding.
 Status readDds(ByteSpan bytes, DdsImage& out);
 // The same without the reason.
 std::optional<DdsImage> parseDds(ByteSpan bytes);

@@ -32,6 +32,14 @@ Status whyNotRead(ByteSpan dds) {
     if (dds.size() < kDdsHeaderEnd || std::memcmp(dds.data(), "DDS ", 4) != 0)
         return Status::failure("not a DDS file");
     const std::uint32_t flags = loadU32(dds.data() + 80);
+    // Uncompressed layouts, cube maps and volumes: the reader says why.
+    if ((loadU32(dds.data() + 112) & (0x200 | 0x200000)) ||
+        (!(flags & (kFlagFourCC | kFlagPaletteIndexed8)) &&
+         (flags & (0x40 | 0x2 | kFlagLuminance)))) {
+        DdsImage image;
+        if (Status s = readDds(dds, image); !s)
+            return s;
+    }
     if (flags & kFlagFourCC) {
         const std::string code = fourCCText(loadU32(dds.data() + 84));
         if (code.rfind("DXT", 0) != 0 || code[3] < '1' || code[3] > '5')

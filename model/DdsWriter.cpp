@@ -1,0 +1,366 @@
+#include "model/DdsWriter.h"
+
+#include <stb/stb_dxt.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#ifdef VESTREL_HAVE_SQUISH
+#include <squish.h>
+#endif
+
+#include "util/TextFormat.h"
+
+namespace vestrel {
+
+namespace {
+
+// --- colour in linear light -------------------------------------------------
+
+float srgbToLinear(float c) {
+    return c <= 0.04045f ? c / 12.92f : std::pow((c + 0.055f) / 1.055f, 2.4f);
+}
+
+struct SrgbTables {
+    std::array<float, 256> linear{};
+    // thresholds[v]: the linear value from which v + 1 is the nearer byte.
+    std::array<float, 255> thresholds{};
+    SrgbTables() {
+        for (int v = 0; v < 256; ++v) linear[v] = srgbToLinear(float(v) / 255.0f);
+        for (int v = 0; v < 255; ++v) thresholds[v] = srgbToLinear((float(v) + 0.5f) / 255.0f);
+    }
+    std::uint8_t encode(float l) const {
+        return std::uint8_t(std::upper_bound(thresholds.begin(), thresholds.end(), l) -
+                            thresholds.begin());
+    }
+};
+
+const SrgbTables& srgb() {
+    static const SrgbTables tables;
+    return tables;
+}
+
+// Four floats a pixel: linear red, green, blue and straight alpha (0 to 1).
+struct LinearImage {
+    std::uint32_t width = 0, height = 0;
+    std::vector<float> pixels;
+};
+
+LinearImage toLinear(const RgbaImage& image) {
+    const SrgbTables& t = srgb();
+    LinearImage out{image.width, image.height, std::vector<float>(image.pixels.size())};
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) out.pixels[i + c] = t.linear[image.pixels[i + c]];
+        out.pixels[i + 3] = float(image.pixels[i + 3]) / 255.0f;
+    }
+    return out;
+}
+
+RgbaImage toSrgb(const LinearImage& image) {
+    const SrgbTables& t = srgb();
+    RgbaImage out{image.width, image.height, std::vector<std::uint8_t>(image.pixels.size())};
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        for (int c = 0; c < 3; ++c) out.pixels[i + c] = t.encode(image.pixels[i + c]);
+        out.pixels[i + 3] =
+            std::uint8_t(std::lround(std::clamp(image.pixels[i + 3], 0.0f, 1.0f) * 255.0f));
+    }
+    return out;
+}
+
+// The source pixels one destination pixel covers along one axis, with the
+// share of each.
+struct Span {
+    std::uint32_t first = 0;
+    std::vector<float> weights;
+};
+
+std::vector<Span> spansFor(std::uint32_t from, std::uint32_t to) {
+    std::vector<Span> spans(to);
+    const double scale = double(from) / double(to);
+    for (std::uint32_t d = 0; d < to; ++d) {
+        const double begin = d * scale, end = (d + 1) * scale;
+        Span& s = spans[d];
+        s.first = std::uint32_t(begin);
+        for (std::uint32_t i = s.first; i < from && double(i) < end; ++i) {
+            const double covered = std::min(end, double(i + 1)) - std::max(begin, double(i));
+            s.weights.push_back(float(covered / scale));
+        }
+    }
+    return spans;
+}
+
+LinearImage resample(const LinearImage& in, std::uint32_t width, std::uint32_t height) {
+    const std::vector<Span> across = spansFor(in.width, width);
+    const std::vector<Span> down = spansFor(in.height, height);
+    // Rows first, then columns.
+    std::vector<float> rows(std::size_t(width) * in.height * 4, 0.0f);
+    for (std::uint32_t y = 0; y < in.height; ++y) {
+        const float* src = in.pixels.data() + std::size_t(y) * in.width * 4;
+        float* dst = rows.data() + std::size_t(y) * width * 4;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const Span& s = across[x];
+            for (std::size_t k = 0; k < s.weights.size(); ++k) {
+                const float* p = src + (s.first + k) * 4;
+                for (int c = 0; c < 4; ++c) dst[x * 4 + c] += p[c] * s.weights[k];
+            }
+        }
+    }
+    LinearImage out{width, height, std::vector<float>(std::size_t(width) * height * 4, 0.0f)};
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const Span& s = down[y];
+        float* dst = out.pixels.data() + std::size_t(y) * width * 4;
+        for (std::size_t k = 0; k < s.weights.size(); ++k) {
+            const float* src = rows.data() + std::size_t(s.first + k) * width * 4;
+            for (std::size_t i = 0; i < std::size_t(width) * 4; ++i)
+                dst[i] += src[i] * s.weights[k];
+        }
+    }
+    return out;
+}
+
+// --- levels -------------------------------------------------------------------
+
+bool compressed(DdsLayout layout) {
+    const DdsLayoutInfo* info = ddsLayoutInfo(layout);
+    return info != nullptr && info->compressed;
+}
+
+std::size_t levelBytes(const DdsLayoutInfo& info, std::uint32_t width, std::uint32_t height) {
+    if (info.compressed) {
+        const std::size_t block =
+            info.layout == DdsLayout::kDxt1 || info.layout == DdsLayout::kDxt1a ? 8 : 16;
+        return std::size_t((width + 3) / 4) * ((height + 3) / 4) * block;
+    }
+    return std::size_t(width) * height * (info.masks.bitCount / 8);
+}
+
+// The 4 x 4 block at (bx, by); pixels past the image's edge repeat its last
+// row and column, and are left out of mask.
+void gatherBlock(const RgbaImage& image, std::uint32_t bx, std::uint32_t by, std::uint8_t out[64],
+                 int& mask) {
+    mask = 0;
+    for (std::uint32_t j = 0; j < 4; ++j) {
+        const std::uint32_t y = std::min(by * 4 + j, image.height - 1);
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            const std::uint32_t x = std::min(bx * 4 + i, image.width - 1);
+            std::memcpy(out + (j * 4 + i) * 4,
+                        image.pixels.data() + (std::size_t(y) * image.width + x) * 4, 4);
+            if (by * 4 + j < image.height && bx * 4 + i < image.width)
+                mask |= 1 << (j * 4 + i);
+        }
+    }
+}
+
+void compressBlock(DdsLayout layout, BlockQuality quality, std::uint8_t rgba[64], int mask,
+                   std::uint8_t* block) {
+    const bool opaque = layout == DdsLayout::kDxt1;
+    if (opaque) {
+        for (int i = 0; i < 16; ++i) rgba[i * 4 + 3] = 255;
+    }
+    const bool stb = quality == BlockQuality::kFast &&
+                     (layout == DdsLayout::kDxt1 || layout == DdsLayout::kDxt5);
+    if (stb || !squishAvailable()) {
+        stb_compress_dxt_block(block, rgba, layout == DdsLayout::kDxt5 ? 1 : 0, 0);
+        return;
+    }
+#ifdef VESTREL_HAVE_SQUISH
+    int flags = layout == DdsLayout::kDxt3   ? squish::kDxt3
+                : layout == DdsLayout::kDxt5 ? squish::kDxt5
+                                             : squish::kDxt1;
+    flags |= quality == BlockQuality::kBest ? squish::kColourIterativeClusterFit
+                                            : squish::kColourRangeFit;
+    squish::CompressMasked(rgba, mask, block, flags);
+#else
+    (void)mask;
+#endif
+}
+
+void writeCompressed(const RgbaImage& image, DdsLayout layout, BlockQuality quality,
+                     std::uint8_t* out) {
+    const std::size_t blockBytes =
+        layout == DdsLayout::kDxt1 || layout == DdsLayout::kDxt1a ? 8 : 16;
+    const std::uint32_t wide = (image.width + 3) / 4, high = (image.height + 3) / 4;
+    for (std::uint32_t by = 0; by < high; ++by) {
+        for (std::uint32_t bx = 0; bx < wide; ++bx) {
+            std::uint8_t rgba[64];
+            int mask = 0;
+            gatherBlock(image, bx, by, rgba, mask);
+            compressBlock(layout, quality, rgba, mask, out);
+            out += blockBytes;
+        }
+    }
+}
+
+// A channel's 8-bit value narrowed to the mask's bits, rounded.
+std::uint32_t narrow(std::uint8_t value, std::uint32_t mask) {
+    if (mask == 0)
+        return 0;
+    int shift = 0;
+    while (((mask >> shift) & 1) == 0) ++shift;
+    const std::uint32_t max = mask >> shift;
+    return ((std::uint32_t(value) * max + 127) / 255) << shift;
+}
+
+void writeUncompressed(const RgbaImage& image, const PixelMasks& m, std::uint8_t* out) {
+    const std::size_t pixelBytes = m.bitCount / 8;
+    const bool luminance = (m.flags & kDdpfLuminance) != 0;
+    for (std::size_t k = 0; k < std::size_t(image.width) * image.height; ++k) {
+        const std::uint8_t* p = image.pixels.data() + k * 4;
+        std::uint32_t px;
+        if (luminance) {
+            // Rec. 709 weights on the stored values, as image tools make grey.
+            const std::uint8_t l =
+                std::uint8_t(std::lround(0.2126 * p[0] + 0.7152 * p[1] + 0.0722 * p[2]));
+            px = narrow(l, m.red) | narrow(p[3], m.alpha);
+        } else {
+            px = narrow(p[0], m.red) | narrow(p[1], m.green) | narrow(p[2], m.blue) |
+                 narrow(p[3], m.alpha);
+        }
+        // The unused bits of X layouts are set, as Direct3D reads them.
+        if (m.alpha == 0 && pixelBytes == 4 && (m.flags & kDdpfRgb))
+            px |= 0xFF000000u & ~(m.red | m.green | m.blue);
+        for (std::size_t b = 0; b < pixelBytes; ++b) out[b] = std::uint8_t(px >> (8 * b));
+        out += pixelBytes;
+    }
+}
+
+void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+}
+
+// "DDS " and the 124-byte header.
+std::vector<std::uint8_t> header(const DdsLayoutInfo& info, std::uint32_t width,
+                                 std::uint32_t height, std::uint32_t levels) {
+    constexpr std::uint32_t kCaps = 0x1, kHeight = 0x2, kWidth = 0x4, kPitch = 0x8,
+                            kPixelFormat = 0x1000, kMipmapCount = 0x20000, kLinearSize = 0x80000;
+    constexpr std::uint32_t kComplex = 0x8, kTexture = 0x1000, kMipmap = 0x400000;
+    std::vector<std::uint8_t> h(128, 0);
+    std::memcpy(h.data(), "DDS ", 4);
+    putU32(h, 4, 124);
+    std::uint32_t flags = kCaps | kHeight | kWidth | kPixelFormat;
+    flags |= info.compressed ? kLinearSize : kPitch;
+    if (levels > 1)
+        flags |= kMipmapCount;
+    putU32(h, 8, flags);
+    putU32(h, 12, height);
+    putU32(h, 16, width);
+    putU32(h, 20,
+           info.compressed ? std::uint32_t(levelBytes(info, width, height))
+                           : width * (info.masks.bitCount / 8));
+    putU32(h, 28, levels);
+    putU32(h, 76, 32);
+    if (info.compressed) {
+        putU32(h, 80, kDdpfFourCC);
+        const char* code = info.layout == DdsLayout::kDxt3   ? "DXT3"
+                           : info.layout == DdsLayout::kDxt5 ? "DXT5"
+                                                             : "DXT1";
+        std::memcpy(h.data() + 84, code, 4);
+    } else {
+        putU32(h, 80, info.masks.flags);
+        putU32(h, 88, info.masks.bitCount);
+        putU32(h, 92, info.masks.red);
+        putU32(h, 96, info.masks.green);
+        putU32(h, 100, info.masks.blue);
+        putU32(h, 104, info.masks.alpha);
+    }
+    putU32(h, 108, kTexture | (levels > 1 ? kComplex | kMipmap : 0));
+    return h;
+}
+
+}  // namespace
+
+bool squishAvailable() {
+#ifdef VESTREL_HAVE_SQUISH
+    return true;
+#else
+    return false;
+#endif
+}
+
+std::uint32_t fullMipmapCount(std::uint32_t width, std::uint32_t height) {
+    std::uint32_t levels = 1;
+    while (width > 1 || height > 1) {
+        width = std::max(1u, width / 2);
+        height = std::max(1u, height / 2);
+        ++levels;
+    }
+    return levels;
+}
+
+RgbaImage resizeImage(const RgbaImage& image, std::uint32_t width, std::uint32_t height) {
+    if (image.width == width && image.height == height)
+        return image;
+    return toSrgb(resample(toLinear(image), width, height));
+}
+
+Status encodeDds(const RgbaImage& image, const DdsWriteOptions& options,
+                 std::vector<std::uint8_t>& dds) {
+    const DdsLayoutInfo* info = ddsLayoutInfo(options.layout);
+    if (info == nullptr)
+        return Status::failure("the layout " + ddsLayoutName(options.layout) +
+                               " cannot be written");
+    if (image.width == 0 || image.height == 0 ||
+        image.pixels.size() / 4 / image.width != image.height ||
+        image.pixels.size() != std::size_t(image.width) * image.height * 4)
+        return Status::failure(formatC("cannot write a %u x %u texture from %zu bytes", image.width,
+                                       image.height, image.pixels.size()));
+    const bool needsSquish = options.quality == BlockQuality::kBest ||
+                             options.layout == DdsLayout::kDxt1a ||
+                             options.layout == DdsLayout::kDxt3;
+    if (compressed(options.layout) && needsSquish && !squishAvailable())
+        return Status::failure("this build has no libsquish, which " +
+                               std::string(options.quality == BlockQuality::kBest
+                                               ? "--quality best"
+                                               : ddsLayoutName(options.layout)) +
+                               " needs");
+    const std::uint32_t full = fullMipmapCount(image.width, image.height);
+    const std::uint32_t levels =
+        options.mipmapLevels == 0 ? full : std::min(options.mipmapLevels, full);
+
+    std::size_t total = 128;
+    for (std::uint32_t l = 0, w = image.width, h = image.height; l < levels;
+         ++l, w = std::max(1u, w / 2), h = std::max(1u, h / 2))
+        total += levelBytes(*info, w, h);
+    dds = header(*info, image.width, image.height, levels);
+    dds.resize(total);
+
+    std::uint8_t* out = dds.data() + 128;
+    LinearImage linear;
+    RgbaImage level = image;
+    for (std::uint32_t l = 0; l < levels; ++l) {
+        if (l > 0) {
+            // Each level filtered from the one above, in linear light.
+            if (l == 1)
+                linear = toLinear(image);
+            linear =
+                resample(linear, std::max(1u, linear.width / 2), std::max(1u, linear.height / 2));
+            level = toSrgb(linear);
+        }
+        if (info->compressed)
+            writeCompressed(level, options.layout, options.quality, out);
+        else
+            writeUncompressed(level, info->masks, out);
+        out += levelBytes(*info, level.width, level.height);
+    }
+    return {};
+}
+
+double imagePsnr(const RgbaImage& a, const RgbaImage& b, bool withAlpha) {
+    double sum = 0;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < a.pixels.size() && i < b.pixels.size(); ++i) {
+        if (i % 4 == 3 && !withAlpha)
+            continue;
+        const double d = double(a.pixels[i]) - double(b.pixels[i]);
+        sum += d * d;
+        ++count;
+    }
+    if (count == 0 || sum == 0)
+        return std::numeric_limits<double>::infinity();
+    return 10.0 * std::log10(255.0 * 255.0 / (sum / double(count)));
+}
+
+}  // namespace vestrel

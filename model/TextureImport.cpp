@@ -1,0 +1,104 @@
+#include "model/TextureImport.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/ImageFile.h"
+#include "util/TextFormat.h"
+
+namespace vestrel {
+
+namespace {
+
+bool keepsAlpha(DdsLayout layout) {
+    switch (layout) {
+        case DdsLayout::kDxt1:
+        case DdsLayout::kX8R8G8B8:
+        case DdsLayout::kR8G8B8:
+        case DdsLayout::kR5G6B5:
+        case DdsLayout::kX1R5G5B5:
+        case DdsLayout::kL8:
+            return false;
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
+bool hasTransparency(const RgbaImage& image) {
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) {
+        if (image.pixels[i] != 255)
+            return true;
+    }
+    return false;
+}
+
+Status textureTargetLike(ByteSpan dds, TextureTarget& target) {
+    RgbaImage level0;
+    DdsImage info;
+    if (Status s = decodeDdsImage(dds, level0, &info); !s)
+        return s;
+    if (ddsLayoutInfo(info.layout) == nullptr)
+        return Status::failure("its layout, " + ddsLayoutName(info.layout) +
+                               ", is not one that is written; give --format");
+    target.layout = info.layout;
+    if (info.layout == DdsLayout::kDxt1 && hasTransparency(level0))
+        target.layout = DdsLayout::kDxt1a;
+    target.width = info.width;
+    target.height = info.height;
+    target.mipmapLevels = std::max(1u, info.mipmapCount);
+    return {};
+}
+
+Status convertRgbaImage(const RgbaImage& image, const TextureTarget& target, bool resize,
+                        BlockQuality quality, ConvertedTexture& out) {
+    const std::uint32_t width = target.width != 0 ? target.width : image.width;
+    const std::uint32_t height = target.height != 0 ? target.height : image.height;
+    if ((width != image.width || height != image.height) && !resize)
+        return Status::failure(
+            formatC("the image is %u x %u, the texture %u x %u; give --resize "
+                    "to filter it to the texture's size",
+                    image.width, image.height, width, height));
+    if (width > kMaxImageSide || height > kMaxImageSide)
+        return Status::failure(
+            formatC("%u x %u is more than the %u pixels a side a texture may have", width, height,
+                    kMaxImageSide));
+    const RgbaImage source = resizeImage(image, width, height);
+    DdsWriteOptions options;
+    options.layout = target.layout;
+    options.mipmapLevels = target.mipmapLevels;
+    options.quality = quality;
+    std::vector<std::uint8_t> dds;
+    if (Status s = encodeDds(source, options, dds); !s)
+        return s;
+    RgbaImage back;
+    DdsImage info;
+    if (Status s = decodeDdsImage(dds, back, &info); !s)
+        return Status::failure("the texture written does not read back: " + s.message());
+    out.dds = std::move(dds);
+    out.layout = target.layout;
+    out.width = width;
+    out.height = height;
+    out.mipmapLevels = std::max(1u, info.mipmapCount);
+    out.psnr = imagePsnr(source, back, keepsAlpha(target.layout));
+    return {};
+}
+
+Status convertImage(ByteSpan imageFile, const TextureTarget& target, bool resize,
+                    BlockQuality quality, ConvertedTexture& out) {
+    RgbaImage image;
+    if (Status s = decodeImage(imageFile, image); !s)
+        return s;
+    return convertRgbaImage(image, target, resize, quality, out);
+}
+
+std::string describeTexture(const ConvertedTexture& t) {
+    const std::string psnr =
+        std::isinf(t.psnr) ? std::string("lossless") : formatC("PSNR %.2f dB", t.psnr);
+    return formatC("%s, %u x %u, %u mipmap level%s, ", ddsLayoutName(t.layout).c_str(), t.width,
+                   t.height, t.mipmapLevels, t.mipmapLevels == 1 ? "" : "s") +
+           psnr;
+}
+
+}  // namespace vestrel

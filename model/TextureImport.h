@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/DdsWriter.h"
+#include "util/ByteReader.h"
+#include "util/Status.h"
+
+namespace vestrel {
+
+// What a texture is converted to: layout, size and levels.
+struct TextureTarget {
+    DdsLayout layout = DdsLayout::kDxt1;
+    std::uint32_t width = 0, height = 0;  // 0 x 0: the image's own size
+    std::uint32_t mipmapLevels = 0;       // 0: the whole chain
+};
+
+// True when a pixel of image is not opaque.
+bool hasTransparency(const RgbaImage& image);
+
+// The target an existing .dds file gives (--like): its layout, DXT1 taken as
+// DXT1a when a texel of level 0 is transparent; its size; its mipmap count
+// (a count of 0 read as 1). Refused when the file is not read, or its layout
+// is one that is not written (8-bit palette, other bit masks).
+Status textureTargetLike(ByteSpan dds, TextureTarget& target);
+
+struct ConvertedTexture {
+    std::vector<std::uint8_t> dds;
+    DdsLayout layout = DdsLayout::kDxt1;
+    std::uint32_t width = 0, height = 0;
+    std::uint32_t mipmapLevels = 0;
+    double psnr = 0;  // level 0 decoded again against the (resized) source, in dB
+};
+
+// The image file (PNG, TGA, BMP, JPEG) as a .dds file of the target. An
+// image of another size than the target's is refused naming both sizes,
+// unless resize, which filters it to the target's size as the mipmaps are.
+Status convertImage(ByteSpan imageFile, const TextureTarget& target, bool resize,
+                    BlockQuality quality, ConvertedTexture& out);
+// The same for an image already decoded.
+Status convertRgbaImage(const RgbaImage& image, const TextureTarget& target, bool resize,
+                        BlockQuality quality, ConvertedTexture& out);
+
+// "DXT1, 256 x 256, 9 mipmap levels, PSNR 41.27 dB" (the PSNR as "lossless"
+// when the texture holds the image exactly).
+std::string describeTexture(const ConvertedTexture& texture);
+
+}  // namespace vestrel

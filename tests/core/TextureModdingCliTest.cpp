@@ -1,0 +1,242 @@
+// texture-import, replace with an image and apply, run as a user runs them
+// on a small game folder made here.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "archive/ArchiveSet.h"
+#include "model/DdsImage.h"
+#include "model/DdsWriter.h"
+#include "model/ImageFile.h"
+#include "model/PngEncoder.h"
+#include "model/TriModel.h"
+#include "support/ArchiveBuilder.h"
+#include "support/RunProgram.h"
+#include "support/TempDir.h"
+#include "support/TestPaths.h"
+
+using namespace vestrel;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+RgbaImage picture(std::uint32_t w, std::uint32_t h, int seed) {
+    RgbaImage image{w, h, Bytes(std::size_t(w) * h * 4)};
+    for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+            std::uint8_t* p = image.pixels.data() + (std::size_t(y) * w + x) * 4;
+            p[0] = std::uint8_t(x * 255 / (w - 1));
+            p[1] = std::uint8_t(y * 255 / (h - 1));
+            p[2] = std::uint8_t(128 + 100 * std::sin((x + seed) * 0.4) * std::cos(y * 0.3));
+            p[3] = 255;
+        }
+    return image;
+}
+
+Bytes ddsOf(const RgbaImage& image, DdsLayout layout, std::uint32_t levels) {
+    Bytes dds;
+    EXPECT_TRUE(encodeDds(image, {layout, levels, BlockQuality::kFast}, dds));
+    return dds;
+}
+
+Bytes pngOf(const RgbaImage& image) {
+    Bytes png;
+    EXPECT_TRUE(encodePng(image.width, image.height, image.pixels, png));
+    return png;
+}
+
+test::ProgramRun cli(std::vector<std::string> args) {
+    args.insert(args.begin(), test::cliProgram());
+    return test::runProgram(args);
+}
+
+// A game folder of two archives: textures in Data1.stuff (a DXT1 with its
+// chain, an A8R8G8B8 without), a model and a text in Models.stuff.
+class TextureModding : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ArchiveSet demo;
+        demo.openFolder(test::demoGameDir());
+        const std::int32_t model = demo.findEntry("models/crate.tri");
+        ASSERT_GE(model, 0) << "no models/crate.tri in the demo game";
+        ByteSpan tri = ArchiveSet::entryBytes(demo.entries()[std::size_t(model)]);
+        fs::create_directories(TempDir::fsPath(game()));
+        test::writeFile(
+            data1(), test::stuffBytes({
+                         {"textures\\Crate_D.dds", ddsOf(picture(32, 16, 0), DdsLayout::kDxt1, 0)},
+                         {"textures\\sky.dds", ddsOf(picture(8, 8, 1), DdsLayout::kA8R8G8B8, 1)},
+                     }));
+        test::writeFile(models(),
+                        test::stuffBytes({{"models\\crate.tri", Bytes(tri.begin(), tri.end())},
+                                          {"docs\\readme.txt", test::bytesOf("hello")}}));
+    }
+    using TempDir = test::TempDir;
+    std::string game() const { return dir_ / "game"; }
+    std::string data1() const { return dir_ / "game/Data1.stuff"; }
+    std::string models() const { return dir_ / "game/Models.stuff"; }
+    std::string at(const std::string& name) const { return dir_ / name; }
+
+    // The entry's bytes as the game folder holds them now.
+    Bytes entry(const std::string& path) {
+        ArchiveSet set;
+        set.openFolder(game());
+        const std::int32_t i = set.findEntry(path);
+        if (i < 0)
+            return {};
+        ByteSpan b = ArchiveSet::entryBytes(set.entries()[std::size_t(i)]);
+        return {b.begin(), b.end()};
+    }
+
+    TempDir dir_;
+};
+
+TEST_F(TextureModding, TextureImportLikeFromDiskAndFromTheArchives) {
+    test::writeFile(at("crate.png"), pngOf(picture(32, 16, 5)));
+    test::writeFile(at("original.dds"), entry("textures/crate_d.dds"));
+    for (const std::vector<std::string>& like :
+         {std::vector<std::string>{"--like", at("original.dds")},
+          std::vector<std::string>{"--like", "TEXTURES/Crate_D.dds", "--game", game()}}) {
+        std::vector<std::string> args{"texture-import", at("crate.png"), at("out.dds")};
+        args.insert(args.end(), like.begin(), like.end());
+        test::ProgramRun r = cli(args);
+        ASSERT_EQ(r.status, 0) << r.all();
+        EXPECT_NE(r.out.find("DXT1, 32 x 16, 6 mipmap levels, PSNR "), std::string::npos) << r.out;
+        DdsImage info;
+        RgbaImage back;
+        ASSERT_TRUE(decodeDdsImage(test::readFile(at("out.dds")), back, &info));
+        EXPECT_EQ(info.layout, DdsLayout::kDxt1);
+        EXPECT_EQ(info.mipmapCount, 6u);
+    }
+    // Another size is refused naming both, and written nowhere.
+    test::writeFile(at("big.png"), pngOf(picture(64, 64, 5)));
+    test::ProgramRun r =
+        cli({"texture-import", at("big.png"), at("big.dds"), "--like", at("original.dds")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("64 x 64, the texture 32 x 16"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(TempDir::fsPath(at("big.dds"))));
+    r = cli({"texture-import", at("big.png"), at("big.dds"), "--like", at("original.dds"),
+             "--resize", "--format", "argb4444", "--mipmaps", "2"});
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.out.find("A4R4G4B4, 32 x 16, 2 mipmap levels"), std::string::npos) << r.out;
+    r = cli({"texture-import", at("big.png"), at("big.dds"), "--format", "dxt7"});
+    EXPECT_EQ(r.status, 2) << r.all();
+}
+
+TEST_F(TextureModding, ReplaceConvertsAnImageLikeTheEntryUnlessRaw) {
+    test::writeFile(at("sky.tga.png"), pngOf(picture(8, 8, 9)));
+    test::ProgramRun r = cli({"replace", game(), "textures/SKY.dds", at("sky.tga.png")});
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.err.find("like textures/sky.dds: A8R8G8B8, 8 x 8, 1 mipmap level, lossless"),
+              std::string::npos)
+        << r.err;
+    DdsImage info;
+    RgbaImage back;
+    ASSERT_TRUE(decodeDdsImage(entry("textures/sky.dds"), back, &info));
+    EXPECT_EQ(info.layout, DdsLayout::kA8R8G8B8);
+    EXPECT_EQ(back.pixels, picture(8, 8, 9).pixels);
+
+    r = cli({"replace", game(), "textures/sky.dds", at("sky.tga.png"), "--raw", "--no-backup"});
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_EQ(entry("textures/sky.dds"), test::readFile(at("sky.tga.png")));
+}
+
+TEST_F(TextureModding, ApplyRewritesEachArchiveOnceOrNothingAtAll) {
+    const std::string mod = at("mod");
+    fs::create_directories(TempDir::fsPath(mod + "/Textures"));
+    fs::create_directories(TempDir::fsPath(mod + "/models"));
+    fs::create_directories(TempDir::fsPath(mod + "/docs"));
+    test::writeFile(mod + "/Textures/crate_d.png", pngOf(picture(32, 16, 3)));
+    test::writeFile(mod + "/Textures/sky.dds", ddsOf(picture(8, 8, 4), DdsLayout::kR5G6B5, 1));
+    test::writeFile(
+        mod + "/models/crate.obj",
+        test::bytesOf("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n"));
+    test::writeFile(mod + "/docs/readme.txt", test::bytesOf("changed"));
+    test::writeFile(mod + "/docs/new.txt", test::bytesOf("new"));
+    const Bytes data1Before = test::readFile(data1()), modelsBefore = test::readFile(models());
+
+    // A path no archive holds: refused by name, every archive as it was.
+    test::ProgramRun r = cli({"apply", game(), mod});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("docs/new.txt: no archive holds"), std::string::npos) << r.err;
+    // The dry run says what would change and changes nothing.
+    r = cli({"apply", game(), mod, "--add-to", "Models.stuff", "--dry-run"});
+    EXPECT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(
+        r.out.find("would replace textures/crate_d.dds in Data1.stuff with Textures/crate_d.png, "
+                   "converted: DXT1, 32 x 16, 6 mipmap levels"),
+        std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("would add docs/new.txt to Models.stuff"), std::string::npos) << r.out;
+    // An image that does not convert fails the whole apply.
+    test::writeFile(mod + "/Textures/sky.png", pngOf(picture(16, 16, 4)));
+    r = cli({"apply", game(), mod, "--add-to", "Models.stuff"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("given twice"), std::string::npos) << r.err;
+    fs::remove(TempDir::fsPath(mod + "/Textures/sky.dds"));
+    r = cli({"apply", game(), mod, "--add-to", "Models.stuff"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("16 x 16, the texture 8 x 8"), std::string::npos) << r.err;
+    EXPECT_EQ(test::readFile(data1()), data1Before);
+    EXPECT_EQ(test::readFile(models()), modelsBefore);
+    fs::remove(TempDir::fsPath(mod + "/Textures/sky.png"));
+
+    r = cli({"apply", game(), mod, "--add-to", "Models.stuff"});
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.err.find("Data1.stuff (1 file(s)); the original is kept as Data1.stuff.orig"),
+              std::string::npos)
+        << r.err;
+    EXPECT_NE(r.err.find("Models.stuff (3 file(s))"), std::string::npos) << r.err;
+    EXPECT_EQ(test::readFile(data1() + ".orig"), data1Before);
+    EXPECT_EQ(entry("docs/readme.txt"), test::bytesOf("changed"));
+    EXPECT_EQ(entry("docs/new.txt"), test::bytesOf("new"));
+    DdsImage info;
+    RgbaImage back;
+    ASSERT_TRUE(decodeDdsImage(entry("textures/crate_d.dds"), back, &info));
+    EXPECT_EQ(info.mipmapCount, 6u);
+    EXPECT_GT(imagePsnr(picture(32, 16, 3), back, false), 30.0);
+    TriModel model;
+    ASSERT_TRUE(model.readStream(entry("models/crate.tri")));
+    EXPECT_EQ(model.vertexCount(), 3u);
+}
+
+// extract --dds-to-png, nothing edited, apply the PNGs back: every texture
+// keeps its format, size and level count and stays near what it was.
+TEST_F(TextureModding, RoundTripThroughPngKeepsEachTexture) {
+    const std::string out = at("out");
+    test::ProgramRun r = cli({"extract", game(), out, "textures/", "--dds-to-png"});
+    ASSERT_EQ(r.status, 0) << r.all();
+    const std::string mod = at("mod");
+    fs::create_directories(TempDir::fsPath(mod + "/textures"));
+    for (const char* name : {"crate_d", "sky"}) {
+        // extract names files as they are stored
+        for (const auto& f : fs::recursive_directory_iterator(TempDir::fsPath(out))) {
+            const std::string stem = f.path().stem().string();
+            std::string lower;
+            for (char c : stem) lower += char(std::tolower(c));
+            if (f.path().extension() == ".png" && lower == name)
+                fs::copy_file(f.path(), TempDir::fsPath(mod + "/textures/" + stem + ".png"));
+        }
+    }
+    const Bytes crateBefore = entry("textures/crate_d.dds"), skyBefore = entry("textures/sky.dds");
+    r = cli({"apply", game(), mod});
+    ASSERT_EQ(r.status, 0) << r.all();
+    for (const auto& [path, before] : {std::pair{"textures/crate_d.dds", crateBefore},
+                                       std::pair{"textures/sky.dds", skyBefore}}) {
+        SCOPED_TRACE(path);
+        DdsImage was, now;
+        RgbaImage wasPixels, nowPixels;
+        ASSERT_TRUE(decodeDdsImage(before, wasPixels, &was));
+        ASSERT_TRUE(decodeDdsImage(entry(path), nowPixels, &now));
+        EXPECT_EQ(now.layout, was.layout);
+        EXPECT_EQ(now.width, was.width);
+        EXPECT_EQ(now.height, was.height);
+        EXPECT_EQ(now.mipmapCount, was.mipmapCount);
+        EXPECT_GE(imagePsnr(wasPixels, nowPixels, true), 38.0);
+    }
+}
+
+}  // namespace
