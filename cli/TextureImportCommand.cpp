@@ -42,6 +42,7 @@ std::optional<std::string> textureOptions(const Arguments& parsed, TextureTarget
         if (!layout)
             return "--format takes " + ddsLayoutOptions() + ", not " + parsed.value("--format");
         target.layout = *layout;
+        target.note.clear();
     }
     if (parsed.has("--mipmaps")) {
         const std::string m = parsed.value("--mipmaps");

@@ -240,16 +240,19 @@ std::vector<std::uint8_t> header(const DdsLayoutInfo& info, std::uint32_t width,
     std::vector<std::uint8_t> h(128, 0);
     std::memcpy(h.data(), "DDS ", 4);
     putU32(h, 4, 124);
+    // 8-bit luminance gives its whole level's size, as the game's own
+    // files do and its reader expects; the other uncompressed layouts a row's.
+    const bool linear = info.compressed || info.layout == DdsLayout::kL8;
     std::uint32_t flags = kCaps | kHeight | kWidth | kPixelFormat;
-    flags |= info.compressed ? kLinearSize : kPitch;
+    flags |= linear ? kLinearSize : kPitch;
     if (levels > 1)
         flags |= kMipmapCount;
     putU32(h, 8, flags);
     putU32(h, 12, height);
     putU32(h, 16, width);
     putU32(h, 20,
-           info.compressed ? std::uint32_t(levelBytes(info, width, height))
-                           : width * (info.masks.bitCount / 8));
+           linear ? std::uint32_t(levelBytes(info, width, height))
+                  : width * (info.masks.bitCount / 8));
     putU32(h, 28, levels);
     putU32(h, 76, 32);
     if (info.compressed) {

@@ -39,10 +39,12 @@ Status textureTargetLike(ByteSpan dds, TextureTarget& target) {
     DdsImage info;
     if (Status s = decodeDdsImage(dds, level0, &info); !s)
         return s;
-    if (ddsLayoutInfo(info.layout) == nullptr)
-        return Status::failure("its layout, " + ddsLayoutName(info.layout) +
-                               ", is not one that is written; give --format");
     target.layout = info.layout;
+    target.note.clear();
+    if (ddsLayoutInfo(info.layout) == nullptr) {
+        target.layout = DdsLayout::kA8R8G8B8;
+        target.note = ddsLayoutName(info.layout) + " is not written; A8R8G8B8 holds its colours";
+    }
     if (info.layout == DdsLayout::kDxt1 && hasTransparency(level0))
         target.layout = DdsLayout::kDxt1a;
     target.width = info.width;
@@ -82,6 +84,7 @@ Status convertRgbaImage(const RgbaImage& image, const TextureTarget& target, boo
     out.height = height;
     out.mipmapLevels = std::max(1u, info.mipmapCount);
     out.psnr = imagePsnr(source, back, keepsAlpha(target.layout));
+    out.note = target.note;
     return {};
 }
 
@@ -98,7 +101,7 @@ std::string describeTexture(const ConvertedTexture& t) {
         std::isinf(t.psnr) ? std::string("lossless") : formatC("PSNR %.2f dB", t.psnr);
     return formatC("%s, %u x %u, %u mipmap level%s, ", ddsLayoutName(t.layout).c_str(), t.width,
                    t.height, t.mipmapLevels, t.mipmapLevels == 1 ? "" : "s") +
-           psnr;
+           psnr + (t.note.empty() ? "" : " (" + t.note + ")");
 }
 
 }  // namespace vestrel

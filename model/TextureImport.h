@@ -16,6 +16,7 @@ struct TextureTarget {
     DdsLayout layout = DdsLayout::kDxt1;
     std::uint32_t width = 0, height = 0;  // 0 x 0: the image's own size
     std::uint32_t mipmapLevels = 0;       // 0: the whole chain
+    std::string note;                     // why the layout differs from the original's
 };
 
 // True when a pixel of image is not opaque.
@@ -23,8 +24,9 @@ bool hasTransparency(const RgbaImage& image);
 
 // The target an existing .dds file gives (--like): its layout, DXT1 taken as
 // DXT1a when a texel of level 0 is transparent; its size; its mipmap count
-// (a count of 0 read as 1). Refused when the file is not read, or its layout
-// is one that is not written (8-bit palette, other bit masks).
+// (a count of 0 read as 1). A layout that is not written (8-bit palette,
+// other bit masks) becomes A8R8G8B8, which holds the same colours, and note
+// says so. Refused when the file is not read.
 Status textureTargetLike(ByteSpan dds, TextureTarget& target);
 
 struct ConvertedTexture {
@@ -32,7 +34,8 @@ struct ConvertedTexture {
     DdsLayout layout = DdsLayout::kDxt1;
     std::uint32_t width = 0, height = 0;
     std::uint32_t mipmapLevels = 0;
-    double psnr = 0;  // level 0 decoded again against the (resized) source, in dB
+    double psnr = 0;   // level 0 decoded again against the (resized) source, in dB
+    std::string note;  // the target's
 };
 
 // The image file (PNG, TGA, BMP, JPEG) as a .dds file of the target. An
@@ -45,7 +48,7 @@ Status convertRgbaImage(const RgbaImage& image, const TextureTarget& target, boo
                         BlockQuality quality, ConvertedTexture& out);
 
 // "DXT1, 256 x 256, 9 mipmap levels, PSNR 41.27 dB" (the PSNR as "lossless"
-// when the texture holds the image exactly).
+// when the texture holds the image exactly), then the note in brackets.
 std::string describeTexture(const ConvertedTexture& texture);
 
 }  // namespace vestrel

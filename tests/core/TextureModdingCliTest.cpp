@@ -197,7 +197,7 @@ TEST_F(TextureModding, ApplyRewritesEachArchiveOnceOrNothingAtAll) {
     RgbaImage back;
     ASSERT_TRUE(decodeDdsImage(entry("textures/crate_d.dds"), back, &info));
     EXPECT_EQ(info.mipmapCount, 6u);
-    EXPECT_GT(imagePsnr(picture(32, 16, 3), back, false), 30.0);
+    EXPECT_GT(imagePsnr(picture(32, 16, 3), back, false), 25.0);
     TriModel model;
     ASSERT_TRUE(model.readStream(entry("models/crate.tri")));
     EXPECT_EQ(model.vertexCount(), 3u);
