@@ -32,10 +32,13 @@ Status whyNotRead(ByteSpan dds) {
     if (dds.size() < kDdsHeaderEnd || std::memcmp(dds.data(), "DDS ", 4) != 0)
         return Status::failure("not a DDS file");
     const std::uint32_t flags = loadU32(dds.data() + 80);
-    // Uncompressed layouts, cube maps and volumes: the reader says why.
-    if ((loadU32(dds.data() + 112) & (0x200 | 0x200000)) ||
-        (!(flags & (kFlagFourCC | kFlagPaletteIndexed8)) &&
-         (flags & (0x40 | 0x2 | kFlagLuminance)))) {
+    // Layouts read by their bit masks, cube maps and volumes: the reader
+    // says why.
+    constexpr std::uint32_t kFlagRgb = 0x40, kFlagAlphaOnly = 0x2;
+    constexpr std::uint32_t kCubeMapOrVolume = 0x200 | 0x200000;
+    if ((loadU32(dds.data() + 112) & kCubeMapOrVolume) ||
+        (!(flags & (kFlagFourCC | kFlagPaletteIndexed8 | kFlagLuminance)) &&
+         (flags & (kFlagRgb | kFlagAlphaOnly)))) {
         DdsImage image;
         if (Status s = readDds(dds, image); !s)
             return s;

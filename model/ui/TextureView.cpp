@@ -143,8 +143,12 @@ bool TextureView::setImage(const DdsImage& image) {
     for (int y = 0; y < decoded_.height(); ++y)
         std::copy_n(rgba->data() + std::size_t(y) * image.width * 4, image.width * 4,
                     decoded_.scanLine(y));
-    info_ = formatC("%s, %u x %u pixels, %u mipmap levels", formatName(image.format).c_str(),
-                    image.width, image.height, image.mipmapCount);
+    // Uncompressed layouts other than the palette are held as Argb8 too.
+    const bool masked =
+        image.format == DdsImage::Format::Argb8 && image.layout != DdsLayout::kPalette8;
+    const std::string name = masked ? ddsLayoutName(image.layout) : formatName(image.format);
+    info_ = formatC("%s, %u x %u pixels, %u mipmap levels", name.c_str(), image.width, image.height,
+                    image.mipmapCount);
     rebuild();
     return true;
 }

@@ -82,6 +82,10 @@ TEST(DdsWriter, EveryLayoutReadsBackAsWritten) {
     const RgbaImage image = testImage(6, 5);  // levels 6x5, 3x2, 1x1
     for (const DdsLayoutInfo& info : writableDdsLayouts()) {
         SCOPED_TRACE(info.option);
+        // A build without libsquish (the Windows one) writes no DXT1a or DXT3.
+        if (!squishAvailable() &&
+            (info.layout == DdsLayout::kDxt1a || info.layout == DdsLayout::kDxt3))
+            continue;
         Bytes dds;
         ASSERT_TRUE(encodeDds(image, {info.layout, 0, BlockQuality::kFast}, dds));
         DdsImage read;
@@ -235,6 +239,8 @@ TEST(TextureImport, SizeRefusedNamingBothUnlessResized) {
     EXPECT_EQ(describeTexture(out).substr(0, 30), "DXT5, 8 x 4, 4 mipmap levels, ");
 
     // --like: DXT1 with a transparent texel is taken as DXT1a.
+    if (!squishAvailable())
+        return;
     Bytes original;
     ASSERT_TRUE(encodeDds(testImage(8, 8), {DdsLayout::kDxt1a, 2, BlockQuality::kFast}, original));
     ASSERT_TRUE(textureTargetLike(original, target));
