@@ -6,16 +6,17 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "demo/StuffWriter.h"
 #include "model/DdsWriter.h"
 #include "model/ImageFile.h"
 #include "model/PngEncoder.h"
 #include "model/TextureImport.h"
-#include "demo/StuffWriter.h"
 
 namespace vestrel::bench {
 
@@ -87,13 +88,16 @@ int runTextureBench() {
     writeAll(dir / "flat.png", png);
 
     std::printf("\nDXT1 quality (PSNR of level 0 in dB, our decoder for all)\n");
-    std::printf("%-8s %10s %14s %10s %16s\n", "image", "ours", "ImageMagick", "best", "IM cluster fit");
+    std::printf("%-8s %10s %14s %10s %16s\n", "image", "ours", "ImageMagick", "best",
+                "IM cluster fit");
     for (const auto& [name, image] : {std::pair{"photo", photo}, std::pair{"flat", flat}}) {
         Bytes fast, best;
         encodeDds(image, {DdsLayout::kDxt1, 1, BlockQuality::kFast}, fast);
-        const bool haveBest = encodeDds(image, {DdsLayout::kDxt1, 1, BlockQuality::kBest}, best).ok();
+        const bool haveBest =
+            encodeDds(image, {DdsLayout::kDxt1, 1, BlockQuality::kBest}, best).ok();
         const std::string in = d + "/" + name + ".png";
-        shell("convert '" + in + "' -define dds:compression=dxt1 -define dds:mipmaps=0 '" + d + "/im.dds'");
+        shell("convert '" + in + "' -define dds:compression=dxt1 -define dds:mipmaps=0 '" + d +
+              "/im.dds'");
         shell("convert '" + in + "' -define dds:compression=dxt1 -define dds:cluster-fit=true " +
               "-define dds:mipmaps=0 '" + d + "/imc.dds'");
         std::printf("%-8s %10.2f %14.2f %10.2f %16.2f\n", name, psnrOf(fast, image),
@@ -103,15 +107,21 @@ int runTextureBench() {
 
     // Encoding speed: 2048 x 2048, DXT1 with its whole chain, one core.
     RgbaImage big = resizeImage(photo, 2048, 2048);
-    double bestTime = 1e300;
+    // Wall time and the process's processor time: on a busy machine the
+    // second is what one core does.
+    double bestTime = 1e300, bestCpu = 1e300;
     for (int run = 0; run < 3; ++run) {
         Bytes dds;
         auto start = std::chrono::steady_clock::now();
+        const std::clock_t cpu = std::clock();
         encodeDds(big, {DdsLayout::kDxt1, 0, BlockQuality::kFast}, dds);
+        bestCpu = std::min(bestCpu, double(std::clock() - cpu) / CLOCKS_PER_SEC);
         bestTime = std::min(bestTime, seconds(start));
     }
-    std::printf("\nDXT1 encode with mipmaps, 2048 x 2048: %.1f megapixels/s (level 0's pixels)\n",
-                4.194304 / bestTime);
+    std::printf(
+        "\nDXT1 encode with mipmaps, 2048 x 2048: %.1f megapixels/s of level 0 "
+        "(%.1f by processor time)\n",
+        4.194304 / bestTime, 4.194304 / bestCpu);
 
     // apply of 500 textures into one archive, next to converting them alone.
     const char* cli = std::getenv("VESTREL_CLI");
@@ -131,7 +141,8 @@ int runTextureBench() {
         const std::string name = "textures\\t" + std::to_string(i) + ".dds";
         archive.add(name, original);
         RgbaImage edited = small;
-        for (std::size_t k = 0; k < edited.pixels.size(); k += 4) edited.pixels[k] ^= std::uint8_t(i);
+        for (std::size_t k = 0; k < edited.pixels.size(); k += 4)
+            edited.pixels[k] ^= std::uint8_t(i);
         encodePng(edited.width, edited.height, edited.pixels, png);
         writeAll(dir / "mod/textures" / ("t" + std::to_string(i) + ".png"), png);
     }
@@ -146,11 +157,12 @@ int runTextureBench() {
     const double alone = seconds(start);
     start = std::chrono::steady_clock::now();
     const bool applied = shell(std::string("'") + cli + "' apply '" + d + "/game' '" + d +
-                               "/mod' --no-backup >/dev/null");
+                               "/mod' --no-backup >/dev/null 2>&1");
     const double apply = seconds(start);
-    std::printf("apply of %d textures (128 x 128, DXT1) into one archive: %.2f s, converting them "
-                "alone %.2f s: %.2fx%s\n",
-                kTextures, apply, alone, apply / alone, applied ? "" : " (apply FAILED)");
+    std::printf(
+        "apply of %d textures (128 x 128, DXT1) into one archive: %.2f s, converting them "
+        "alone %.2f s: %.2fx%s\n",
+        kTextures, apply, alone, apply / alone, applied ? "" : " (apply FAILED)");
     fs::remove_all(dir);
     return applied ? 0 : 1;
 }

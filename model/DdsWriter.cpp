@@ -25,16 +25,23 @@ float srgbToLinear(float c) {
 }
 
 struct SrgbTables {
+    static constexpr int kSteps = 1 << 16;
     std::array<float, 256> linear{};
-    // thresholds[v]: the linear value from which v + 1 is the nearer byte.
-    std::array<float, 255> thresholds{};
-    SrgbTables() {
+    // The nearest byte for each 1/65536 of linear light, told by where each
+    // byte's rounding starts (the middle between it and the one below).
+    std::vector<std::uint8_t> encoded;
+    SrgbTables() : encoded(kSteps + 1) {
         for (int v = 0; v < 256; ++v) linear[v] = srgbToLinear(float(v) / 255.0f);
+        std::array<float, 255> thresholds{};
         for (int v = 0; v < 255; ++v) thresholds[v] = srgbToLinear((float(v) + 0.5f) / 255.0f);
+        for (int i = 0; i <= kSteps; ++i) {
+            const float l = float(i) / float(kSteps);
+            encoded[i] = std::uint8_t(std::upper_bound(thresholds.begin(), thresholds.end(), l) -
+                                      thresholds.begin());
+        }
     }
     std::uint8_t encode(float l) const {
-        return std::uint8_t(std::upper_bound(thresholds.begin(), thresholds.end(), l) -
-                            thresholds.begin());
+        return encoded[std::size_t(std::clamp(l, 0.0f, 1.0f) * float(kSteps) + 0.5f)];
     }
 };
 
@@ -92,7 +99,65 @@ std::vector<Span> spansFor(std::uint32_t from, std::uint32_t to) {
     return spans;
 }
 
+// Exact halving (each side twice the new one, or 1 kept 1): each pixel the
+// mean of the 2 x 2 (or 2 x 1) it covers, in one pass. The mipmaps of
+// power-of-two textures take only this path.
+bool halves(std::uint32_t from, std::uint32_t to) {
+    return from == 2 * to || (from == 1 && to == 1);
+}
+
+LinearImage halve(const LinearImage& in, std::uint32_t width, std::uint32_t height) {
+    LinearImage out{width, height, std::vector<float>(std::size_t(width) * height * 4)};
+    const std::size_t dx = in.width > 1 ? 4 : 0;
+    const std::size_t dy = in.height > 1 ? std::size_t(in.width) * 4 : 0;
+    const float share = 1.0f / float((dx ? 2 : 1) * (dy ? 2 : 1));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const float* row = in.pixels.data() + std::size_t(y) * (dy ? 2 : 1) * in.width * 4;
+        float* dst = out.pixels.data() + std::size_t(y) * width * 4;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const float* p = row + std::size_t(x) * (dx ? 8 : 4);
+            for (int c = 0; c < 4; ++c) {
+                float sum = p[c];
+                if (dx)
+                    sum += p[dx + c];
+                if (dy)
+                    sum += p[dy + c] + (dx ? p[dy + dx + c] : 0.0f);
+                dst[x * 4 + c] = sum * share;
+            }
+        }
+    }
+    return out;
+}
+
+// halve() of toLinear(image), without the linear copy.
+LinearImage halveSrgb(const RgbaImage& in, std::uint32_t width, std::uint32_t height) {
+    const SrgbTables& t = srgb();
+    LinearImage out{width, height, std::vector<float>(std::size_t(width) * height * 4)};
+    const std::size_t dx = in.width > 1 ? 4 : 0;
+    const std::size_t dy = in.height > 1 ? std::size_t(in.width) * 4 : 0;
+    const float share = 1.0f / float((dx ? 2 : 1) * (dy ? 2 : 1));
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* row = in.pixels.data() + std::size_t(y) * (dy ? 2 : 1) * in.width * 4;
+        float* dst = out.pixels.data() + std::size_t(y) * width * 4;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t* p = row + std::size_t(x) * (dx ? 8 : 4);
+            const std::uint8_t* corners[4] = {p, p + dx, p + dy, p + dy + dx};
+            float sum[4] = {0, 0, 0, 0};
+            for (int k = 0; k < 4; ++k) {
+                if ((k == 1 && !dx) || (k == 2 && !dy) || (k == 3 && !(dx && dy)))
+                    continue;
+                for (int c = 0; c < 3; ++c) sum[c] += t.linear[corners[k][c]];
+                sum[3] += float(corners[k][3]) / 255.0f;
+            }
+            for (int c = 0; c < 4; ++c) dst[x * 4 + c] = sum[c] * share;
+        }
+    }
+    return out;
+}
+
 LinearImage resample(const LinearImage& in, std::uint32_t width, std::uint32_t height) {
+    if (halves(in.width, width) && halves(in.height, height))
+        return halve(in, width, height);
     const std::vector<Span> across = spansFor(in.width, width);
     const std::vector<Span> down = spansFor(in.height, height);
     // Rows first, then columns.
@@ -336,10 +401,12 @@ Status encodeDds(const RgbaImage& image, const DdsWriteOptions& options,
     for (std::uint32_t l = 0; l < levels; ++l) {
         if (l > 0) {
             // Each level filtered from the one above, in linear light.
-            if (l == 1)
-                linear = toLinear(image);
-            linear =
-                resample(linear, std::max(1u, linear.width / 2), std::max(1u, linear.height / 2));
+            const std::uint32_t w = std::max(1u, level.width / 2),
+                                h = std::max(1u, level.height / 2);
+            if (l == 1 && halves(image.width, w) && halves(image.height, h))
+                linear = halveSrgb(image, w, h);  // no linear copy of the largest level
+            else
+                linear = resample(l == 1 ? toLinear(image) : linear, w, h);
             level = toSrgb(linear);
         }
         if (info->compressed)
