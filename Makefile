@@ -27,8 +27,10 @@ test: build
 	@JOBS=$(JOBS) scripts/windows-test $(WINBUILD) $(BUILD)
 
 # A .deb of the installed files, in $(BUILD)/: apt install ./$(BUILD)/vestrel_*.deb
+# lintian checks it: an error fails the step.
 package: build
-	@cd $(BUILD) && cpack -G DEB
+	@cd $(BUILD) && cpack -G DEB | tee cpack.log
+	@cd $(BUILD) && lintian --fail-on error $$(sed -n 's/.*package: \(.*\.deb\) generated.*/\1/p' cpack.log)
 
 # The Windows part of `make test` alone: the core and vestrel-cli
 # cross-built for Windows, their tests run under Wine and vestrel-cli.exe
