@@ -29,7 +29,7 @@ test: build
 # A .deb of the installed files, in $(BUILD)/: apt install ./$(BUILD)/vestrel_*.deb
 # lintian checks it: an error fails the step.
 package: build
-	@cd $(BUILD) && cpack -G DEB | tee cpack.log
+	@cd $(BUILD) && { cpack -G DEB >cpack.log; status=$$?; cat cpack.log; exit $$status; }
 	@cd $(BUILD) && lintian --fail-on error $$(sed -n 's/.*package: \(.*\.deb\) generated.*/\1/p' cpack.log)
 
 # The Windows part of `make test` alone: the core and vestrel-cli
