@@ -27,8 +27,10 @@ test: build
 	@JOBS=$(JOBS) scripts/windows-test $(WINBUILD) $(BUILD)
 
 # A .deb of the installed files, in $(BUILD)/: apt install ./$(BUILD)/vestrel_*.deb
+# lintian checks it: an error fails the step.
 package: build
-	@cd $(BUILD) && cpack -G DEB
+	@cd $(BUILD) && { cpack -G DEB >cpack.log; status=$$?; cat cpack.log; exit $$status; }
+	@cd $(BUILD) && lintian --fail-on error $$(sed -n 's/.*package: \(.*\.deb\) generated.*/\1/p' cpack.log)
 
 # The Windows part of `make test` alone: the core and vestrel-cli
 # cross-built for Windows, their tests run under Wine and vestrel-cli.exe
@@ -36,10 +38,12 @@ package: build
 windows-test: build
 	@JOBS=$(JOBS) scripts/windows-test $(WINBUILD) $(BUILD)
 
-# vestrel.exe and vestrel-cli.exe with the README in vestrel-windows-x86_64.zip.
-# Needs the static Qt for Windows (scripts/build-windows-qt, built once).
-windows:
-	@JOBS=$(JOBS) scripts/build-windows $(WINBUILD)-app
+# vestrel.exe and vestrel-cli.exe with the README, LICENSE and
+# THIRD-PARTY-NOTICES in vestrel-windows-x86_64.zip, checked as Windows loads
+# them. Needs the static Qt for Windows (scripts/build-windows-qt, built
+# once); the Linux build draws the icon.
+windows: deps
+	@JOBS=$(JOBS) scripts/build-windows $(WINBUILD)-app $(BUILD)
 
 bench: deps
 	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -6,12 +6,15 @@
 #include "app/AppModule.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/StartupMessages.h"
 #include "app/Template.h"
+#include "util/Platform.h"
 
 // vestrel [PATH], --help, --version. The process's exit status is the
 // identifier of the command that closed the window (2 or 32775); the system
 // keeps its low 8 bits.
 int main(int argc, char** argv) {
+    vestrel::platform::useParentConsole();
     vestrel::VersionRecord version = vestrel::loadVersionRecord();
     // --help and --version answer without a display.
     {
@@ -22,7 +25,10 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
+    // Without a display: one line and status 1 rather than Qt's abort.
+    vestrel::StartupMessages startup;
     QApplication application(argc, argv);
+    startup.release();
     QApplication::setApplicationName(QString::fromStdString(version.productName));
     QApplication::setApplicationVersion(QString::fromStdString(version.fileVersion));
     QApplication::setOrganizationName("Vestrel");

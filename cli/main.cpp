@@ -88,5 +88,16 @@ int main(int argc, char** argv) {
         if (name == command.name)
             return command.run({args.begin() + 2, args.end()});
     }
+#ifndef VESTREL_HAVE_RENDER
+    // Known commands this build lacks: they draw through EGL.
+    if (name == "render" || name == "render-all") {
+#ifdef _WIN32
+        report(name + " is not available on Windows");
+#else
+        report(name + " is not available: this vestrel-cli was built without EGL");
+#endif
+        return kExitFailed;
+    }
+#endif
     return usageError("unknown command " + name, kUsage);
 }

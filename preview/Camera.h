@@ -81,6 +81,8 @@ CameraTransforms orbitTransforms(const Matrix4& centring, float yaw, float pitch
                                  float radius);
 // The turntable looks down by atan(1.025 / 3), about 18.9 degrees.
 inline constexpr float kTurntablePitch = 0.32923171f;
+// The light slider's position when the window opens: 100 degrees.
+inline constexpr float kInitialLightAngle = 1.7453293f;
 // Trackball mode: the arcball's rotation, seen straight on.
 CameraTransforms trackballTransforms(const Matrix4& centring, Quaternion rotation, float zoom,
                                      float radius);

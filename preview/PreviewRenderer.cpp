@@ -10,7 +10,6 @@ namespace vestrel {
 
 namespace {
 
-constexpr std::uint32_t kBackground = 0xFF6464FF;
 constexpr std::uint32_t kAmbient = 0x00202020;
 constexpr float kArcballRadiusFactor = 0.9f;
 constexpr float kZoomStep = 0.05f;
@@ -137,7 +136,7 @@ void PreviewRenderer::drawFrame() {
     if (!device_)
         return;
     changed_ = false;
-    device_->clear(kBackground, 1.0f);
+    device_->clear(background_, 1.0f);
     if (device_->beginScene()) {
         CameraTransforms camera = cameraTransforms();
         device_->setTransform(TransformType::World, camera.world);

@@ -12,6 +12,9 @@
 
 namespace vestrel {
 
+// The preview's background, ARGB.
+inline constexpr std::uint32_t kPreviewBackground = 0xFF6464FF;
+
 // A texture made from the complete bytes of a .dds file, level 0 filled;
 // null for a format the preview does not show, a file whose sizes do not add
 // up, or a texture the device cannot make.
@@ -66,6 +69,12 @@ public:
     // Pictures: the model stays still, turned by yaw and seen from pitch
     // above (radians, see orbitTransforms), whatever the mouse and clock do.
     void setStillView(float yaw, float pitch);
+    // The colour the frame is cleared to, ARGB (the preview's blue unless
+    // set); pictures with alpha 0 have a transparent background.
+    void setBackground(std::uint32_t argb) {
+        changed_ = true;
+        background_ = argb;
+    }
 
     // The millisecond clock that drives the turntable (a monotonic
     // system clock unless replaced).
@@ -116,6 +125,7 @@ private:
     bool wireframe_ = false;
     bool stillView_ = false;
     float stillYaw_ = 0, stillPitch_ = 0;
+    std::uint32_t background_ = kPreviewBackground;
     std::function<std::uint32_t()> clock_;
 };
 

@@ -87,6 +87,9 @@ Status PictureRenderer::render(const TriModel& model, const std::vector<ByteSpan
         if (options.wireframe)
             renderer.toggleWireframe();
         renderer.setStillView(options.yaw, options.pitch);
+        renderer.setLightAngle(options.lightAngle);
+        if (options.transparent)
+            renderer.setBackground(0x00000000);
         renderer.uploadMesh(model);
         if (!renderer.modelReady())
             return Status::failure("the model has nothing to draw");

@@ -14,9 +14,11 @@ namespace vestrel {
 
 struct PictureOptions {
     std::uint32_t width = 512, height = 512;
-    float yaw = 0;                  // radians about the vertical axis
-    float pitch = kTurntablePitch;  // radians above the model's centre
+    float yaw = 0;                          // radians about the vertical axis
+    float pitch = kTurntablePitch;          // radians above the model's centre
+    float lightAngle = kInitialLightAngle;  // radians, as the preview's light slider
     bool wireframe = false;
+    bool transparent = false;  // background of alpha 0 instead of the preview's blue
 };
 
 // Pixels of a picture, RGBA, rows top to bottom.

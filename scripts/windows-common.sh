@@ -20,19 +20,51 @@ apt_run() {
   fi
 }
 
-# apt-get source needs a deb-src line matching the deb lines.
+# apt-get source needs deb-src lines matching the deb lines. Made from the
+# machine's own apt sources (the same mirrors, suites, components and keys),
+# deb822 stanzas and one-line entries alike.
+deb_src_from_sources() {
+  local f
+  for f in "${APT_ETC:-/etc/apt}"/sources.list.d/*.sources; do
+    [ -f "$f" ] || continue
+    # Each enabled stanza whose Types has deb, again as deb-src.
+    awk 'function flush() {
+           if (stanza != "" && deb && !off) printf "Types: deb-src\n%s\n\n", stanza
+           stanza = ""; deb = 0; off = 0
+         }
+         /^[ \t]*#/ { next }
+         /^[ \t]*$/ { flush(); next }
+         /^Types:/ { deb = ($0 ~ /[ \t]deb([ \t]|$)/); next }
+         /^Enabled:[ \t]*no/ { off = 1 }
+         { stanza = stanza (stanza == "" ? "" : "\n") $0 }
+         END { flush() }' "$f"
+  done
+}
+deb_src_one_line() {
+  local f
+  for f in "${APT_ETC:-/etc/apt}"/sources.list "${APT_ETC:-/etc/apt}"/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n 's/^[ \t]*deb[ \t]\{1,\}/deb-src /p' "$f"
+  done
+}
 ensure_deb_src() {
   if apt-get source --download-only --print-uris lib3ds >/dev/null 2>&1; then
     return
   fi
-  local list=/etc/apt/sources.list.d/vestrel-src.sources
-  local suites
-  suites=$(. /etc/os-release && echo "$VERSION_CODENAME $VERSION_CODENAME-updates")
-  echo "windows: adding deb-src lines ($list)" >&2
   local sudo=""
   [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  printf 'Types: deb-src\nURIs: http://deb.debian.org/debian\nSuites: %s\nComponents: main\nSigned-By: /usr/share/keyrings/debian-archive-keyring.gpg\n' \
-    "$suites" | $sudo tee "$list" >/dev/null
+  local stanzas lines
+  stanzas=$(deb_src_from_sources)
+  lines=$(deb_src_one_line)
+  [ -n "$stanzas$lines" ] || { echo "windows: no deb lines in /etc/apt to add deb-src lines for" >&2; return 1; }
+  if [ -n "$stanzas" ]; then
+    echo "windows: adding deb-src lines (/etc/apt/sources.list.d/vestrel-src.sources)" >&2
+    printf '%s\n' "$stanzas" | $sudo tee /etc/apt/sources.list.d/vestrel-src.sources >/dev/null
+  fi
+  if [ -n "$lines" ]; then
+    echo "windows: adding deb-src lines (/etc/apt/sources.list.d/vestrel-src.list)" >&2
+    printf '%s\n' "$lines" | $sudo tee /etc/apt/sources.list.d/vestrel-src.list >/dev/null
+  fi
   apt_run apt-get update -qq
 }
 

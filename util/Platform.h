@@ -131,6 +131,12 @@ void useBinaryOutput();
 // Whether stderr is a terminal (for progress bars).
 bool stderrIsTerminal();
 
+// A window program's printed lines (--help, --version, messages) reach the
+// console it was started from. Windows gives a window program none, so it
+// attaches to its parent's where stdout or stderr lead nowhere; output sent
+// to a file or a pipe stays there. Elsewhere nothing to do.
+void useParentConsole();
+
 // The program's arguments as UTF-8 (on Windows from the wide command line,
 // whatever the ANSI code page).
 std::vector<std::string> utf8Arguments(int argc, char** argv);

@@ -22,7 +22,8 @@ namespace {
 
 constexpr const char* kRenderUsage =
     "usage: vestrel-cli render MODEL OUT.png [--game GAMEDIR] [--texture NAME]...\n"
-    "                          [--size WxH] [--yaw DEG] [--pitch DEG] [--wire]\n"
+    "                          [--size WxH] [--yaw DEG] [--pitch DEG] [--light DEG]\n"
+    "                          [--wire] [--transparent]\n"
     "\n"
     "Draws the .tri model MODEL into the PNG file OUT.png as the window's preview\n"
     "shows it (its light, background and centring), standing still. Needs no\n"
@@ -35,16 +36,20 @@ constexpr const char* kRenderUsage =
     "  --yaw DEG       turns the model about its vertical axis (default 0)\n"
     "  --pitch DEG     looks down on the model from DEG above (default 18.9,\n"
     "                  the preview's view)\n"
-    "  --wire          draws the triangles' edges only\n";
+    "  --light DEG     the light's direction around the vertical axis, as the\n"
+    "                  window's Light slider (default 100, where the slider starts)\n"
+    "  --wire          draws the triangles' edges only\n"
+    "  --transparent   a transparent background instead of the preview's blue\n";
 
 constexpr const char* kRenderAllUsage =
     "usage: vestrel-cli render-all GAMEDIR DEST [--size WxH] [--yaw DEG] [--pitch DEG]\n"
-    "                              [--wire] [--jobs N]\n"
+    "                              [--light DEG] [--wire] [--transparent] [--jobs N]\n"
     "\n"
     "Draws every .tri model of the .stuff archives in GAMEDIR as a PNG file under\n"
     "the folder DEST (created when missing), in the archives' folders, as the\n"
     "render command does (untextured).\n"
-    "  --size, --yaw, --pitch, --wire  as for render (default 512x512)\n"
+    "  --size, --yaw, --pitch, --light, --wire, --transparent\n"
+    "              as for render (default 512x512)\n"
     "  --jobs N    models drawn at the same time (default: one per core)\n"
     "A model that fails is named with its reason and the others go on; the exit\n"
     "status is 1 when any failed.\n";
@@ -70,23 +75,26 @@ std::optional<std::string> readPictureOptions(const Arguments& parsed, PictureOp
     if (parsed.has("--size") && !parseSize(parsed.value("--size"), options.width, options.height))
         return "--size needs WxH or N, each from 1 to " + std::to_string(kMaxPictureSide) +
                ", not " + parsed.value("--size");
-    float degrees = 0;
-    if (parsed.has("--yaw")) {
-        if (!parseDecimal(parsed.value("--yaw"), degrees))
-            return "--yaw needs a decimal number of degrees, not " + parsed.value("--yaw");
-        options.yaw = degrees * kRadiansPerDegree;
-    }
-    if (parsed.has("--pitch")) {
-        if (!parseDecimal(parsed.value("--pitch"), degrees))
-            return "--pitch needs a decimal number of degrees, not " + parsed.value("--pitch");
-        options.pitch = degrees * kRadiansPerDegree;
+    // Each angle option in degrees, stored in radians.
+    const std::pair<const char*, float*> angles[] = {
+        {"--yaw", &options.yaw}, {"--pitch", &options.pitch}, {"--light", &options.lightAngle}};
+    for (const auto& [name, radians] : angles) {
+        if (!parsed.has(name))
+            continue;
+        float degrees = 0;
+        if (!parseDecimal(parsed.value(name), degrees))
+            return std::string(name) + " needs a decimal number of degrees, not " +
+                   parsed.value(name);
+        *radians = degrees * kRadiansPerDegree;
     }
     options.wireframe = parsed.has("--wire");
+    options.transparent = parsed.has("--transparent");
     return std::nullopt;
 }
 
 const std::vector<OptionSpec> kPictureOptionSpecs = {
-    {"--size", false}, {"--yaw", false}, {"--pitch", false}, {"--wire", false, true}};
+    {"--size", false},  {"--yaw", false},        {"--pitch", false},
+    {"--light", false}, {"--wire", false, true}, {"--transparent", false, true}};
 
 std::vector<OptionSpec> withPictureOptions(std::vector<OptionSpec> specs) {
     specs.insert(specs.end(), kPictureOptionSpecs.begin(), kPictureOptionSpecs.end());

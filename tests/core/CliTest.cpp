@@ -590,6 +590,25 @@ TEST_F(CliTest, UsageErrorsExitWithTwoAndWriteNothing) {
     EXPECT_TRUE(fs::is_empty(scratch_));
 }
 
+#ifndef VESTREL_HAVE_RENDER
+// A build without rendering (every Windows build) knows the commands it
+// lacks and says why, rather than calling them unknown.
+TEST_F(CliTest, RenderWithoutRenderingSaysItIsNotAvailable) {
+    for (const char* command : {"render", "render-all"}) {
+        CliRun r = run({command, "models/crate.tri", "out.png", "--game", demoDir_});
+        EXPECT_EQ(r.status, 1) << command;
+#ifdef _WIN32
+        const std::string says = std::string(command) + " is not available on Windows";
+#else
+        const std::string says = std::string(command) + " is not available";
+#endif
+        EXPECT_NE(r.err.find(says), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("unknown command"), std::string::npos) << r.err;
+    }
+    EXPECT_TRUE(fs::is_empty(scratch_));
+}
+#endif
+
 TEST_F(CliTest, HelpOnEveryCommand) {
     for (const CommandUsage& usage : commandUsages(demoDir_)) {
         SCOPED_TRACE(usage.command);

@@ -121,6 +121,10 @@ TEST_F(HeadlessRender, RefusesWrongCommandLinesAndReportsFailures) {
         {"render models/crate.tri " + png + game + " --size 8193x10", 2, "--size needs"},
         {"render models/crate.tri " + png + game + " --size 10x", 2, "--size needs"},
         {"render models/crate.tri " + png + game + " --yaw left", 2, "--yaw needs"},
+        {"render models/crate.tri " + png + game + " --light", 2, "--light"},
+        {"render models/crate.tri " + png + game + " --light 1e", 2, "--light needs"},
+        {"render models/crate.tri " + png + game + " --transparent=yes", 2,
+         "--transparent takes no value"},
         {"render models/crate.tri " + png + game + " --wire=1", 2, "--wire takes no value"},
         {"render models/none.tri " + png + game, 1, "no such file in the game's archives"},
         {"render models/crate.tri " + png + game + " --texture a.dds --texture b.dds", 1,
@@ -171,34 +175,95 @@ TEST_F(HeadlessRender, RenderAllDrawsEveryModelAndNamesThoseThatFail) {
 
 // The command the installed thumbnailer names, with the file manager's size,
 // input and output put in.
-TEST_F(HeadlessRender, ThumbnailerWritesAPictureOfTheAskedSize) {
+std::string thumbnailCommand(const std::string& size, const std::string& model,
+                             const std::string& thumbnail) {
     std::ifstream entry(test::sourceRoot() + "resources/vestrel.thumbnailer");
-    std::string line, exec;
+    std::string line, command;
     while (std::getline(entry, line)) {
         if (line.starts_with("Exec=vestrel-cli "))
-            exec = line.substr(std::string("Exec=vestrel-cli ").size());
+            command = line.substr(std::string("Exec=vestrel-cli ").size());
     }
-    ASSERT_FALSE(exec.empty());
-    const std::string model = out / "ship model.tri";
-    CliRun extract =
-        runCli("extract " + test::demoGameDir() + " " + (out / "x") + " models/ship/hull.tri");
-    ASSERT_EQ(extract.status, 0) << extract.output;
-    fs::rename(out / "x/hull.tri", model);
+    auto put = [&command](const std::string& code, const std::string& value) {
+        const std::size_t at = command.find(code);
+        if (at != std::string::npos)
+            command.replace(at, code.size(), value);
+    };
+    put("%s", size);
+    put("%i", "'" + model + "'");
+    put("%o", thumbnail);
+    return command;
+}
+
+// A demo model taken out of the archives under a name with a space, as a
+// file manager hands it over.
+std::string extractDemoModel(const test::TempDir& out, const std::string& entry,
+                             const std::string& name) {
+    CliRun extract = runCli("extract " + test::demoGameDir() + " " + (out / "x") + " " + entry);
+    EXPECT_EQ(extract.status, 0) << extract.output;
+    const std::string model = out / name;
+    fs::rename(out / ("x/" + fs::path(entry).filename().string()), model);
+    return model;
+}
+
+TEST_F(HeadlessRender, ThumbnailerWritesAPictureOfTheAskedSize) {
+    const std::string model = extractDemoModel(out, "models/ship/hull.tri", "ship model.tri");
     for (const char* size : {"128", "256"}) {
         const std::string thumbnail = out / "thumb.png";
-        std::string command = exec;
-        auto put = [&command](const std::string& code, const std::string& value) {
-            command.replace(command.find(code), code.size(), value);
-        };
-        put("%s", size);
-        put("%i", "'" + model + "'");
-        put("%o", thumbnail);
+        const std::string command = thumbnailCommand(size, model, thumbnail);
         CliRun run = runCli(command);
         ASSERT_EQ(run.status, 0) << command << "\n" << run.output;
         const Image image = readPng(thumbnail);
         EXPECT_EQ(image.width, std::uint32_t(std::stoul(size)));
         EXPECT_EQ(image.height, std::uint32_t(std::stoul(size)));
-        EXPECT_FALSE(image.background(image.width / 2, image.height / 2));
+        EXPECT_EQ(image.at(image.width / 2, image.height / 2)[3], 255);
+    }
+}
+
+// The thumbnail of the demo crate: seen from the three-quarter view, with
+// its three faces turned to the camera (top, front, side) all reached by the
+// light, on a background the file manager draws its own behind.
+TEST_F(HeadlessRender, ThumbnailOfTheCrateIsLitOnATransparentBackground) {
+    const std::string model = extractDemoModel(out, "models/crate.tri", "crate model.tri");
+    const std::string thumbnail = out / "crate.png";
+    const std::string command = thumbnailCommand("128", model, thumbnail);
+    CliRun run = runCli(command);
+    ASSERT_EQ(run.status, 0) << command << "\n" << run.output;
+    const Image image = readPng(thumbnail);
+    ASSERT_EQ(image.width, 128u);
+    std::size_t opaque = 0, seeThrough = 0, darkest = 3 * 255;
+    for (std::uint32_t y = 0; y < image.height; ++y)
+        for (std::uint32_t x = 0; x < image.width; ++x) {
+            const std::uint8_t* p = image.at(x, y);
+            if (p[3] == 0) {
+                ++seeThrough;
+                continue;
+            }
+            EXPECT_EQ(p[3], 255) << x << "," << y;
+            ++opaque;
+            darkest = std::min<std::size_t>(darkest, p[0] + p[1] + p[2]);
+        }
+    for (auto [x, y] : {std::pair{0u, 0u}, {127u, 0u}, {0u, 127u}, {127u, 127u}})
+        EXPECT_EQ(image.at(x, y)[3], 0) << x << "," << y;
+    EXPECT_GT(opaque, 128u * 128u / 8) << "the crate is too small or missing";
+    EXPECT_GT(seeThrough, 128u * 128u / 8);
+    // The ambient light alone gives 3 x 0x20: every face shows more.
+    EXPECT_GT(darkest, 3u * 0x40) << "a face turned to the camera is not lit";
+}
+
+// The face turned to the camera is lit at every quarter turn of the model:
+// the default light is the window's at its start, which reaches it.
+TEST_F(HeadlessRender, TheFaceTurnedToTheCameraIsLitAtEveryQuarterTurn) {
+    const std::string png = out / "turn.png";
+    for (const char* yaw : {"0", "90", "180", "270"}) {
+        CliRun run = runCli("render models/crate.tri " + png + " --game " + test::demoGameDir() +
+                            " --size 64 --pitch 0 --yaw " + yaw);
+        ASSERT_EQ(run.status, 0) << run.output;
+        const Image image = readPng(png);
+        ASSERT_EQ(image.width, 64u);
+        const std::uint8_t* centre = image.at(32, 32);
+        EXPECT_GT(centre[0] + centre[1] + centre[2], 3 * 0x40)
+            << "yaw " << yaw << ": " << int(centre[0]) << "," << int(centre[1]) << ","
+            << int(centre[2]);
     }
 }
 

@@ -301,6 +301,8 @@ int formatInCLocale(char* out, std::size_t size, const char* format, va_list arg
 
 void useBinaryOutput() {}
 
+void useParentConsole() {}
+
 bool stderrIsTerminal() {
     return isatty(STDERR_FILENO) == 1;
 }
