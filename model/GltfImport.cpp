@@ -371,7 +371,7 @@ Status GltfReader::visit(int node, const Matrix& parent, int depth) {
         const std::size_t instance = instances_++;
         for (const tinygltf::Primitive& p : gltf_.meshes[std::size_t(n.mesh)].primitives) {
             if (Status s = primitive(p, world, instance); !s)
-                return s;
+                return Status::failure(formatC("node %d: ", node) + s.message());
         }
     }
     for (int child : n.children) {

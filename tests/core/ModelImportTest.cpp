@@ -566,12 +566,12 @@ TEST(ModelImport, GltfInstancesPastTheLimitsAreRefusedWhileReading) {
          many,
          {0, 1, 2},
          21846,
-         "more than 65536 vertices"},
+         "node 21845: the model has more than 65536 vertices"},
         {"4096 triangles, 1025 times",
          {0, 0, 0, 1, 0, 0, 0, 1, 0},
          repeated,
          kMaxImportTriangles / 4096 + 1,
-         "more than 4194304 triangles"},
+         "node 1024: the model has more than 4194304 triangles"},
     };
     for (const Case& c : cases) {
         GltfScene scene(c.positions, c.indices);
