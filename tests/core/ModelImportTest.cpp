@@ -869,5 +869,21 @@ TEST(ImportCommand, RefusalsWriteNothing) {
     }
 }
 
+// The command line prints what the import did without and still writes the
+// model.
+TEST(ImportCommand, AMaterialLibraryThatCannotBeReadIsAWarning) {
+    TempDir dir;
+    test::writeFile(dir / "m.obj",
+                    test::bytesOf("mtllib ../gone.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
+    const test::ProgramRun r =
+        test::runProgram({test::cliProgram(), "import", dir / "m.obj", dir / "m.tri"});
+    EXPECT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.err.find("m.obj: warning: the material library ../gone.mtl is not read ("),
+              std::string::npos)
+        << r.err;
+    TriModel m;
+    EXPECT_TRUE(m.loadFromFile(dir / "m.tri"));
+}
+
 }  // namespace
 }  // namespace vestrel
