@@ -23,8 +23,10 @@ constexpr const char* kImportUsage =
     "  --like REFERENCE.tri  version and vertex size from this model (default\n"
     "                        1.4 and 32 bytes; extra vertex bytes are zero)\n"
     "  --scale S             multiplies every position by S (default 1)\n"
-    "Refused, writing nothing: more than 65536 vertices, points or lines,\n"
-    "numbers that are not finite, a damaged or missing file.\n";
+    "Refused, writing nothing: no faces, more than 65536 vertices, points or\n"
+    "lines, numbers that are not finite, a glTF extension it cannot read, a\n"
+    "glTF buffer outside the model's folder, a damaged or missing file. A\n"
+    "material library that cannot be read is named in a warning.\n";
 
 bool endsWithTri(const std::string& path) {
     return path.size() > 4 && path.compare(path.size() - 4, 4, ".tri") == 0;
@@ -66,10 +68,12 @@ int runImport(const std::vector<std::string>& args) {
     }
 
     TriModel model;
-    if (Status s = importModelFile(source, options, model); !s) {
+    ImportWarnings warnings;
+    if (Status s = importModelFile(source, options, model, &warnings); !s) {
         report(s.message());
         return kExitFailed;
     }
+    for (const std::string& warning : warnings) report(source + ": warning: " + warning);
     if (Status s = writeWhole(out, triFileBytes(model)); !s) {
         report(s.message());
         return kExitFailed;

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,11 +17,12 @@ using SideFiles = std::map<std::string, std::vector<std::uint8_t>>;
 
 // A reader that gives the named file of files; any other name is missing.
 inline ModelFileReader tableReader(const SideFiles& files) {
-    return [&files](const std::string& name) -> std::optional<std::vector<std::uint8_t>> {
+    return [&files](const std::string& name, std::vector<std::uint8_t>& bytes) -> Status {
         const auto found = files.find(name);
         if (found == files.end())
-            return std::nullopt;
-        return found->second;
+            return Status::failure("no such file");
+        bytes = found->second;
+        return {};
     };
 }
 

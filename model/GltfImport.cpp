@@ -1,8 +1,10 @@
 // glTF 2.0 (through tinygltf) into the importers' mesh.
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
-#include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "export/TinyGltf.h"
 #include "model/ImportMesh.h"
@@ -183,37 +185,60 @@ struct PendingPrimitive {
 };
 
 // Vertices that share their attributes and their node: numbered together.
+// Only the elements the triangles use are kept, so a node instancing a mesh
+// costs its triangles, not the whole accessor.
 struct Group {
     int position = -1, normal = -1, uv = -1;
     Matrix world;
-    std::vector<bool> used;
-    std::vector<std::uint32_t> number;
+    std::unordered_map<std::uint32_t, std::uint32_t> number;  // element -> vertex
 };
+
+// The triangles count indices make in mode (the most, for strips and fans).
+std::size_t trianglesFrom(int mode, std::size_t count) {
+    if (mode == TINYGLTF_MODE_TRIANGLES)
+        return count / 3;
+    return count < 3 ? 0 : count - 2;
+}
 
 class GltfReader {
 public:
-    explicit GltfReader(const tinygltf::Model& gltf) : gltf_(gltf) {}
+    explicit GltfReader(const tinygltf::Model& gltf)
+        : gltf_(gltf), reached_(gltf.nodes.size(), false) {}
     Status read(Mesh& mesh);
 
 private:
-    Status visit(int node, const Matrix& parent, std::set<int>& path, int depth);
+    Status visit(int node, const Matrix& parent, int depth);
     Status primitive(const tinygltf::Primitive& p, const Matrix& world, std::size_t instance);
-    Status indices(const tinygltf::Primitive& p, std::size_t vertexCount,
+    Status indices(const tinygltf::Primitive& p, int mode, std::size_t vertexCount,
                    std::vector<std::uint32_t>& out);
+    Status takeTriangles(std::size_t count);
     std::string textureOf(int material) const;
     Status numberVertices(Mesh& mesh);
 
     const tinygltf::Model& gltf_;
+    std::vector<bool> reached_;  // per node
     std::vector<Group> groups_;
     std::map<std::array<std::int64_t, 4>, std::size_t> groupOf_;
     std::vector<PendingPrimitive> primitives_;
     std::vector<std::string> textures_;
     std::size_t instances_ = 0;
+    std::size_t vertices_ = 0, triangles_ = 0;  // over every instance so far
 };
 
-Status GltfReader::indices(const tinygltf::Primitive& p, std::size_t vertexCount,
+// Counted before the indices are read, so a mesh instanced many times is
+// refused before its copies take the memory.
+Status GltfReader::takeTriangles(std::size_t count) {
+    if (count > kMaxImportTriangles - triangles_)
+        return tooManyTriangles();
+    triangles_ += count;
+    return {};
+}
+
+Status GltfReader::indices(const tinygltf::Primitive& p, int mode, std::size_t vertexCount,
                            std::vector<std::uint32_t>& out) {
     if (p.indices < 0) {
+        if (Status s = takeTriangles(trianglesFrom(mode, vertexCount)); !s)
+            return s;
         out.resize(vertexCount);
         for (std::size_t i = 0; i < vertexCount; ++i) out[i] = std::uint32_t(i);
         return {};
@@ -225,6 +250,8 @@ Status GltfReader::indices(const tinygltf::Primitive& p, std::size_t vertexCount
         data.componentType == TINYGLTF_COMPONENT_TYPE_BYTE ||
         data.componentType == TINYGLTF_COMPONENT_TYPE_SHORT)
         return Status::failure("indices must be unsigned integers");
+    if (Status s = takeTriangles(trianglesFrom(mode, data.count)); !s)
+        return s;
     data.normalized = false;
     out.resize(data.count);
     for (std::size_t i = 0; i < data.count; ++i) {
@@ -288,8 +315,10 @@ Status GltfReader::primitive(const tinygltf::Primitive& p, const Matrix& world,
     AccessorData positions;
     if (Status s = accessorData(gltf_, position, 3, positions); !s)
         return s;
+    if (primitives_.size() >= kMaxSurfaces)
+        return tooManySurfaces();
     std::vector<std::uint32_t> idx;
-    if (Status s = indices(p, positions.count, idx); !s)
+    if (Status s = indices(p, mode, positions.count, idx); !s)
         return s;
 
     const std::array<std::int64_t, 4> key = {std::int64_t(instance), position, attribute("NORMAL"),
@@ -301,7 +330,6 @@ Status GltfReader::primitive(const tinygltf::Primitive& p, const Matrix& world,
         g.normal = key[2];
         g.uv = key[3];
         g.world = world;
-        g.used.assign(positions.count, false);
         groups_.push_back(std::move(g));
     }
     Group& group = groups_[it->second];
@@ -311,18 +339,30 @@ Status GltfReader::primitive(const tinygltf::Primitive& p, const Matrix& world,
     for (Triangle& t : triangles) {
         if (mirrored)
             std::swap(t[1], t[2]);
-        for (std::uint32_t i : t) group.used[i] = true;
+        for (std::uint32_t i : t) {
+            if (group.number.try_emplace(i, 0).second && ++vertices_ > kMaxVertices)
+                return tooManyVertices();
+        }
     }
     primitives_.push_back({it->second, std::move(triangles)});
     textures_.push_back(textureOf(p.material));
     return {};
 }
 
-Status GltfReader::visit(int node, const Matrix& parent, std::set<int>& path, int depth) {
+// The nodes form trees: a node reached a second time (a loop, or a node
+// listed twice as a child) is refused, so no node is visited more than once
+// however the lists double up.
+Status GltfReader::visit(int node, const Matrix& parent, int depth) {
     if (node < 0 || std::size_t(node) >= gltf_.nodes.size())
         return Status::failure(formatC("the scene names node %d, which does not exist", node));
-    if (depth > 256 || !path.insert(node).second)
-        return Status::failure("the node hierarchy loops or is too deep");
+    if (reached_[std::size_t(node)])
+        return Status::failure(
+            formatC("node %d is reached twice: the node hierarchy loops or gives a node two "
+                    "parents",
+                    node));
+    if (depth > 256)
+        return Status::failure("the node hierarchy is more than 256 levels deep");
+    reached_[std::size_t(node)] = true;
     const tinygltf::Node& n = gltf_.nodes[std::size_t(node)];
     const Matrix world = multiply(parent, localMatrix(n));
     if (n.mesh >= 0) {
@@ -331,14 +371,13 @@ Status GltfReader::visit(int node, const Matrix& parent, std::set<int>& path, in
         const std::size_t instance = instances_++;
         for (const tinygltf::Primitive& p : gltf_.meshes[std::size_t(n.mesh)].primitives) {
             if (Status s = primitive(p, world, instance); !s)
-                return s;
+                return Status::failure(formatC("node %d: ", node) + s.message());
         }
     }
     for (int child : n.children) {
-        if (Status s = visit(child, world, path, depth + 1); !s)
+        if (Status s = visit(child, world, depth + 1); !s)
             return s;
     }
-    path.erase(node);
     return {};
 }
 
@@ -361,14 +400,11 @@ Status GltfReader::numberVertices(Mesh& mesh) {
             (g.uv >= 0 && uvs.count < positions.count))
             return Status::failure("a primitive's attributes have fewer elements than positions");
         const std::array<double, 9> carry = normalMatrix(g.world);
-        g.number.assign(positions.count, 0);
-        for (std::size_t i = 0; i < positions.count; ++i) {
-            if (!g.used[i])
-                continue;
-            if (mesh.vertices.size() >= kMaxVertices)
-                return Status::failure(
-                    "the model has more than 65536 vertices; a .tri model "
-                    "holds at most 65536 (16-bit indices)");
+        std::vector<std::uint32_t> used;
+        used.reserve(g.number.size());
+        for (const auto& entry : g.number) used.push_back(entry.first);
+        std::sort(used.begin(), used.end());
+        for (std::uint32_t i : used) {
             g.number[i] = std::uint32_t(mesh.vertices.size());
             Vertex v;
             const Matrix& m = g.world;
@@ -400,7 +436,7 @@ Status GltfReader::numberVertices(Mesh& mesh) {
         const Group& g = groups_[primitives_[j].group];
         std::vector<Triangle> triangles = std::move(primitives_[j].triangles);
         for (Triangle& t : triangles) {
-            for (std::uint32_t& i : t) i = g.number[i];
+            for (std::uint32_t& i : t) i = g.number.at(i);
         }
         mesh.surfaces.push_back(std::move(triangles));
         mesh.textures.push_back(textures_[j]);
@@ -430,9 +466,8 @@ Status GltfReader::read(Mesh& mesh) {
                 roots.push_back(int(i));
         }
     }
-    std::set<int> path;
     for (int root : roots) {
-        if (Status s = visit(root, kIdentity, path, 0); !s)
+        if (Status s = visit(root, kIdentity, 0); !s)
             return s;
     }
     return numberVertices(mesh);
@@ -453,14 +488,10 @@ std::string expandPath(const std::string& name, void*) {
 bool readWhole(std::vector<unsigned char>* out, std::string* err, const std::string& name,
                void* user) {
     const ModelFileReader& read = *static_cast<FileAccess*>(user)->read;
-    std::optional<std::vector<std::uint8_t>> bytes = read ? read(name) : std::nullopt;
-    if (!bytes) {
-        if (err)
-            *err += "cannot read " + name + "\n";
-        return false;
-    }
-    out->assign(bytes->begin(), bytes->end());
-    return true;
+    const Status s = read ? read(name, *out) : Status::failure("no files beside the model");
+    if (!s && err)
+        *err += "cannot read " + name + ": " + s.message() + "\n";
+    return bool(s);
 }
 bool refuseWrite(std::string*, const std::string&, const std::vector<unsigned char>&, void*) {
     return false;
@@ -471,11 +502,59 @@ bool skipImage(tinygltf::Image*, const int, std::string*, std::string*, int, int
     return true;
 }
 
+// The JSON text of a glTF file. A .glb starts with a 12-byte header
+// ("glTF", version, length), then chunks of (length, type, bytes), the JSON
+// chunk first; what is cut short is left for the loader to refuse.
+std::string_view jsonText(ByteSpan bytes, bool binary) {
+    const auto* text = reinterpret_cast<const char*>(bytes.data());
+    if (!binary)
+        return {text, bytes.size()};
+    if (bytes.size() < 20)
+        return {};
+    std::uint32_t length;
+    std::memcpy(&length, bytes.data() + 12, 4);
+    return {text + 20, std::min<std::size_t>(length, bytes.size() - 20)};
+}
+
+// Whether arrays and objects nest deeper than limit anywhere in json
+// (brackets inside strings do not count): the parser recurses once per
+// level, so a deep file would overflow the stack.
+bool nestsDeeperThan(std::string_view json, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < json.size(); ++i) {
+        const char c = json[i];
+        if (inString) {
+            if (c == '\\')
+                ++i;  // the escaped character, a quote included
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit)
+                return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
+// Extensions a file may require that change nothing this importer reads:
+// quantized attributes are read in any component type anyway.
+bool readsExtension(const std::string& name) {
+    return name == "KHR_mesh_quantization";
+}
+
 }  // namespace
 
 Status buildGltfMesh(ByteSpan bytes, bool binary, const ModelFileReader& readFile, Mesh& mesh) {
     if (bytes.size() > 0xFFFFFFFFu)
         return Status::failure("the file is too large");
+    if (nestsDeeperThan(jsonText(bytes, binary), kMaxGltfNesting))
+        return Status::failure(
+            formatC("its JSON nests arrays and objects more than %d levels deep", kMaxGltfNesting));
     tinygltf::Model gltf;
     tinygltf::TinyGLTF loader;
     FileAccess access{&readFile};
@@ -487,6 +566,12 @@ Status buildGltfMesh(ByteSpan bytes, bool binary, const ModelFileReader& readFil
                            : loader.LoadASCIIFromString(&gltf, &err, &warn,
                                                         reinterpret_cast<const char*>(bytes.data()),
                                                         unsigned(bytes.size()), "");
+    // Read before the buffers, so also known when a compressed buffer failed.
+    for (const std::string& extension : gltf.extensionsRequired) {
+        if (!readsExtension(extension))
+            return Status::failure("the model requires the extension " + extension +
+                                   ", which the importer cannot read");
+    }
     if (!ok) {
         while (!err.empty() && err.back() == '\n') err.pop_back();
         return Status::failure("not a glTF model it can read: " + (err.empty() ? warn : err));

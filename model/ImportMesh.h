@@ -28,8 +28,16 @@ struct Mesh {
 
 // More than this many vertices cannot be named by 16-bit indices.
 constexpr std::size_t kMaxVertices = 65536;
+// One surface per texture: no real model comes near.
+constexpr std::size_t kMaxSurfaces = 65536;
+
+// The refusals both importers give when a limit is passed while reading.
+Status tooManyVertices();
+Status tooManyTriangles();
+Status tooManySurfaces();
 
 Status buildGltfMesh(ByteSpan bytes, bool binary, const ModelFileReader& readFile, Mesh& mesh);
-Status buildObjMesh(ByteSpan bytes, const ModelFileReader& readFile, Mesh& mesh);
+Status buildObjMesh(ByteSpan bytes, const ModelFileReader& readFile, Mesh& mesh,
+                    ImportWarnings& warnings);
 
 }  // namespace vestrel::importing

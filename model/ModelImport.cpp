@@ -2,11 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "model/ImportMesh.h"
 #include "util/Platform.h"
@@ -14,7 +13,33 @@
 
 namespace vestrel {
 
+namespace importing {
+
+Status tooManyVertices() {
+    return Status::failure(
+        "the model has more than 65536 vertices; a .tri model holds at most 65536 (16-bit "
+        "indices)");
+}
+
+Status tooManyTriangles() {
+    return Status::failure(
+        formatC("the model has more than %zu triangles (each instance of a "
+                "mesh counted), more than any model the game draws",
+                kMaxImportTriangles));
+}
+
+Status tooManySurfaces() {
+    return Status::failure(
+        formatC("the model has more than %zu surfaces (primitives or "
+                "materials, each instance counted)",
+                kMaxSurfaces));
+}
+
+}  // namespace importing
+
 namespace {
+
+namespace fs = std::filesystem;
 
 using importing::kMaxVertices;
 using importing::Mesh;
@@ -72,12 +97,12 @@ void appendRaw(std::vector<std::uint8_t>& out, const void* p, std::size_t n) {
 
 // The model of mesh with the header values of options.
 Status finishModel(Mesh& mesh, const ImportOptions& options, TriModel& out) {
-    if (mesh.vertices.size() > kMaxVertices) {
-        return Status::failure(
-            formatC("the model has %zu vertices; a .tri model holds at most "
-                    "65536 (16-bit indices)",
-                    mesh.vertices.size()));
-    }
+    if (mesh.vertices.size() > kMaxVertices)
+        return importing::tooManyVertices();
+    bool faces = false;
+    for (const auto& surface : mesh.surfaces) faces = faces || !surface.empty();
+    if (!faces)
+        return Status::failure("no faces: the file holds no triangles to import");
     if (options.vertexSize < sizeof(TriVertex))
         return Status::failure("the vertex size must be at least 32 bytes");
     for (Vertex& v : mesh.vertices) {
@@ -149,42 +174,65 @@ std::string lowerExtension(const std::string& path) {
 }
 
 // Only a regular file is read (a pipe or /dev/zero would never end), and
-// none larger than a model can sensibly be.
-std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path) {
-    std::error_code ec;
-    const std::filesystem::path file = platform::fsPath(path);
-    if (!std::filesystem::is_regular_file(file, ec) ||
-        std::filesystem::file_size(file, ec) > kMaxModelFile || ec)
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
-        return std::nullopt;
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-    if (in.bad())
-        return std::nullopt;
-    return bytes;
+// none larger than a model can sensibly be; the file is opened first and
+// then looked at, so it cannot be swapped for a pipe in between.
+Status readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+    const int fd = platform::openForReading(path);
+    if (fd < 0)
+        return Status::failure(std::strerror(errno));
+    platform::FileKind kind;
+    std::uint64_t size = 0;
+    Status s;
+    if (!platform::describe(fd, kind, size) || kind != platform::FileKind::kRegular)
+        s = Status::failure("not a regular file");
+    else if (size > kMaxModelFile)
+        s = Status::failure("larger than 1 GiB");
+    if (s) {
+        bytes.resize(std::size_t(size));
+        std::size_t have = 0;
+        long long n = 1;
+        while (have < bytes.size() &&
+               (n = platform::readSome(fd, bytes.data() + have, bytes.size() - have)) > 0)
+            have += std::size_t(n);
+        if (n < 0)
+            s = Status::failure(std::strerror(errno));
+        bytes.resize(have);  // a file that shrank meanwhile is read as it is now
+    }
+    platform::closeFile(fd);
+    return s;
 }
 
-// A name a model refers to, as a file beside it: no absolute path, no "..".
-bool plainRelativeName(const std::string& name) {
-    if (name.empty() || name[0] == '/' || name[0] == '\\' || name.find(':') != std::string::npos)
-        return false;
-    std::size_t begin = 0;
-    while (begin <= name.size()) {
-        std::size_t end = name.find_first_of("/\\", begin);
-        if (end == std::string::npos)
-            end = name.size();
-        if (name.compare(begin, end - begin, "..") == 0)
-            return false;
-        begin = end + 1;
-    }
-    return true;
+// Whether path lies in folder (both real paths, links resolved).
+bool liesIn(const fs::path& path, const fs::path& folder) {
+    const fs::path relative = path.lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
+}
+
+// A file the model at modelPath refers to by name, read only when its real
+// path lies in the real path of the model's folder: an absolute name, ".."
+// above the folder and a link (or a linked folder) leading out are refused.
+Status readBeside(const fs::path& modelPath, const std::string& name,
+                  std::vector<std::uint8_t>& bytes) {
+    std::error_code ec;
+    const fs::path folder = fs::canonical(
+        modelPath.parent_path().empty() ? fs::current_path(ec) : modelPath.parent_path(), ec);
+    if (ec)
+        return Status::failure("the model's folder cannot be resolved: " + ec.message());
+    const fs::path named = platform::fsPath(name);
+    if (name.empty() || named.has_root_name() || named.has_root_directory())
+        return Status::failure("not a name inside the model's folder");
+    const fs::path real = fs::canonical(folder / named, ec);
+    if (ec)
+        return Status::failure(ec.message());
+    if (!liesIn(real, folder))
+        return Status::failure("it lies outside the model's folder");
+    return readWholeFile(platform::utf8Of(real), bytes);
 }
 
 }  // namespace
 
 Status importGltf(ByteSpan bytes, bool binary, const ModelFileReader& readFile,
-                  const ImportOptions& options, TriModel& out) {
+                  const ImportOptions& options, TriModel& out, ImportWarnings*) {
     Mesh mesh;
     if (Status s = importing::buildGltfMesh(bytes, binary, readFile, mesh); !s)
         return s;
@@ -192,29 +240,33 @@ Status importGltf(ByteSpan bytes, bool binary, const ModelFileReader& readFile,
 }
 
 Status importObj(ByteSpan bytes, const ModelFileReader& readFile, const ImportOptions& options,
-                 TriModel& out) {
+                 TriModel& out, ImportWarnings* warnings) {
     Mesh mesh;
-    if (Status s = importing::buildObjMesh(bytes, readFile, mesh); !s)
+    ImportWarnings said;
+    if (Status s = importing::buildObjMesh(bytes, readFile, mesh, said); !s)
         return s;
-    return finishModel(mesh, options, out);
+    if (Status s = finishModel(mesh, options, out); !s)
+        return s;
+    if (warnings)
+        warnings->insert(warnings->end(), said.begin(), said.end());
+    return {};
 }
 
-Status importModelFile(const std::string& path, const ImportOptions& options, TriModel& out) {
+Status importModelFile(const std::string& path, const ImportOptions& options, TriModel& out,
+                       ImportWarnings* warnings) {
     const std::string ext = lowerExtension(path);
     if (ext != ".glb" && ext != ".gltf" && ext != ".obj")
         return Status::failure(path + ": not a .glb, .gltf or .obj file");
-    std::optional<std::vector<std::uint8_t>> bytes = readWholeFile(path);
-    if (!bytes)
-        return Status::failure(path +
-                               ": cannot read the file (missing, not a regular file, or "
-                               "over 1 GiB)");
-    const std::size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? "" : path.substr(0, slash + 1);
-    ModelFileReader beside = [folder](const std::string& name) {
-        return plainRelativeName(name) ? readWholeFile(folder + name) : std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    if (Status s = readWholeFile(path, bytes); !s)
+        return Status::failure(path + ": cannot read the file: " + s.message());
+    const fs::path modelPath = platform::fsPath(path);
+    ModelFileReader beside = [&modelPath](const std::string& name,
+                                          std::vector<std::uint8_t>& side) {
+        return readBeside(modelPath, name, side);
     };
-    Status s = ext == ".obj" ? importObj(*bytes, beside, options, out)
-                             : importGltf(*bytes, ext == ".glb", beside, options, out);
+    Status s = ext == ".obj" ? importObj(bytes, beside, options, out, warnings)
+                             : importGltf(bytes, ext == ".glb", beside, options, out, warnings);
     if (!s)
         return Status::failure(path + ": " + s.message());
     return {};

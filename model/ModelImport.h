@@ -13,9 +13,13 @@
 namespace vestrel {
 
 // A file a model refers to (a glTF buffer, an OBJ material library), by the
-// name the model gives; nothing when it cannot be had.
+// name the model gives: its bytes into bytes, or why it cannot be had.
 using ModelFileReader =
-    std::function<std::optional<std::vector<std::uint8_t>>(const std::string& name)>;
+    std::function<Status(const std::string& name, std::vector<std::uint8_t>& bytes)>;
+
+// What an import did without and went on (a material library it could not
+// read), one sentence each.
+using ImportWarnings = std::vector<std::string>;
 
 // The header values of an imported model that the model file cannot say.
 struct ImportOptions {
@@ -40,23 +44,37 @@ struct ImportOptions {
 // normals computed, area-weighted; bounds from the positions. textureNames
 // get each surface's texture as the file names it (empty for none).
 //
-// Refused with a message, out untouched: more vertices than 16-bit indices
-// reach, points and lines, numbers that are not finite, anything the bytes
-// do not hold.
+// Refused with a message, out untouched: no triangles ("no faces"), more
+// vertices than 16-bit indices reach (counted while reading), more triangles
+// than kMaxImportTriangles, points and lines, numbers that are not finite,
+// anything the bytes do not hold. Side files that cannot be done without
+// fail the import; the others are named in warnings.
 //
 // glTF: binary for a .glb; the scene's node transforms are applied (a
 // mirroring transform keeps the faces' winding); strips and fans become
-// lists. Buffers outside a .glb come from readFile.
+// lists. Buffers outside a .glb come from readFile. Refused besides: JSON
+// nested deeper than kMaxGltfNesting, a node reached twice (a loop, or two
+// parents), a required extension other than KHR_mesh_quantization.
 Status importGltf(ByteSpan bytes, bool binary, const ModelFileReader& readFile,
-                  const ImportOptions& options, TriModel& out);
+                  const ImportOptions& options, TriModel& out, ImportWarnings* warnings = nullptr);
 // OBJ: polygons are fanned into triangles; relative (negative) indices are
-// understood; material libraries come from readFile.
+// understood; each material library is read once, from readFile; one that
+// cannot be read is a warning (its materials get no texture).
 Status importObj(ByteSpan bytes, const ModelFileReader& readFile, const ImportOptions& options,
-                 TriModel& out);
+                 TriModel& out, ImportWarnings* warnings = nullptr);
 
-// By the extension of path (.glb, .gltf or .obj); files it refers to are read
-// from beside it only (no absolute path, no "..").
-Status importModelFile(const std::string& path, const ImportOptions& options, TriModel& out);
+// By the extension of path (.glb, .gltf or .obj). The files it refers to are
+// read from its folder only: a regular file whose real path (links resolved)
+// lies inside the real path of that folder.
+Status importModelFile(const std::string& path, const ImportOptions& options, TriModel& out,
+                       ImportWarnings* warnings = nullptr);
+
+// Limits no real model reaches, which keep a hostile file from taking hours
+// or gigabytes: JSON nesting (the parser recurses per level), and triangles
+// over all node instances (a .tri model of 65,536 vertices seldom holds a
+// million).
+constexpr int kMaxGltfNesting = 128;
+constexpr std::size_t kMaxImportTriangles = std::size_t(1) << 22;  // 4,194,304
 
 // The bytes of a .tri file of model, every surface written as a list.
 std::vector<std::uint8_t> triFileBytes(const TriModel& model);

@@ -2,7 +2,9 @@
 #include <algorithm>
 #include <charconv>
 #include <map>
+#include <set>
 #include <string_view>
+#include <unordered_map>
 
 #include "model/ImportMesh.h"
 #include "util/TextFormat.h"
@@ -13,31 +15,51 @@ namespace {
 
 using Key = std::array<std::int64_t, 3>;  // position, texture, normal (-1: none)
 
-std::vector<std::string_view> tokens(std::string_view line) {
-    std::vector<std::string_view> out;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-        if (i > start)
-            out.push_back(line.substr(start, i - start));
+struct KeyHash {
+    std::size_t operator()(const Key& k) const {
+        std::size_t h = 0;
+        for (std::int64_t v : k) h = h * 1000003u ^ std::hash<std::int64_t>()(v);
+        return h;
     }
-    return out;
+};
+
+// More v, vt or vn lines than this cannot all be used by a model of
+// kMaxVertices vertices in any real file.
+constexpr std::size_t kMaxListed = 4 * kMaxVertices;
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
 }
+
+// The blank-separated words of a line, one at a time: a line of a gigabyte
+// costs nothing before its keyword is known.
+class Words {
+public:
+    explicit Words(std::string_view line) : rest_(line) {}
+    bool next(std::string_view& word) {
+        while (!rest_.empty() && isBlank(rest_.front())) rest_.remove_prefix(1);
+        std::size_t end = 0;
+        while (end < rest_.size() && !isBlank(rest_[end])) ++end;
+        word = rest_.substr(0, end);
+        rest_.remove_prefix(end);
+        return !word.empty();
+    }
+    // What is left, without surrounding blanks: a name that may hold spaces.
+    std::string_view rest() const {
+        std::string_view r = rest_;
+        while (!r.empty() && isBlank(r.front())) r.remove_prefix(1);
+        while (!r.empty() && isBlank(r.back())) r.remove_suffix(1);
+        return r;
+    }
+
+private:
+    std::string_view rest_;
+};
 
 bool parseFloat(std::string_view text, float& value) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, value);
     return ec == std::errc() && ptr == end;
-}
-
-// The rest of a line after its keyword, without surrounding blanks.
-std::string_view restOf(std::string_view line, std::string_view keyword) {
-    std::string_view rest = line.substr(line.find(keyword) + keyword.size());
-    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
-    while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t')) rest.remove_suffix(1);
-    return rest;
 }
 
 // Splits text into lines, CR LF or LF.
@@ -57,21 +79,26 @@ void forEachLine(ByteSpan bytes, Each each) {
     }
 }
 
-// newmtl name -> its map_Kd texture.
+// newmtl name -> its map_Kd texture (the rest of the line: a file name may
+// hold spaces).
 void readMaterials(ByteSpan bytes, std::map<std::string, std::string>& textures) {
     std::string current;
     forEachLine(bytes, [&](std::string_view line, std::size_t) {
-        std::vector<std::string_view> t = tokens(line);
-        if (t.size() >= 2 && t[0] == "newmtl") {
-            current = std::string(restOf(line, "newmtl"));
+        Words words(line);
+        std::string_view keyword;
+        words.next(keyword);
+        if (keyword == "newmtl" && !words.rest().empty()) {
+            current = std::string(words.rest());
             textures.try_emplace(current);
-        } else if (t.size() >= 2 && t[0] == "map_Kd") {
-            textures[current] = std::string(restOf(line, "map_Kd"));
+        } else if (keyword == "map_Kd" && !words.rest().empty()) {
+            textures[current] = std::string(words.rest());
         }
         return true;
     });
 }
 
+// Corners become vertices as they are read, so the vertex limit stops a file
+// at the first vertex too many; their final numbers come in finish.
 class ObjReader {
 public:
     Status line(std::string_view text, std::size_t number);
@@ -79,31 +106,43 @@ public:
     const std::vector<std::string>& libraries() const { return libraries_; }
 
 private:
-    Status vector(const std::vector<std::string_view>& t, int count, int required,
+    Status vector(Words& words, std::string_view keyword, int count, int required,
                   std::vector<float>& out, std::size_t number);
-    Status corner(std::string_view text, Key& key, std::size_t number) const;
-    std::size_t surfaceFor(const std::string& material);
+    Status face(Words& words, std::size_t number);
+    Status corner(std::string_view text, std::uint32_t& vertex, std::size_t number);
+    Status surfaceFor(const std::string& material);
 
     std::vector<float> positions_, uvs_, normals_;
-    std::vector<std::string> materials_;  // per surface
-    std::vector<std::vector<std::array<Key, 3>>> surfaces_;
+    std::vector<std::string> materials_;           // per surface
+    std::vector<std::vector<Triangle>> surfaces_;  // by the corners' vertex numbers
     std::map<std::string, std::size_t> surfaceOf_;
     std::size_t current_ = SIZE_MAX;
-    std::vector<std::string> libraries_;
+    std::vector<Key> vertices_;  // in the order corners first named them
+    std::unordered_map<Key, std::uint32_t, KeyHash> vertexOf_;
+    std::size_t triangles_ = 0;
+    std::vector<std::string> libraries_;  // each once, in file order
+    std::set<std::string> libraryNamed_;
 };
 
 Status failAt(std::size_t number, const std::string& what) {
     return Status::failure(formatC("line %zu: %s", number, what.c_str()));
 }
 
-Status ObjReader::vector(const std::vector<std::string_view>& t, int count, int required,
+Status ObjReader::vector(Words& words, std::string_view keyword, int count, int required,
                          std::vector<float>& out, std::size_t number) {
-    if (int(t.size()) - 1 < required)
-        return failAt(number, "too few numbers after " + std::string(t[0]));
+    if (out.size() >= kMaxListed * std::size_t(count))
+        return failAt(number, formatC("more than %zu %.*s lines; a .tri model holds at most "
+                                      "65536 vertices",
+                                      kMaxListed, int(keyword.size()), keyword.data()));
     for (int k = 0; k < count; ++k) {
         float v = 0;
-        if (k + 1 < int(t.size()) && !parseFloat(t[std::size_t(k) + 1], v))
-            return failAt(number, "not a number: " + std::string(t[std::size_t(k) + 1]));
+        std::string_view word;
+        if (!words.next(word)) {
+            if (k < required)
+                return failAt(number, "too few numbers after " + std::string(keyword));
+        } else if (!parseFloat(word, v)) {
+            return failAt(number, "not a number: " + std::string(word));
+        }
         out.push_back(v);
     }
     return {};
@@ -111,9 +150,9 @@ Status ObjReader::vector(const std::vector<std::string_view>& t, int count, int 
 
 // One face corner: v, v/vt, v//vn or v/vt/vn; negative numbers count back
 // from the last one read.
-Status ObjReader::corner(std::string_view text, Key& key, std::size_t number) const {
+Status ObjReader::corner(std::string_view text, std::uint32_t& vertex, std::size_t number) {
     const std::size_t counts[3] = {positions_.size() / 3, uvs_.size() / 2, normals_.size() / 3};
-    key = {-1, -1, -1};
+    Key key = {-1, -1, -1};
     for (int part = 0; part < 3; ++part) {
         std::size_t slash = text.find('/');
         std::string_view field = text.substr(0, slash);
@@ -134,75 +173,93 @@ Status ObjReader::corner(std::string_view text, Key& key, std::size_t number) co
             break;
         text.remove_prefix(slash + 1);
     }
+    auto [it, added] = vertexOf_.try_emplace(key, std::uint32_t(vertices_.size()));
+    if (added) {
+        if (vertices_.size() >= kMaxVertices)
+            return failAt(number, tooManyVertices().message());
+        vertices_.push_back(key);
+    }
+    vertex = it->second;
     return {};
 }
 
-std::size_t ObjReader::surfaceFor(const std::string& material) {
+Status ObjReader::surfaceFor(const std::string& material) {
     auto [it, added] = surfaceOf_.try_emplace(material, surfaces_.size());
     if (added) {
+        if (surfaces_.size() >= kMaxSurfaces)
+            return tooManySurfaces();
         surfaces_.emplace_back();
         materials_.push_back(material);
     }
-    return it->second;
+    current_ = it->second;
+    return {};
+}
+
+// A polygon becomes a fan around its first corner, triangle by triangle as
+// its corners are read.
+Status ObjReader::face(Words& words, std::size_t number) {
+    std::uint32_t first = 0, previous = 0, vertex = 0;
+    std::size_t corners = 0;
+    for (std::string_view word; words.next(word); ++corners) {
+        if (Status s = corner(word, vertex, number); !s)
+            return s;
+        if (corners == 0)
+            first = vertex;
+        if (corners >= 2) {
+            if (++triangles_ > kMaxImportTriangles)
+                return failAt(number, tooManyTriangles().message());
+            if (current_ == SIZE_MAX) {
+                if (Status s = surfaceFor(""); !s)
+                    return s;
+            }
+            surfaces_[current_].push_back({first, previous, vertex});
+        }
+        previous = vertex;
+    }
+    if (corners < 3)
+        return failAt(number, "a face needs at least three corners");
+    return {};
 }
 
 Status ObjReader::line(std::string_view text, std::size_t number) {
-    std::vector<std::string_view> t = tokens(text);
-    if (t.empty() || t[0][0] == '#')
+    Words words(text);
+    std::string_view keyword;
+    if (!words.next(keyword) || keyword[0] == '#')
         return {};
-    if (t[0] == "v")
-        return vector(t, 3, 3, positions_, number);
-    if (t[0] == "vt")
-        return vector(t, 2, 1, uvs_, number);
-    if (t[0] == "vn")
-        return vector(t, 3, 3, normals_, number);
-    if (t[0] == "usemtl") {
-        current_ = surfaceFor(std::string(restOf(text, "usemtl")));
+    if (keyword == "v")
+        return vector(words, keyword, 3, 3, positions_, number);
+    if (keyword == "vt")
+        return vector(words, keyword, 2, 1, uvs_, number);
+    if (keyword == "vn")
+        return vector(words, keyword, 3, 3, normals_, number);
+    if (keyword == "usemtl")
+        return surfaceFor(std::string(words.rest()));
+    if (keyword == "mtllib") {
+        std::string name(words.rest());
+        if (libraryNamed_.insert(name).second)
+            libraries_.push_back(std::move(name));
         return {};
     }
-    if (t[0] == "mtllib") {
-        libraries_.push_back(std::string(restOf(text, "mtllib")));
-        return {};
-    }
-    if (t[0] == "l" || t[0] == "p")
+    if (keyword == "l" || keyword == "p")
         return failAt(number, "points and lines cannot be imported, only faces");
-    if (t[0] != "f")
-        return {};  // groups, objects, smoothing: nothing the model keeps
-    if (t.size() < 4)
-        return failAt(number, "a face needs at least three corners");
-    std::vector<Key> corners(t.size() - 1);
-    for (std::size_t i = 1; i < t.size(); ++i) {
-        if (Status s = corner(t[i], corners[i - 1], number); !s)
-            return s;
-    }
-    if (current_ == SIZE_MAX)
-        current_ = surfaceFor("");
-    // A polygon becomes a fan around its first corner.
-    for (std::size_t i = 1; i + 1 < corners.size(); ++i)
-        surfaces_[current_].push_back({corners[0], corners[i], corners[i + 1]});
-    return {};
+    if (keyword == "f")
+        return face(words, number);
+    return {};  // groups, objects, smoothing: nothing the model keeps
 }
 
 // Vertices in the order of their (position, texture, normal) numbers, so a
 // file whose three lists run in parallel keeps its vertex numbers.
 Status ObjReader::finish(const std::map<std::string, std::string>& materials, Mesh& mesh) {
-    std::vector<Key> keys;
-    for (const auto& surface : surfaces_) {
-        for (const auto& triangle : surface)
-            keys.insert(keys.end(), triangle.begin(), triangle.end());
-    }
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
-    if (keys.size() > kMaxVertices) {
-        return Status::failure(
-            formatC("the model has %zu vertices; a .tri model holds at most "
-                    "65536 (16-bit indices)",
-                    keys.size()));
-    }
-    mesh.vertices.resize(keys.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
+    std::vector<std::uint32_t> order(vertices_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = std::uint32_t(i);
+    std::sort(order.begin(), order.end(),
+              [this](std::uint32_t a, std::uint32_t b) { return vertices_[a] < vertices_[b]; });
+    std::vector<std::uint32_t> numberOf(vertices_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) numberOf[order[i]] = std::uint32_t(i);
+    mesh.vertices.resize(order.size());
+    for (std::size_t i = 0; i < order.size(); ++i) {
         Vertex& v = mesh.vertices[i];
-        const Key& k = keys[i];
+        const Key& k = vertices_[order[i]];
         std::copy_n(&positions_[std::size_t(k[0]) * 3], 3, v.position);
         if (k[1] >= 0)
             std::copy_n(&uvs_[std::size_t(k[1]) * 2], 2, v.uv);
@@ -210,14 +267,11 @@ Status ObjReader::finish(const std::map<std::string, std::string>& materials, Me
             std::copy_n(&normals_[std::size_t(k[2]) * 3], 3, v.normal);
         v.hasNormal = k[2] >= 0;
     }
-    auto indexOf = [&keys](const Key& k) {
-        return std::uint32_t(std::lower_bound(keys.begin(), keys.end(), k) - keys.begin());
-    };
     for (std::size_t j = 0; j < surfaces_.size(); ++j) {
-        std::vector<Triangle> triangles;
-        triangles.reserve(surfaces_[j].size());
-        for (const auto& c : surfaces_[j])
-            triangles.push_back({indexOf(c[0]), indexOf(c[1]), indexOf(c[2])});
+        std::vector<Triangle> triangles = std::move(surfaces_[j]);
+        for (Triangle& t : triangles) {
+            for (std::uint32_t& i : t) i = numberOf[i];
+        }
         mesh.surfaces.push_back(std::move(triangles));
         auto texture = materials.find(materials_[j]);
         mesh.textures.push_back(texture == materials.end() ? "" : texture->second);
@@ -227,7 +281,8 @@ Status ObjReader::finish(const std::map<std::string, std::string>& materials, Me
 
 }  // namespace
 
-Status buildObjMesh(ByteSpan bytes, const ModelFileReader& readFile, Mesh& mesh) {
+Status buildObjMesh(ByteSpan bytes, const ModelFileReader& readFile, Mesh& mesh,
+                    ImportWarnings& warnings) {
     ObjReader reader;
     Status status;
     forEachLine(bytes, [&](std::string_view line, std::size_t number) {
@@ -239,8 +294,14 @@ Status buildObjMesh(ByteSpan bytes, const ModelFileReader& readFile, Mesh& mesh)
     // A material library that cannot be read only costs the texture names.
     std::map<std::string, std::string> materials;
     for (const std::string& library : reader.libraries()) {
-        if (auto bytes = readFile ? readFile(library) : std::nullopt)
-            readMaterials(*bytes, materials);
+        std::vector<std::uint8_t> side;
+        const Status read =
+            readFile ? readFile(library, side) : Status::failure("no files beside the model");
+        if (read)
+            readMaterials(side, materials);
+        else
+            warnings.push_back("the material library " + library + " is not read (" +
+                               read.message() + "); its materials get no texture");
     }
     return reader.finish(materials, mesh);
 }

@@ -51,6 +51,13 @@ std::string importedFigures(const TriModel& model) {
            (textures.empty() ? "no textures" : "textures: " + textures);
 }
 
+// "\nWarning: ..." for each thing the import did without.
+std::string importWarningLines(const ImportWarnings& warnings) {
+    std::string lines;
+    for (const std::string& warning : warnings) lines += "\nWarning: " + warning;
+    return lines;
+}
+
 }  // namespace
 
 std::intptr_t MainDialog::onReplaceWithFile(const Message&) {
@@ -89,7 +96,8 @@ std::intptr_t MainDialog::onImportIntoArchive(const Message&) {
     if (TriModel current; current.readEntryFigures(entry))
         options.takeLayoutOf(current.header);
     TriModel imported;
-    if (Status s = importModelFile(chosen->path, options, imported); !s) {
+    ImportWarnings warnings;
+    if (Status s = importModelFile(chosen->path, options, imported, &warnings); !s) {
         messageBox(this, "The model was not imported:\n" + s.message(), "Error",
                    MessageIcon::Error);
         reportOutcome("Not imported: " + s.message());
@@ -101,7 +109,7 @@ std::intptr_t MainDialog::onImportIntoArchive(const Message&) {
     const std::string archive = entry.stream->path(), path = entry.path;
     rewriteArchive(archive, path, edit,
                    "Import " + chosen->path + " into " + path + "?\n" + importedFigures(imported) +
-                       "\n\n" + rewriteNotice(archive),
+                       importWarningLines(warnings) + "\n\n" + rewriteNotice(archive),
                    "Import model into archive",
                    "Imported " + fileNameOf(chosen->path) + " as " + path);
     return 0;

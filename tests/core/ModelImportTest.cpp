@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -90,6 +91,16 @@ TriModel importedFile(const std::string& path, const ImportOptions& options = {}
     return reloaded(m);
 }
 
+// A reader of side files that has only name, holding text.
+ModelFileReader oneFile(const std::string& name, const std::string& text) {
+    return [name, text](const std::string& asked, Bytes& bytes) {
+        if (asked != name)
+            return Status::failure("missing");
+        bytes = test::bytesOf(text);
+        return Status();
+    };
+}
+
 TEST(ModelImport, EveryDemoModelComesBackFromGlbAndObjWithTheSameTriangles) {
     ArchiveSet demo;
     demo.openFolder(test::demoGameDir());
@@ -151,11 +162,7 @@ TEST(ModelImport, ObjFacesGroupsNormalsAndTextures) {
         "usemtl wood\n"
         "f 1 5 2\r\n";  // back to wood; CR LF
     const std::string mtl = "newmtl wood\nmap_Kd planks.dds\nnewmtl stone\nKd 1 1 1\n";
-    ModelFileReader reader = [&](const std::string& name) -> std::optional<Bytes> {
-        if (name == "lib.mtl")
-            return test::bytesOf(mtl);
-        return std::nullopt;
-    };
+    const ModelFileReader reader = oneFile("lib.mtl", mtl);
     TriModel m;
     ASSERT_TRUE(importObj(test::bytesOf(obj), reader, {}, m));
     ASSERT_EQ(m.surfaces.size(), 3u);
@@ -188,6 +195,11 @@ TEST(ModelImport, RefusedObjFilesSayWhyAndLeaveTheModel) {
         many += "f " + std::to_string(i) + " " + std::to_string(i + 1) + " " +
                 std::to_string(i + 2) + "\n";
     many += "f 65535 65536 65537\n";
+    std::string listed;
+    for (int i = 0; i <= 4 * 65536; ++i) listed += "v 0 0 0\n";
+    // One polygon of 4,194,307 corners: one triangle past the limit.
+    std::string polygon = "v 0 0 0\nf";
+    for (std::size_t i = 0; i < kMaxImportTriangles + 3; ++i) polygon += " 1";
     struct Case {
         const char* what;
         std::string obj;
@@ -202,7 +214,14 @@ TEST(ModelImport, RefusedObjFilesSayWhyAndLeaveTheModel) {
         {"not finite", "v nan 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "not finite"},
         {"huge", "v 1e39 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n", "not a number"},
         {"not a number", "v 1 zero 0\n", "not a number"},
-        {"too many vertices", many, "65536"},
+        {"too many vertices, counted while reading", many,
+         "line 87383: the model has more "
+         "than 65536 vertices"},
+        {"too many v lines", listed, "more than 262144 v lines"},
+        {"too many triangles", polygon, "more than 4194304 triangles"},
+        {"an empty file", "", "no faces"},
+        {"bytes that are no OBJ", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "no faces"},
+        {"vertices only", "v 0 0 0\nv 1 0 0\nv 0 1 0\nusemtl wood\n", "no faces"},
     };
     for (const Case& c : cases) {
         TriModel m;
@@ -214,31 +233,86 @@ TEST(ModelImport, RefusedObjFilesSayWhyAndLeaveTheModel) {
     }
 }
 
-// A glTF file of one triangle per node instance, for the transform and
-// refusal cases.
+// Texture coordinates without normals ("f 1/1 2/2 3/3") leave the normals to
+// be computed (taken as given they would be zero: a black model); a texture
+// name keeps its spaces.
+TEST(ModelImport, ObjTextureCoordinatesWithoutNormalsAndATextureNameWithSpaces) {
+    const std::string obj =
+        "mtllib my lib.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\n"
+        "usemtl old wood\nf 1/1 2/2 3/3\n";
+    const std::string mtl = "newmtl old wood\nmap_Kd  old planks.dds \n";
+    const ModelFileReader reader = oneFile("my lib.mtl", mtl);
+    TriModel m;
+    ASSERT_TRUE(importObj(test::bytesOf(obj), reader, {}, m));
+    EXPECT_EQ(m.textureNames, std::vector<std::string>{"old planks.dds"});
+    for (std::uint16_t i : m.surfaceTriangles[0][0].index) {
+        const TriVertex v = m.vertex(i);
+        EXPECT_EQ(v.normal[0], 0);
+        EXPECT_EQ(v.normal[1], 0);
+        EXPECT_EQ(v.normal[2], 1);
+        EXPECT_EQ(v.uv[0], v.position[0]);
+        EXPECT_EQ(v.uv[1], v.position[1]);
+    }
+}
+
+// "mtllib" repeated 100,000 times read the library each time; now each name
+// once. One that cannot be read is a warning naming it and why.
+TEST(ModelImport, EachMaterialLibraryIsReadOnceAndAnUnreadableOneIsAWarning) {
+    std::string obj = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+    for (int i = 0; i < 1000; ++i) obj += "mtllib lib.mtl\nmtllib gone.mtl\n";
+    obj += "usemtl wood\nf 1 2 3\n";
+    std::map<std::string, int> reads;
+    ModelFileReader reader = [&](const std::string& name, Bytes& bytes) {
+        ++reads[name];
+        if (name != "lib.mtl")
+            return Status::failure("no such file");
+        bytes = test::bytesOf("newmtl wood\nmap_Kd wood.dds\n");
+        return Status();
+    };
+    TriModel m;
+    ImportWarnings warnings;
+    ASSERT_TRUE(importObj(test::bytesOf(obj), reader, {}, m, &warnings));
+    EXPECT_EQ(reads, (std::map<std::string, int>{{"gone.mtl", 1}, {"lib.mtl", 1}}));
+    EXPECT_EQ(m.textureNames, std::vector<std::string>{"wood.dds"});
+    EXPECT_EQ(warnings, ImportWarnings{"the material library gone.mtl is not read (no such "
+                                       "file); its materials get no texture"});
+}
+
+// A glTF file of one mesh (by default one triangle) per node instance, for
+// the transform and refusal cases: accessor 0 the positions, 1 the indices,
+// 2 the normals when given.
 struct GltfScene {
     tinygltf::Model model;
 
-    GltfScene() {
-        const float positions[] = {0, 0, 0, 1, 0, 0, 0, 1, 0};
-        const std::uint16_t indices[] = {0, 1, 2};
+    explicit GltfScene(const std::vector<float>& positions = {0, 0, 0, 1, 0, 0, 0, 1, 0},
+                       const std::vector<std::uint16_t>& indices = {0, 1, 2},
+                       const std::vector<float>& normals = {}) {
+        const std::size_t p = positions.size() * 4, i = indices.size() * 2, n = normals.size() * 4;
         tinygltf::Buffer buffer;
-        buffer.data.resize(sizeof positions + sizeof indices);
-        std::memcpy(buffer.data.data(), positions, sizeof positions);
-        std::memcpy(buffer.data.data() + sizeof positions, indices, sizeof indices);
+        buffer.data.resize(p + i + n);
+        std::memcpy(buffer.data.data(), positions.data(), p);
+        std::memcpy(buffer.data.data() + p, indices.data(), i);
+        if (n != 0)
+            std::memcpy(buffer.data.data() + p + i, normals.data(), n);
         model.buffers.push_back(buffer);
-        model.bufferViews.push_back(view(0, sizeof positions));
-        model.bufferViews.push_back(view(sizeof positions, sizeof indices));
+        model.bufferViews.push_back(view(0, p));
+        model.bufferViews.push_back(view(p, i));
         model.accessors.push_back(
-            accessor(0, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, 3));
-        model.accessors.push_back(
-            accessor(1, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT, TINYGLTF_TYPE_SCALAR, 3));
-        tinygltf::Primitive p;
-        p.attributes["POSITION"] = 0;
-        p.indices = 1;
-        p.mode = TINYGLTF_MODE_TRIANGLES;
+            accessor(0, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, positions.size() / 3));
+        model.accessors.push_back(accessor(1, TINYGLTF_COMPONENT_TYPE_UNSIGNED_SHORT,
+                                           TINYGLTF_TYPE_SCALAR, indices.size()));
+        tinygltf::Primitive primitive;
+        primitive.attributes["POSITION"] = 0;
+        primitive.indices = 1;
+        primitive.mode = TINYGLTF_MODE_TRIANGLES;
+        if (n != 0) {
+            model.bufferViews.push_back(view(p + i, n));
+            model.accessors.push_back(
+                accessor(2, TINYGLTF_COMPONENT_TYPE_FLOAT, TINYGLTF_TYPE_VEC3, normals.size() / 3));
+            primitive.attributes["NORMAL"] = 2;
+        }
         tinygltf::Mesh mesh;
-        mesh.primitives.push_back(p);
+        mesh.primitives.push_back(primitive);
         model.meshes.push_back(mesh);
         tinygltf::Node node;
         node.mesh = 0;
@@ -314,7 +388,46 @@ TEST(ModelImport, RefusedGltfFilesSayWhy) {
         {"index past the last vertex", [](tinygltf::Model& m) { m.buffers[0].data[36] = 3; },
          "past the last vertex"},
         {"sparse", [](tinygltf::Model& m) { m.accessors[0].sparse.isSparse = true; }, "sparse"},
+        {"line loops", [](tinygltf::Model& m) { m.meshes[0].primitives[0].mode = 2; }, "lines"},
+        {"line strips", [](tinygltf::Model& m) { m.meshes[0].primitives[0].mode = 3; }, "lines"},
         {"a node loop", [](tinygltf::Model& m) { m.nodes[0].children = {0}; }, "loops"},
+        {"a node listed twice as a child, 40 levels deep (2^40 paths to the mesh)",
+         [](tinygltf::Model& m) {
+             for (int k = 0; k < 40; ++k) {
+                 m.nodes.back().children = {k + 1, k + 1};
+                 m.nodes.emplace_back();
+             }
+             std::swap(m.nodes[0].mesh, m.nodes.back().mesh);
+         },
+         "node 40 is reached twice"},
+        {"a node with two parents",
+         [](tinygltf::Model& m) {
+             m.nodes.resize(3);
+             m.nodes[1].children = {0};
+             m.nodes[2].children = {0};
+             m.scenes[0].nodes = {1, 2};
+         },
+         "node 0 is reached twice"},
+        {"nodes 300 levels deep",
+         [](tinygltf::Model& m) {
+             for (int k = 0; k < 300; ++k) {
+                 m.nodes.back().children = {k + 1};
+                 m.nodes.emplace_back().name = "leaf";  // written as null when empty
+             }
+         },
+         "256 levels"},
+        {"no node holds a mesh",
+         [](tinygltf::Model& m) {
+             m.nodes[0].mesh = -1;
+             m.nodes[0].name = "empty";
+         },
+         "no faces"},
+        {"a strip of one degenerate triangle",
+         [](tinygltf::Model& m) {
+             m.meshes[0].primitives[0].mode = 5;
+             m.buffers[0].data[38] = 0;  // indices 0 0 2
+         },
+         "no faces"},
         {"not finite",
          [](tinygltf::Model& m) {
              const float inf = INFINITY;
@@ -338,12 +451,236 @@ TEST(ModelImport, RefusedGltfFilesSayWhy) {
     json.replace(uri, json.find('"', uri) - uri, "missing.bin");
     TriModel m;
     Status s = importGltf(
-        test::bytesOf(json), false, [](const std::string&) { return std::optional<Bytes>(); }, {},
-        m);
+        test::bytesOf(json), false,
+        [](const std::string&, Bytes&) { return Status::failure("missing"); }, {}, m);
     EXPECT_FALSE(s);
     EXPECT_NE(s.message().find("missing.bin"), std::string::npos) << s.message();
     EXPECT_FALSE(importGltf(test::bytesOf("glTF garbage"), true, {}, {}, m));
     EXPECT_FALSE(importGltf(test::bytesOf("{\"asset\": 3"), false, {}, {}, m));
+}
+
+// A .glb of json alone (its buffers as data: URIs): the 12-byte header, then
+// the JSON chunk, padded with blanks to four bytes.
+Bytes glbOf(std::string json) {
+    json.resize((json.size() + 3) / 4 * 4, ' ');
+    Bytes out;
+    auto word = [&out](std::uint32_t v) {
+        for (int k = 0; k < 4; ++k) out.push_back(std::uint8_t(v >> (8 * k)));
+    };
+    out.insert(out.end(), {'g', 'l', 'T', 'F'});
+    word(2);
+    word(std::uint32_t(20 + json.size()));
+    word(std::uint32_t(json.size()));
+    out.insert(out.end(), {'J', 'S', 'O', 'N'});
+    out.insert(out.end(), json.begin(), json.end());
+    return out;
+}
+
+// The parser recurses once per level: 20,000 nested arrays overflowed its
+// stack. The nesting is counted before parsing; brackets in strings do not
+// count.
+TEST(ModelImport, GltfJsonNestedPastTheLimitIsRefusedBeforeParsing) {
+    const Bytes plain = GltfScene().text();
+    const std::string json(plain.begin(), plain.end());
+    auto withExtras = [&json](const std::string& extras) {
+        return "{\"extras\":" + extras + "," + json.substr(1);
+    };
+    auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    struct Case {
+        const char* what;
+        std::string json;
+        bool imports;
+    };
+    const Case cases[] = {
+        {"100 levels", withExtras(nested(100)), true},
+        {"20,000 levels", withExtras(nested(20000)), false},
+        {"20,000 brackets in a string", withExtras("\"\\\"" + std::string(20000, '[') + "\""),
+         true},
+        {"20,000 levels in an object",
+         withExtras(std::string(20000, '[') + "{\"a\":1}" + std::string(20000, ']')), false},
+    };
+    for (const Case& c : cases) {
+        for (bool binary : {false, true}) {
+            TriModel m;
+            const Status s = binary ? importGltf(glbOf(c.json), true, {}, {}, m)
+                                    : importGltf(test::bytesOf(c.json), false, {}, {}, m);
+            EXPECT_EQ(bool(s), c.imports) << c.what << (binary ? " (.glb): " : ": ") << s.message();
+            if (!c.imports) {
+                EXPECT_NE(s.message().find("more than 128 levels"), std::string::npos)
+                    << s.message();
+            }
+        }
+    }
+}
+
+TEST(ModelImport, GltfRequiredExtensionsAreRefusedByName) {
+    const std::pair<const char*, bool> cases[] = {
+        {"EXT_meshopt_compression", false},
+        {"KHR_draco_mesh_compression", false},
+        {"VENDOR_made_up", false},
+        {"KHR_mesh_quantization", true},  // attributes are read in any component type
+    };
+    for (const auto& [extension, imports] : cases) {
+        GltfScene scene;
+        scene.model.extensionsUsed = {extension};
+        scene.model.extensionsRequired = {extension};
+        TriModel m;
+        const Status s = importGltf(scene.text(), false, {}, {}, m);
+        EXPECT_EQ(bool(s), imports) << extension << ": " << s.message();
+        if (!imports) {
+            EXPECT_EQ(s.message(), std::string("the model requires the extension ") + extension +
+                                       ", which the importer cannot read");
+        }
+    }
+    // Named too when the loader fails on the data the extension would give
+    // (here a buffer it cannot read).
+    GltfScene scene;
+    scene.model.extensionsRequired = {"EXT_meshopt_compression"};
+    const Bytes text = scene.text();
+    std::string json(text.begin(), text.end());
+    const std::size_t uri = json.find("data:application");
+    ASSERT_NE(uri, std::string::npos);
+    json.replace(uri, json.find('"', uri) - uri, "compressed.bin");
+    TriModel m;
+    const Status s = importGltf(test::bytesOf(json), false, {}, {}, m);
+    EXPECT_NE(s.message().find("requires the extension EXT_meshopt_compression"), std::string::npos)
+        << s.message();
+}
+
+// Many nodes instancing one mesh: each instance counts toward the limits as
+// it is read, before its copy is made.
+TEST(ModelImport, GltfInstancesPastTheLimitsAreRefusedWhileReading) {
+    struct Case {
+        const char* what;
+        std::vector<float> positions;
+        std::vector<std::uint16_t> indices;
+        std::size_t instances;
+        std::string says;
+    };
+    std::vector<float> many(3 * 200000, 0.0f);  // the triangle, then unused positions
+    many[3] = many[7] = 1;
+    std::vector<std::uint16_t> repeated;
+    for (int t = 0; t < 4096; ++t) repeated.insert(repeated.end(), {0, 1, 2});
+    const Case cases[] = {
+        {"three of 200,000 positions used, 21,846 times",
+         many,
+         {0, 1, 2},
+         21846,
+         "node 21845: the model has more than 65536 vertices"},
+        {"4096 triangles, 1025 times",
+         {0, 0, 0, 1, 0, 0, 0, 1, 0},
+         repeated,
+         kMaxImportTriangles / 4096 + 1,
+         "node 1024: the model has more than 4194304 triangles"},
+    };
+    for (const Case& c : cases) {
+        GltfScene scene(c.positions, c.indices);
+        const tinygltf::Node instance = scene.model.nodes[0];
+        scene.model.nodes.resize(c.instances, instance);
+        scene.model.scenes[0].nodes.clear();
+        for (std::size_t k = 0; k < c.instances; ++k) scene.model.scenes[0].nodes.push_back(int(k));
+        TriModel m;
+        const Status s = importGltf(scene.text(), false, {}, {}, m);
+        EXPECT_FALSE(s) << c.what;
+        EXPECT_NE(s.message().find(c.says), std::string::npos) << c.what << ": " << s.message();
+    }
+    // One instance fewer than the triangle limit imports.
+    GltfScene scene({0, 0, 0, 1, 0, 0, 0, 1, 0}, repeated);
+    scene.model.nodes.push_back(scene.model.nodes[0]);
+    scene.model.scenes[0].nodes = {0, 1};
+    TriModel m;
+    ASSERT_TRUE(importGltf(scene.text(), false, {}, {}, m));
+    EXPECT_EQ(m.triangleTotal, 2u * 4096u);
+}
+
+// The geometric normal of a triangle's corners, unit length.
+std::array<double, 3> faceNormal(const TriModel& m, const TriTriangle& t) {
+    const TriVertex a = m.vertex(t.index[0]), b = m.vertex(t.index[1]), c = m.vertex(t.index[2]);
+    double u[3], v[3];
+    for (int k = 0; k < 3; ++k) {
+        u[k] = double(b.position[k]) - a.position[k];
+        v[k] = double(c.position[k]) - a.position[k];
+    }
+    std::array<double, 3> n = {u[1] * v[2] - u[2] * v[1], u[2] * v[0] - u[0] * v[2],
+                               u[0] * v[1] - u[1] * v[0]};
+    const double length = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+    for (double& x : n) x /= length;
+    return n;
+}
+
+// A triangle with its normal stored, under rotated, scaled, sheared and
+// mirroring nodes: each corner's normal comes out unit length and on the
+// side the turned corners face (the winding kept, the normal carried by the
+// inverse transpose and made unit length again).
+TEST(ModelImport, GltfNodeTransformsCarryNormalsAndKeepTheWinding) {
+    struct Case {
+        const char* what;
+        std::vector<double> rotation, scale, matrix;
+    };
+    const double w = std::sqrt(1 - 0.04 - 0.16 - 0.36);
+    const Case cases[] = {
+        {"a turn about (1, 1, 1)", {0.5, 0.5, 0.5, 0.5}, {}, {}},
+        {"an oblique turn", {0.2, -0.4, 0.6, w}, {}, {}},
+        {"a uniform scale", {}, {4, 4, 4}, {}},
+        {"a turn and an uneven scale", {0.2, -0.4, 0.6, w}, {1, 3, 0.5}, {}},
+        {"a turn and a mirror", {0.2, -0.4, 0.6, w}, {-1, 2, 1}, {}},
+        {"a shear", {}, {}, {1, 0, 0, 0, 2, 1, 0, 0, 0.5, 0, 1, 0, 3, 4, 5, 1}},
+        {"a shearing mirror", {}, {}, {1, 0, 0, 0, 2, -1, 0, 0, 0.5, 0, 1, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        GltfScene scene({0, 0, 0, 1, 0, 0, 0, 1, 0}, {0, 1, 2}, {0, 0, 1, 0, 0, 1, 0, 0, 1});
+        scene.model.nodes[0].rotation = c.rotation;
+        scene.model.nodes[0].scale = c.scale;
+        scene.model.nodes[0].matrix = c.matrix;
+        TriModel m;
+        const Status s = importGltf(scene.text(), false, {}, {}, m);
+        ASSERT_TRUE(s) << c.what << ": " << s.message();
+        const TriTriangle& t = m.surfaceTriangles[0][0];
+        const std::array<double, 3> face = faceNormal(m, t);
+        for (std::uint16_t i : t.index) {
+            const TriVertex v = m.vertex(i);
+            const float* n = v.normal;
+            EXPECT_NEAR(std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]), 1, 1e-6) << c.what;
+            EXPECT_NEAR(n[0] * face[0] + n[1] * face[1] + n[2] * face[2], 1, 1e-6) << c.what;
+        }
+    }
+    // The turn about (1, 1, 1) takes x to y and y to z.
+    GltfScene scene;
+    scene.model.nodes[0].rotation = {0.5, 0.5, 0.5, 0.5};
+    TriModel m;
+    ASSERT_TRUE(importGltf(scene.text(), false, {}, {}, m));
+    const float expected[3][3] = {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    for (int k = 0; k < 3; ++k) {
+        const TriVertex v = m.vertex(m.surfaceTriangles[0][0].index[k]);
+        for (int r = 0; r < 3; ++r) EXPECT_NEAR(v.position[r], expected[k][r], 1e-7) << k;
+    }
+}
+
+// Five points in z = 0 drawn by each triangle mode: every triangle imported
+// faces +z (a strip's odd triangles turned, a fan about its first corner).
+TEST(ModelImport, GltfListsStripsAndFansBecomeTrianglesFacingTheSameWay) {
+    const std::vector<float> points = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 2, 0};
+    struct Case {
+        int mode;
+        std::vector<std::uint16_t> indices;
+        std::uint32_t triangles;
+    };
+    const Case cases[] = {
+        {TINYGLTF_MODE_TRIANGLES, {0, 1, 2, 1, 3, 2, 2, 3, 4}, 3},
+        {TINYGLTF_MODE_TRIANGLE_STRIP, {0, 1, 2, 3, 4}, 3},
+        {TINYGLTF_MODE_TRIANGLE_STRIP, {0, 1, 2, 2, 2, 3, 4}, 2},  // the joining ones dropped
+        {TINYGLTF_MODE_TRIANGLE_FAN, {0, 1, 3, 2}, 2},
+    };
+    for (const Case& c : cases) {
+        GltfScene scene(points, c.indices);
+        scene.model.meshes[0].primitives[0].mode = c.mode;
+        TriModel m;
+        const Status s = importGltf(scene.text(), false, {}, {}, m);
+        ASSERT_TRUE(s) << c.mode << ": " << s.message();
+        ASSERT_EQ(m.surfaces[0].primitiveCount, c.triangles) << c.mode;
+        for (const TriTriangle& t : m.surfaceTriangles[0])
+            EXPECT_NEAR(faceNormal(m, t)[2], 1, 1e-6) << c.mode;
+    }
 }
 
 // assimp writes a .glb of its own from our OBJ; it imports with the faces it
@@ -432,6 +769,77 @@ TEST(ModelImport, ThreeJsGlbPassesTheKhronosValidatorAndImportsWithItsFaceCounts
     }
 }
 
+// A buffer or material library is read only when its real path lies in the
+// model's folder: "..", an absolute name and a linked folder leading out are
+// refused (a buffer fails the import; a library is a warning), also for files
+// that exist and could be read.
+TEST(ModelImport, SideFilesAreReadOnlyFromTheModelsFolder) {
+    TempDir dir;
+    const Bytes buffer = GltfScene().model.buffers[0].data;
+    const Bytes mtl = test::bytesOf("newmtl wood\nmap_Kd secret.dds\n");
+    fs::create_directories(dir / "m/sub");
+    test::writeFile(dir / "outside.bin", buffer);
+    test::writeFile(dir / "outside.mtl", mtl);
+    test::writeFile(dir / "m/sub/inside.bin", buffer);
+    test::writeFile(dir / "m/sub/inside.mtl", mtl);
+    struct Case {
+        std::string name;
+        bool inside;
+    };
+    std::vector<Case> cases = {
+        {"sub/inside", true},         {"sub/../sub/inside", true}, {"../outside", false},
+        {"sub/../../outside", false}, {dir / "outside", false},
+    };
+#ifndef _WIN32
+    fs::create_directory_symlink(dir.path(), dir / "m/up");  // a folder beside it, leading out
+    fs::create_symlink(dir / "outside.mtl", dir / "m/sub/link.mtl");
+    fs::create_symlink(dir / "outside.bin", dir / "m/sub/link.bin");
+    mkfifo((dir / "m/pipe.mtl").c_str(), 0644);
+    mkfifo((dir / "m/pipe.bin").c_str(), 0644);
+    cases.insert(cases.end(), {{"up/outside", false}, {"sub/link", false}, {"pipe", false}});
+#endif
+    const Bytes text = GltfScene().text();
+    const std::string json(text.begin(), text.end());
+    const std::size_t uri = json.find("data:application");
+    ASSERT_NE(uri, std::string::npos);
+    for (const Case& c : cases) {
+        std::string gltf = json;
+        gltf.replace(uri, json.find('"', uri) - uri, c.name + ".bin");
+        test::writeFile(dir / "m/model.gltf", test::bytesOf(gltf));
+        TriModel m;
+        Status s = importModelFile(dir / "m/model.gltf", {}, m);
+        EXPECT_EQ(bool(s), c.inside) << c.name << ": " << s.message();
+        if (!c.inside) {
+            EXPECT_NE(s.message().find("cannot read " + c.name + ".bin: "), std::string::npos)
+                << s.message();
+        }
+
+        test::writeFile(dir / "m/model.obj", test::bytesOf("mtllib " + c.name +
+                                                           ".mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\n"
+                                                           "usemtl wood\nf 1 2 3\n"));
+        ImportWarnings warnings;
+        s = importModelFile(dir / "m/model.obj", {}, m, &warnings);
+        ASSERT_TRUE(s) << c.name << ": " << s.message();
+        EXPECT_EQ(m.textureNames[0], c.inside ? "secret.dds" : "") << c.name;
+        ASSERT_EQ(warnings.size(), c.inside ? 0u : 1u) << c.name;
+        if (!c.inside) {
+            EXPECT_NE(warnings[0].find("library " + c.name + ".mtl is not read ("),
+                      std::string::npos)
+                << warnings[0];
+        }
+    }
+#ifndef _WIN32
+    // A device is never read: /dev/zero would never end.
+    test::writeFile(dir / "m/model.obj",
+                    test::bytesOf("mtllib ../../../../../../../../dev/zero\nv 0 0 0\nv 1 0 0\n"
+                                  "v 0 1 0\nf 1 2 3\n"));
+    ImportWarnings warnings;
+    TriModel m;
+    ASSERT_TRUE(importModelFile(dir / "m/model.obj", {}, m, &warnings));
+    EXPECT_EQ(warnings.size(), 1u);
+#endif
+}
+
 TEST(ImportCommand, RefusalsWriteNothing) {
     TempDir dir;
     test::writeFile(dir / "line.obj", test::bytesOf("v 0 0 0\nv 1 0 0\nl 1 2\n"));
@@ -459,6 +867,22 @@ TEST(ImportCommand, RefusalsWriteNothing) {
         EXPECT_EQ(r.status, c.status) << r.all();
         EXPECT_FALSE(fs::exists(dir / "out.tri"));
     }
+}
+
+// The command line prints what the import did without and still writes the
+// model.
+TEST(ImportCommand, AMaterialLibraryThatCannotBeReadIsAWarning) {
+    TempDir dir;
+    test::writeFile(dir / "m.obj",
+                    test::bytesOf("mtllib ../gone.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
+    const test::ProgramRun r =
+        test::runProgram({test::cliProgram(), "import", dir / "m.obj", dir / "m.tri"});
+    EXPECT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.err.find("m.obj: warning: the material library ../gone.mtl is not read ("),
+              std::string::npos)
+        << r.err;
+    TriModel m;
+    EXPECT_TRUE(m.loadFromFile(dir / "m.tri"));
 }
 
 }  // namespace
