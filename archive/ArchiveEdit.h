@@ -1,8 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "archive/ArchiveWriter.h"
 #include "util/ByteReader.h"
 #include "util/Status.h"
 
@@ -51,5 +54,18 @@ std::string backupPathOf(const std::string& archivePath);
 // is byte-identical to what it was and no temporary file remains.
 Status editArchive(const std::string& archivePath, const ArchiveEdit& edit, bool backup,
                    ArchiveEditResult* result = nullptr);
+
+// Any number of changes of one archive in one rewrite, with editArchive's
+// safety: change gets the archive's records as read under the lock (each
+// item copying itself from the archive) and edits the list; its failure
+// changes nothing.
+using ArchiveChange = std::function<Status(std::vector<ArchiveItem>& items)>;
+Status rewriteArchive(const std::string& archivePath, const ArchiveChange& change, bool backup,
+                      ArchiveEditResult* result = nullptr);
+
+// Makes the archive a byte-for-byte copy of source (its original) with the
+// same safety: under the lock, through a temporary file flushed to disk and
+// renamed over it. source itself stays.
+Status restoreArchive(const std::string& archivePath, const std::string& source);
 
 }  // namespace vestrel

@@ -262,6 +262,7 @@ int run() {
 namespace vestrel::bench {
 int runExportAllBench();
 int runModdingBench();
+int runChangesBench();
 }  // namespace vestrel::bench
 
 // vestrel_bench --load MODEL: loads the model and exits, 0 when it loaded
@@ -275,5 +276,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     status |= vestrel::bench::runExportAllBench();
     std::printf("\n");
-    return vestrel::bench::runModdingBench() | status;
+    status |= vestrel::bench::runModdingBench();
+    std::printf("\n");
+    return vestrel::bench::runChangesBench() | status;
 }

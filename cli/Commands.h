@@ -17,6 +17,9 @@ int runReplace(const std::vector<std::string>& args);
 int runAdd(const std::vector<std::string>& args);
 int runRemove(const std::vector<std::string>& args);
 int runImport(const std::vector<std::string>& args);
+int runDiff(const std::vector<std::string>& args);
+int runRevert(const std::vector<std::string>& args);
+int runCheck(const std::vector<std::string>& args);
 int runRender(const std::vector<std::string>& args);
 int runRenderAll(const std::vector<std::string>& args);
 

@@ -33,6 +33,10 @@ constexpr const char* kUsage =
     "  remove GAMEDIR ENTRYPATH          remove an archived file, keeping a backup\n"
     "  import MODEL OUT.tri [--like REFERENCE.tri] [--scale S]\n"
     "                                    convert a .glb, .gltf or .obj model to .tri\n"
+    "  diff OLD NEW                      what differs between two game folders or archives\n"
+    "  diff GAMEDIR --original           ... between the archives and their originals\n"
+    "  revert GAMEDIR ENTRYPATH...|--all put files back as the originals hold them\n"
+    "  check GAMEDIR                     read every archive and file, naming the damaged\n"
 #ifdef VESTREL_HAVE_RENDER
     "  render MODEL OUT.png [--game GAMEDIR] [--size WxH] [OPTION...]\n"
     "                                    draw a model as the preview shows it\n"
@@ -56,7 +60,8 @@ constexpr Command kCommands[] = {
     {"texture", vestrel::cli::runTexture}, {"export-all", vestrel::cli::runExportAll},
     {"pack", vestrel::cli::runPack},       {"replace", vestrel::cli::runReplace},
     {"add", vestrel::cli::runAdd},         {"remove", vestrel::cli::runRemove},
-    {"import", vestrel::cli::runImport},
+    {"import", vestrel::cli::runImport},   {"diff", vestrel::cli::runDiff},
+    {"revert", vestrel::cli::runRevert},   {"check", vestrel::cli::runCheck},
 #ifdef VESTREL_HAVE_RENDER
     {"render", vestrel::cli::runRender},   {"render-all", vestrel::cli::runRenderAll},
 #endif
