@@ -60,23 +60,70 @@ std::vector<std::uint32_t> copyNumbers(const ArchiveSet& set,
 constexpr std::size_t kChunk = 4 << 20;
 
 struct ByteComparison {
-    ByteSpan before, after;
+    ByteSpan before, after;  // inside the maps of these archives
+    const MappedFile* beforeArchive;
+    const MappedFile* afterArchive;
     std::size_t change;  // index into the comparison's changes
 };
 
+constexpr std::uint64_t kNoDifference = std::numeric_limits<std::uint64_t>::max();
+
 // The first position in [offset, offset + length) where a and b differ, or
-// none.
-std::uint64_t firstMismatch(ByteSpan a, ByteSpan b, std::size_t offset, std::size_t length) {
-    constexpr std::size_t kStep = 64 << 10;
-    for (std::size_t at = offset; at < offset + length; at += kStep) {
-        const std::size_t n = std::min(kStep, offset + length - at);
-        if (std::memcmp(a.data() + at, b.data() + at, n) != 0) {
-            auto [pa, pb] = std::mismatch(a.begin() + at, a.begin() + at + n, b.begin() + at);
-            return std::uint64_t(pa - a.begin());
+// kNoDifference.
+std::uint64_t firstMismatch(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
+    if (std::memcmp(a, b, length) == 0)
+        return kNoDifference;
+    return std::uint64_t(std::mismatch(a, a + length, b).first - a);
+}
+
+// Reads both sides of a piece through two small buffers that stay in the
+// processor's cache, as cmp does, rather than through the maps: touching a
+// cold map costs a page fault per few pages and a cache miss per line, about
+// three times cmp's time. One per thread; falls back to the maps when a file
+// cannot be read.
+class PieceReader {
+public:
+    ~PieceReader() {
+        for (const auto& [archive, fd] : files_) {
+            if (fd >= 0)
+                platform::closeFile(fd);
         }
     }
-    return std::numeric_limits<std::uint64_t>::max();
-}
+
+    std::uint64_t firstMismatch(const ByteComparison& w, std::size_t offset, std::size_t length) {
+        const int fa = file(w.beforeArchive), fb = file(w.afterArchive);
+        const std::uint64_t baseA =
+            std::uint64_t(w.before.data() - w.beforeArchive->bytes().data());
+        const std::uint64_t baseB = std::uint64_t(w.after.data() - w.afterArchive->bytes().data());
+        for (std::size_t at = offset; at < offset + length; at += kBlock) {
+            const std::size_t n = std::min(kBlock, offset + length - at);
+            std::uint64_t found;
+            if (fa >= 0 && fb >= 0 &&
+                platform::readAt(fa, a_.data(), n, baseA + at) == static_cast<long long>(n) &&
+                platform::readAt(fb, b_.data(), n, baseB + at) == static_cast<long long>(n))
+                found = vestrel::firstMismatch(a_.data(), b_.data(), n);
+            else
+                found = vestrel::firstMismatch(w.before.data() + at, w.after.data() + at, n);
+            if (found != kNoDifference)
+                return at + found;
+        }
+        return kNoDifference;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 128 << 10;
+
+    int file(const MappedFile* archive) {
+        auto it = files_.find(archive);
+        if (it == files_.end())
+            it = files_.emplace(archive, platform::openForReading(archive->path())).first;
+        return it->second;
+    }
+
+    std::unordered_map<const MappedFile*, int> files_;
+    std::vector<std::uint8_t> a_ = std::vector<std::uint8_t>(kBlock);
+    std::vector<std::uint8_t> b_ = std::vector<std::uint8_t>(kBlock);
+};
 
 // Runs the byte comparisons in chunks on jobs threads; each change gets the
 // first difference found, or none (max) when its bytes are equal.
@@ -95,13 +142,14 @@ std::vector<std::uint64_t> compareBytes(const std::vector<ByteComparison>& work,
         }
     }
     std::vector<std::atomic<std::uint64_t>> first(work.size());
-    for (auto& f : first) f = std::numeric_limits<std::uint64_t>::max();
+    for (auto& f : first) f = kNoDifference;
     std::atomic<std::size_t> next{0};
     auto worker = [&] {
+        PieceReader reader;
         for (std::size_t p; (p = next++) < pieces.size();) {
             const Piece& piece = pieces[p];
             const ByteComparison& w = work[piece.work];
-            const std::uint64_t at = firstMismatch(w.before, w.after, piece.offset, piece.length);
+            const std::uint64_t at = reader.firstMismatch(w, piece.offset, piece.length);
             std::uint64_t known = first[piece.work];
             while (at < known && !first[piece.work].compare_exchange_weak(known, at)) {
             }
@@ -118,7 +166,7 @@ std::vector<std::uint64_t> compareBytes(const std::vector<ByteComparison>& work,
     for (std::size_t w = 0; w < work.size(); ++w) {
         result[w] = first[w];
         const std::size_t a = work[w].before.size(), b = work[w].after.size();
-        if (result[w] == std::numeric_limits<std::uint64_t>::max() && a != b)
+        if (result[w] == kNoDifference && a != b)
             result[w] = std::min(a, b);  // one is the other's beginning
     }
     return result;
@@ -161,7 +209,8 @@ void matchPair(const ArchiveSet& beforeSet, const std::vector<std::uint32_t>& be
         change.kind = ChangeKind::kChanged;
         change.oldSize = b.size;
         // Compared as far as the archives hold the bytes; the sizes too.
-        work.push_back({ArchiveSet::entryBytes(b), ArchiveSet::entryBytes(e), out.changes.size()});
+        work.push_back({ArchiveSet::entryBytes(b), ArchiveSet::entryBytes(e), b.stream, e.stream,
+                        out.changes.size()});
         out.changes.push_back(std::move(change));
     }
     for (const auto& [key, k] : unmatched) {
@@ -276,13 +325,11 @@ ArchiveComparison compareArchives(const ArchiveSet& before, const ArchiveSet& af
     std::vector<bool> equal(out.changes.size(), false);
     for (std::size_t w = 0; w < work.size(); ++w) {
         EntryChange& change = out.changes[work[w].change];
-        if (first[w] == std::numeric_limits<std::uint64_t>::max() &&
-            change.oldSize == change.newSize) {
+        if (first[w] == kNoDifference && change.oldSize == change.newSize) {
             equal[work[w].change] = true;
         } else {
-            change.firstDifference = first[w] == std::numeric_limits<std::uint64_t>::max()
-                                         ? std::min(change.oldSize, change.newSize)
-                                         : first[w];
+            change.firstDifference =
+                first[w] == kNoDifference ? std::min(change.oldSize, change.newSize) : first[w];
         }
     }
 

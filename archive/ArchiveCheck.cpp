@@ -28,7 +28,10 @@ std::string entryProblem(const ArchiveEntry& entry) {
         DdsImage image;
         if (Status s = readDds(bytes, image); !s)
             return "not a texture: " + s.message();
-        if (!decodeToRgba(image))
+        // What keeps the viewer's decoder from showing it, without decoding.
+        const std::size_t need =
+            textureLevelSize(deviceTextureFormat(image.format), image.width, image.height);
+        if (image.level0.size() < need)
             return formatC("not a texture: its pixels do not cover %u x %u", image.width,
                            image.height);
     }

@@ -10,6 +10,10 @@
 
 namespace vestrel::cli {
 
+std::string counted(std::size_t n, const std::string& noun) {
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
+}
+
 bool parseJobs(const std::string& text, unsigned& jobs) {
     const char* end = text.data() + text.size();
     auto [ptr, ec] = std::from_chars(text.data(), end, jobs);

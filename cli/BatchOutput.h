@@ -8,6 +8,9 @@
 
 namespace vestrel::cli {
 
+// "1 file", "2 files": a count and its noun, for summary lines.
+std::string counted(std::size_t n, const std::string& noun);
+
 // --jobs: a whole number of 1 or more.
 bool parseJobs(const std::string& text, unsigned& jobs);
 

@@ -66,9 +66,10 @@ int runCheck(const std::vector<std::string>& args) {
                          {"entries", result.entries},
                          {"problems", result.problems.size()}}}});
     } else {
-        std::printf("checked %zu archives, %zu files: %s\n", result.archives, result.entries,
-                    result.ok() ? "all readable"
-                                : (std::to_string(result.problems.size()) + " problems").c_str());
+        std::printf(
+            "checked %s, %s: %s\n", counted(result.archives, "archive").c_str(),
+            counted(result.entries, "file").c_str(),
+            result.ok() ? "all readable" : counted(result.problems.size(), "problem").c_str());
     }
     if (std::fflush(stdout) != 0) {
         report("cannot write the report");

@@ -117,10 +117,13 @@ void printComparison(const ArchiveComparison& result, bool json) {
                          {"same", result.same},
                          {"damaged", result.damaged}}}});
     } else if (result.equal()) {
-        std::printf("no differences; %zu files the same\n", result.same);
+        std::printf("no differences; %s the same\n", counted(result.same, "file").c_str());
     } else {
-        std::printf("%zu files differ: %zu added, %zu removed, %zu changed; %zu the same\n",
-                    result.changes.size(), added, removed, changed, result.same);
+        std::printf("%s: %zu added, %zu removed, %zu changed; %zu the same\n",
+                    result.changes.size() == 1
+                        ? "1 file differs"
+                        : (std::to_string(result.changes.size()) + " files differ").c_str(),
+                    added, removed, changed, result.same);
     }
 }
 
