@@ -225,7 +225,7 @@ TEST_F(ChangesCliTest, CheckNamesEveryKindOfDamage) {
                                                    {"notes.txt", bytesOf("any bytes")}})}});
     test::ProgramRun r = run({"check", game});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(r.out, "checked 1 archives, 4 files: all readable\n");
+    EXPECT_EQ(r.out, "checked 1 archive, 4 files: all readable\n");
 
     Bytes shortModel(hull.begin(), hull.begin() + std::ptrdiff_t(hull.size() / 2));
     Bytes unknownDds = texture;
