@@ -138,6 +138,14 @@ std::string backupPathOf(const std::string& archivePath) {
 
 Status editArchive(const std::string& archivePath, const ArchiveEdit& edit, bool backup,
                    ArchiveEditResult* result) {
+    return rewriteArchive(
+        archivePath,
+        [&](std::vector<ArchiveItem>& items) { return applyEdit(archivePath, edit, items); },
+        backup, result);
+}
+
+Status rewriteArchive(const std::string& archivePath, const ArchiveChange& change, bool backup,
+                      ArchiveEditResult* result) {
     ArchiveEditResult local;
     ArchiveEditResult& r = result != nullptr ? *result : local;
     r = {};
@@ -157,7 +165,7 @@ Status editArchive(const std::string& archivePath, const ArchiveEdit& edit, bool
         if (Status s = currentItems(archivePath, archive, items); !s)
             return s;
     }
-    if (Status s = applyEdit(archivePath, edit, items); !s)
+    if (Status s = change(items); !s)
         return s;
 
     auto keepOriginal = [&]() -> Status {
@@ -220,6 +228,32 @@ Status editArchives(std::vector<ArchiveChanges>& changes, bool backup) {
         }
     }
     return commitFrom(pending, 0, backup);
+
+Status restoreArchive(const std::string& archivePath, const std::string& source) {
+    ArchiveLock lock;
+    if (Status s = lock.take(archivePath); !s)
+        return s;
+    clearLeftovers(folderOf(archivePath));
+    const int in = platform::openForReading(source);
+    if (in < 0)
+        return Status::failure(source + ": " + std::strerror(errno));
+    platform::FileKind kind;
+    std::uint64_t size = 0;
+    Status status;
+    if (!platform::describe(in, kind, size)) {
+        status = Status::failure(source + ": " + std::strerror(errno));
+    } else if (kind != platform::FileKind::kRegular) {
+        status = Status::failure(source + ": not a regular file");
+    } else {
+        ReplacingFile out;
+        status = out.open(archivePath);
+        if (status)
+            status = out.copyRange(in, 0, size);
+        if (status)
+            status = out.commit(true);
+    }
+    platform::closeFile(in);
+    return status;
 }
 
 }  // namespace vestrel

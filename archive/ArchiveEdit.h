@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "archive/ArchiveWriter.h"
 #include "util/ByteReader.h"
 #include "util/Status.h"
 
@@ -66,5 +68,18 @@ struct ArchiveChanges {
 // damaged archive or a full disk changes no archive at all. The renames then
 // follow each other, the last archive first.
 Status editArchives(std::vector<ArchiveChanges>& changes, bool backup);
+
+// Any number of changes of one archive in one rewrite, with editArchive's
+// safety: change gets the archive's records as read under the lock (each
+// item copying itself from the archive) and edits the list; its failure
+// changes nothing.
+using ArchiveChange = std::function<Status(std::vector<ArchiveItem>& items)>;
+Status rewriteArchive(const std::string& archivePath, const ArchiveChange& change, bool backup,
+                      ArchiveEditResult* result = nullptr);
+
+// Makes the archive a byte-for-byte copy of source (its original) with the
+// same safety: under the lock, through a temporary file flushed to disk and
+// renamed over it. source itself stays.
+Status restoreArchive(const std::string& archivePath, const std::string& source);
 
 }  // namespace vestrel

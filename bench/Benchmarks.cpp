@@ -263,6 +263,7 @@ namespace vestrel::bench {
 int runExportAllBench();
 int runModdingBench();
 int runTextureBench();
+int runChangesBench();
 }  // namespace vestrel::bench
 
 // vestrel_bench --load MODEL: loads the model and exits, 0 when it loaded
@@ -277,5 +278,8 @@ int main(int argc, char** argv) {
     status |= vestrel::bench::runExportAllBench();
     std::printf("\n");
     status |= vestrel::bench::runTextureBench();
-    return vestrel::bench::runModdingBench() | status;
+    std::printf("\n");
+    status |= vestrel::bench::runModdingBench();
+    std::printf("\n");
+    return vestrel::bench::runChangesBench() | status;
 }

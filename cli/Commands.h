@@ -19,6 +19,9 @@ int runRemove(const std::vector<std::string>& args);
 int runImport(const std::vector<std::string>& args);
 int runTextureImport(const std::vector<std::string>& args);
 int runApply(const std::vector<std::string>& args);
+int runDiff(const std::vector<std::string>& args);
+int runRevert(const std::vector<std::string>& args);
+int runCheck(const std::vector<std::string>& args);
 int runRender(const std::vector<std::string>& args);
 int runRenderAll(const std::vector<std::string>& args);
 

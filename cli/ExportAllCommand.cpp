@@ -17,12 +17,15 @@ namespace {
 
 constexpr const char* kExportAllUsage =
     "usage: vestrel-cli export-all GAMEDIR DEST --format obj|x|3ds|glb [--scale S] [--jobs N]\n"
+    "                                [--json]\n"
     "\n"
     "Writes every .tri model of the .stuff archives in GAMEDIR under the folder\n"
     "DEST (created when missing), in the archives' folders.\n"
     "  --format F  obj (with a .mtl beside each), x, 3ds or glb (glTF binary)\n"
     "  --scale S   multiplies every position by the decimal number S (default 1)\n"
     "  --jobs N    models written at the same time (default: one per core)\n"
+    "  --json      one JSON object per model and line (path, output, ok, and\n"
+    "              error when it failed), then a summary object\n"
     "A model that fails is named with its reason and the others go on; the exit\n"
     "status is 1 when any failed.\n";
 
@@ -55,7 +58,7 @@ std::optional<std::string> readRequest(const Arguments& parsed, Request& request
 int runExportAll(const std::vector<std::string>& args) {
     Arguments parsed;
     const std::vector<OptionSpec> options = {
-        {"--format", false}, {"--scale", false}, {"--jobs", false}};
+        {"--format", false}, {"--scale", false}, {"--jobs", false}, {"--json", false, true}};
     if (auto status = parseCommand(args, options, kExportAllUsage, parsed))
         return *status;
     Request request;
@@ -75,6 +78,9 @@ int runExportAll(const std::vector<std::string>& args) {
     const BatchReport result = runBatch(archives, plan, *request.format, request.scale,
                                         request.destination, request.jobs, progress);
     bar.clear();
+    if (parsed.has("--json"))
+        return reportBatchJson(plan, result, damaged, request.destination,
+                               request.format->extension);
     return reportBatch(plan, result, damaged,
                        formatC("exported %zu of %zu models as %s", result.written,
                                plan.models.size(), std::string(request.format->word).c_str()));

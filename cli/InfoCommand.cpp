@@ -3,6 +3,7 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/GameFolder.h"
+#include "cli/JsonOutput.h"
 #include "model/TriModel.h"
 #include "util/TextFormat.h"
 
@@ -11,14 +12,17 @@ namespace vestrel::cli {
 namespace {
 
 constexpr const char* kInfoUsage =
-    "usage: vestrel-cli info MODEL\n"
-    "       vestrel-cli info --game GAMEDIR ENTRYPATH\n"
+    "usage: vestrel-cli info MODEL [--json]\n"
+    "       vestrel-cli info --game GAMEDIR ENTRYPATH [--json]\n"
     "\n"
     "Shows the figures of a .tri model, one per line: version, vertices,\n"
     "vertex size, surfaces, type (of the first surface; 5 is a strip), the\n"
     "bounding box's min and max as stored, and the number of triangles.\n"
     "MODEL is a file on disk; with --game, ENTRYPATH names a file in the\n"
-    "game's archives (letter case and separator do not matter).\n";
+    "game's archives (letter case and separator do not matter).\n"
+    "  --json  the figures as one JSON object: path, version, vertices,\n"
+    "          vertex_size, surfaces, type, min and max (arrays of three\n"
+    "          numbers), triangles\n";
 
 // The figures as the window's information panel shows them. Integers of the
 // panel are printed as signed 32-bit numbers, as the panel does.
@@ -38,6 +42,22 @@ void printFigures(const TriModel& model) {
     std::printf("min: %s\n", box(h.boundsMin[0], h.boundsMin[1], h.boundsMin[2]).c_str());
     std::printf("max: %s\n", box(h.boundsMax[0], h.boundsMax[1], h.boundsMax[2]).c_str());
     std::printf("triangles: %u\n", model.triangleTotal);
+}
+
+void printFiguresJson(const std::string& path, const TriModel& model) {
+    const TriHeader& h = model.header;
+    const auto box = [](float x, float y, float z) { return nlohmann::json::array({x, y, z}); };
+    printJsonLine({
+        {"path", path},
+        {"version", formatC("%i.%i", h.versionMajor, h.versionMinor)},
+        {"vertices", std::uint32_t(h.vertexCount)},
+        {"vertex_size", std::uint32_t(h.vertexSize)},
+        {"surfaces", std::uint32_t(h.surfaceCount)},
+        {"type", model.surfaces.empty() ? 0u : std::uint32_t(model.surfaces[0].primitiveType)},
+        {"min", box(h.boundsMin[0], h.boundsMin[1], h.boundsMin[2])},
+        {"max", box(h.boundsMax[0], h.boundsMax[1], h.boundsMax[2])},
+        {"triangles", model.triangleTotal},
+    });
 }
 
 // Loads the model named by the arguments; false after reporting why not.
@@ -61,7 +81,8 @@ bool loadModel(const Arguments& parsed, TriModel& model) {
 
 int runInfo(const std::vector<std::string>& args) {
     Arguments parsed;
-    if (auto status = parseCommand(args, {{"--game", false}}, kInfoUsage, parsed))
+    if (auto status =
+            parseCommand(args, {{"--game", false}, {"--json", false, true}}, kInfoUsage, parsed))
         return *status;
     if (parsed.positional.size() != 1) {
         return usageError(
@@ -72,7 +93,10 @@ int runInfo(const std::vector<std::string>& args) {
         std::fputs("Model not loaded\n", stderr);
         return kExitFailed;
     }
-    printFigures(model);
+    if (parsed.has("--json"))
+        printFiguresJson(parsed.positional[0], model);
+    else
+        printFigures(model);
     return kExitOk;
 }
 

@@ -5,17 +5,20 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/GameFolder.h"
+#include "cli/JsonOutput.h"
+#include "util/Platform.h"
 
 namespace vestrel::cli {
 
 namespace {
 
 constexpr const char* kListUsage =
-    "usage: vestrel-cli list GAMEDIR\n"
+    "usage: vestrel-cli list GAMEDIR [--json]\n"
     "\n"
     "Lists every file of the .stuff archives in GAMEDIR, one line per file in\n"
     "index order: the index, a tab, the size in bytes, a tab, the path.\n"
-    "Exits with 1 when an archive could not be read whole.\n";
+    "Exits with 1 when an archive could not be read whole.\n"
+    "  --json  one JSON object per file and line: index, size, path, archive\n";
 
 // The listing's lines, gathered and written to stdout in large blocks.
 class Listing {
@@ -30,6 +33,16 @@ public:
         *p++ = '\t';
         text_.append(numbers, p);
         text_ += path;
+        text_ += '\n';
+        if (text_.size() >= kBlockSize)
+            flush();
+    }
+
+    void addJson(std::size_t index, std::uint32_t size, const std::string& path,
+                 const std::string& archive) {
+        const nlohmann::json line = {
+            {"index", index}, {"size", size}, {"path", path}, {"archive", archive}};
+        text_ += line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         text_ += '\n';
         if (text_.size() >= kBlockSize)
             flush();
@@ -62,7 +75,7 @@ private:
 // its entries, and names are decoded and normalised as it does.
 int runList(const std::vector<std::string>& args) {
     Arguments parsed;
-    if (auto status = parseCommand(args, {}, kListUsage, parsed))
+    if (auto status = parseCommand(args, {{"--json", false, true}}, kListUsage, parsed))
         return *status;
     if (parsed.positional.size() != 1)
         return usageError("list takes one GAMEDIR", kListUsage);
@@ -80,10 +93,15 @@ int runList(const std::vector<std::string>& args) {
             ++damaged;
             continue;
         }
+        const std::string archiveName = platform::utf8Of(platform::fsPath(archivePath).filename());
+        const bool json = parsed.has("--json");
         const ArchiveDirectoryScan scan =
             scanArchiveDirectory(archive.bytes(), [&](const ArchiveRecord& record) {
-                listing.add(index++, record.size,
-                            normaliseArchivePath(decodeName(record.name, names)));
+                std::string path = normaliseArchivePath(decodeName(record.name, names));
+                if (json)
+                    listing.addJson(index++, record.size, path, archiveName);
+                else
+                    listing.add(index++, record.size, path);
             });
         if (reportIfCutShort(archivePath, scan))
             ++damaged;

@@ -36,6 +36,10 @@ constexpr const char* kUsage =
     "  texture-import IMAGE OUT.dds [--like ORIGINAL.dds] [--format F] [--mipmaps M]\n"
     "                                    convert a PNG, TGA, BMP or JPEG image to .dds\n"
     "  apply GAMEDIR MODFOLDER           put every file of a mod folder into the archives\n"
+    "  diff OLD NEW                      what differs between two game folders or archives\n"
+    "  diff GAMEDIR --original           ... between the archives and their originals\n"
+    "  revert GAMEDIR ENTRYPATH...|--all put files back as the originals hold them\n"
+    "  check GAMEDIR                     read every archive and file, naming the damaged\n"
 #ifdef VESTREL_HAVE_RENDER
     "  render MODEL OUT.png [--game GAMEDIR] [--size WxH] [OPTION...]\n"
     "                                    draw a model as the preview shows it\n"
@@ -60,7 +64,8 @@ constexpr Command kCommands[] = {
     {"pack", vestrel::cli::runPack},       {"replace", vestrel::cli::runReplace},
     {"add", vestrel::cli::runAdd},         {"remove", vestrel::cli::runRemove},
     {"import", vestrel::cli::runImport},   {"texture-import", vestrel::cli::runTextureImport},
-    {"apply", vestrel::cli::runApply},
+    {"apply", vestrel::cli::runApply},     {"diff", vestrel::cli::runDiff},
+    {"revert", vestrel::cli::runRevert},   {"check", vestrel::cli::runCheck},
 #ifdef VESTREL_HAVE_RENDER
     {"render", vestrel::cli::runRender},   {"render-all", vestrel::cli::runRenderAll},
 #endif

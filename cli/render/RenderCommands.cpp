@@ -44,6 +44,7 @@ constexpr const char* kRenderUsage =
 constexpr const char* kRenderAllUsage =
     "usage: vestrel-cli render-all GAMEDIR DEST [--size WxH] [--yaw DEG] [--pitch DEG]\n"
     "                              [--light DEG] [--wire] [--transparent] [--jobs N]\n"
+    "                              [--json]\n"
     "\n"
     "Draws every .tri model of the .stuff archives in GAMEDIR as a PNG file under\n"
     "the folder DEST (created when missing), in the archives' folders, as the\n"
@@ -51,6 +52,8 @@ constexpr const char* kRenderAllUsage =
     "  --size, --yaw, --pitch, --light, --wire, --transparent\n"
     "              as for render (default 512x512)\n"
     "  --jobs N    models drawn at the same time (default: one per core)\n"
+    "  --json      one JSON object per model and line (path, output, ok, and\n"
+    "              error when it failed), then a summary object\n"
     "A model that fails is named with its reason and the others go on; the exit\n"
     "status is 1 when any failed.\n";
 
@@ -190,7 +193,7 @@ int runRender(const std::vector<std::string>& args) {
 
 int runRenderAll(const std::vector<std::string>& args) {
     Arguments parsed;
-    const auto specs = withPictureOptions({{"--jobs", false}});
+    const auto specs = withPictureOptions({{"--jobs", false}, {"--json", false, true}});
     if (auto status = parseCommand(args, specs, kRenderAllUsage, parsed))
         return *status;
     if (parsed.positional.size() != 2)
@@ -233,6 +236,8 @@ int runRenderAll(const std::vector<std::string>& args) {
     };
     const BatchReport result = runBatch(archives, plan, makeWriter, destination, jobs, progress);
     bar.clear();
+    if (parsed.has("--json"))
+        return reportBatchJson(plan, result, damaged, destination, ".png");
     return reportBatch(
         plan, result, damaged,
         formatC("rendered %zu of %zu models as PNG", result.written, plan.models.size()));

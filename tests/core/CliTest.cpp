@@ -26,16 +26,10 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 
 using CliRun = test::ProgramRun;
+using test::lines;
 using test::readFile;
 using test::readText;
 using test::writeFile;
-
-std::vector<std::string> lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
 
 class CliTest : public ::testing::Test {
 protected:
@@ -537,6 +531,15 @@ std::vector<CommandUsage> commandUsages(const std::string& game) {
           {game, "Models.stuff", "x.txt", "new.txt", "--separator", ":"},
           {game, "Models.stuff", "x.txt", "new.txt", "--bogus"}}},
         {"remove", {{}, {game}, {game, m, "extra"}, {game, m, "--bogus"}}},
+        {"diff",
+         {{},
+          {game},
+          {game, game, game},
+          {game, "--original", game},
+          {game, game, "--jobs", "0"},
+          {game, game, "--bogus"}}},
+        {"revert", {{}, {game}, {game, "--all", m}, {game, m, "--bogus"}}},
+        {"check", {{}, {game, game}, {game, "--jobs", "x"}, {game, "--json=1"}}},
         {"import",
          {{},
           {"model.glb"},

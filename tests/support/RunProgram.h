@@ -24,10 +24,19 @@
 #endif
 
 #include <cerrno>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace vestrel::test {
+
+// What a program printed, line by line, without the line ends.
+inline std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
 
 struct ProgramRun {
     int status = -1;
