@@ -43,19 +43,21 @@ TEST(EntryFilter, SubstringOrGlobIgnoringCase) {
 }
 
 // A glob's work grows with pattern length times path length, never with the
-// ways its stars could split the path: a matcher that tries every split takes
-// some 200^4 / 24 steps over the first row, and one that tries every split
-// of the last star alone stays within the bound.
+// ways its stars could split the path. Paths of 40 letters keep a matcher
+// that tries every split quick enough to fail here instead of hanging: it
+// takes nearly a million steps over the first row, a thousand times the
+// bound (and most of a minute over the 200 letters above, for the right
+// answer).
 TEST(EntryFilter, GlobWorkStaysWithinPatternTimesPath) {
-    const std::string as(200, 'a');
+    const std::string as(40, 'a');
     const struct {
         const char* pattern;
         std::string path;
         bool matches;
     } cases[] = {
         {"*a*a*a*a*b", as, false},
-        {"*a*a*a*a*a*a*a*a*a*b", as + "/" + as, false},  // the path, then the name
-        {"*?*?*?*?*?*b", as, false},
+        {"*a*a*a*a*b", as + "/" + as, false},  // the path, then the name
+        {"*?*?*?*?*b", as, false},
         {"a*a*a*a*a", as, true},
         {"*a*a*a*a*ab", as + "ab", true},
     };
