@@ -19,10 +19,12 @@ bool sameFolded(char a, char b) {
 // The glob against all of text. On a mismatch after a '*', the star takes
 // one more character and matching resumes: no backtracking beyond the last
 // star, so the cost stays within pattern length x text length.
-bool globMatches(std::string_view pattern, std::string_view text) {
+bool globMatches(std::string_view pattern, std::string_view text, std::size_t* steps) {
     std::size_t p = 0, t = 0;
     std::size_t star = std::string_view::npos, resume = 0;
     while (t < text.size()) {
+        if (steps)
+            ++*steps;
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             resume = t;
@@ -48,16 +50,16 @@ EntryFilter::EntryFilter(std::string_view text) {
     glob_ = pattern_.find_first_of("*?") != std::string::npos;
 }
 
-bool EntryFilter::matches(std::string_view path) const {
+bool EntryFilter::matches(std::string_view path, std::size_t* steps) const {
     if (pattern_.empty())
         return true;
     if (!glob_)
         return std::search(path.begin(), path.end(), pattern_.begin(), pattern_.end(),
                            sameFolded) != path.end();
-    if (globMatches(pattern_, path))
+    if (globMatches(pattern_, path, steps))
         return true;
     std::size_t slash = path.find_last_of("/\\");
-    return slash != std::string_view::npos && globMatches(pattern_, path.substr(slash + 1));
+    return slash != std::string_view::npos && globMatches(pattern_, path.substr(slash + 1), steps);
 }
 
 std::vector<std::uint32_t> filterEntries(const std::vector<ArchiveEntry>& entries,

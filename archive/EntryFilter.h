@@ -20,7 +20,10 @@ public:
 
     bool empty() const { return pattern_.empty(); }
     bool isGlob() const { return glob_; }
-    bool matches(std::string_view path) const;
+    // steps, when given, grows by the characters a glob compared: for each
+    // of its two tries (the path, the file name) at most about
+    // (pattern length + 1) x (path length + 1), whatever the pattern.
+    bool matches(std::string_view path, std::size_t* steps = nullptr) const;
 
 private:
     std::string pattern_;  // folded

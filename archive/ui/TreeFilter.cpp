@@ -175,7 +175,18 @@ void TreeFilter::workerLoop() {
                 this, [this, g = request.generation, result] { showResult(g, result); },
                 Qt::QueuedConnection);
         }
+        if (afterSearch_) {
+            const std::function<void()> hook = afterSearch_;
+            hold.unlock();
+            hook();
+            hold.lock();
+        }
     }
+}
+
+void TreeFilter::setAfterSearch(std::function<void()> hook) {
+    std::lock_guard<std::mutex> hold(lock_);
+    afterSearch_ = std::move(hook);
 }
 
 void TreeFilter::showResult(std::uint64_t generation, std::shared_ptr<FilteredTree> result) {

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -69,6 +70,11 @@ public:
     // True once the result for the field's current text is shown.
     bool settled() const { return shownGeneration_ == generation_; }
 
+    // Called on the worker, with no lock held, each time a search is over
+    // and its result sent to the window (or dropped as out of date): a test
+    // holds the worker there to let keys arrive before the result does.
+    void setAfterSearch(std::function<void()> hook);
+
 private:
     struct Request {
         std::string text;
@@ -105,6 +111,7 @@ private:
     std::condition_variable wake_;
     std::optional<Request> next_;
     bool busy_ = false, quit_ = false;
+    std::function<void()> afterSearch_;
     std::atomic<bool> cancel_{false};
     std::thread worker_;
 };

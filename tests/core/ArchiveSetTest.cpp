@@ -2,6 +2,7 @@
 
 #include "archive/ArchiveSet.h"
 #include "support/ArchiveBuilder.h"
+#include "support/NameSamples.h"
 #include "support/Required.h"
 
 namespace vestrel {
@@ -136,28 +137,22 @@ TEST(ArchiveDirectory, NormalisesOnlyCapitalsAndBackslashes) {
 // stored bytes stay where the archive has them.
 TEST(ArchiveSet, NamesAreDecodedInTheSetsCodePage) {
     TempDir dir;
-    const std::string stored = "Mapy\\\xa3\xf3\x64\x9f.tri";  // Mapy\Łódź.tri in 1250
+    const std::string stored = test::kMapyLodzBytes + ".tri";
     writeFile(dir / "a.stuff", stuffBytes({{stored, bytesOf("x")}, {"plain.txt", bytesOf("y")}}));
-    struct Case {
-        CodePage page;
-        const char* path;
-    } cases[] = {
-        {kDefaultCodePage, "mapy/Łódź.tri"},
-        {CodePage::Windows1252, "mapy/£ódŸ.tri"},
-        {CodePage::Utf8, "mapy/\ufffd\ufffdd\ufffd.tri"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(codePageName(c.page)));
+    for (CodePage page : {kDefaultCodePage, CodePage::Windows1252, CodePage::Utf8}) {
+        SCOPED_TRACE(std::string(codePageName(page)));
+        const std::string path = test::mapyLodzPath(page) + ".tri";
         ArchiveSet set;
-        set.setNameCodePage(c.page);
+        set.setNameCodePage(page);
         set.openFolder(dir.path());
         ASSERT_EQ(set.entries().size(), 2u);
-        EXPECT_EQ(set.entries()[0].path, c.path);
+        EXPECT_EQ(set.entries()[0].path, path);
         EXPECT_EQ(set.entries()[1].path, "plain.txt");
         ByteSpan name = ArchiveSet::storedName(set.entries()[0]);
         EXPECT_EQ(std::string(name.begin(), name.end()), stored);
-        EXPECT_EQ(set.findEntry(c.path), 0);
+        EXPECT_EQ(set.findEntry(path), 0);
     }
+    EXPECT_EQ(test::mapyLodzPath(kDefaultCodePage), "mapy/Łódź");
 }
 
 // --- reading entries ----------------------------------------------------------

@@ -14,6 +14,7 @@
 #include "archive/ArchiveSet.h"
 #include "model/TriModel.h"
 #include "support/ArchiveBuilder.h"
+#include "support/NameSamples.h"
 #include "support/Required.h"
 #include "support/RunProgram.h"
 #include "support/TestPaths.h"
@@ -104,23 +105,24 @@ TEST_F(CliTest, DamagedArchivesAreNamedAndFailTheCommand) {
 TEST_F(CliTest, ArchiveNamesAreDecodedForOutputMatchingAndDisk) {
     fs::path game = scratch_ / "game";
     fs::create_directories(game);
-    writeFile(game / "a.stuff", test::stuffBytes({{"Mapy\\\xa3\xf3\x64\x9f.txt", {'L'}},
+    writeFile(game / "a.stuff", test::stuffBytes({{test::kMapyLodzBytes + ".txt", {'L'}},
                                                   {"caf\xe9\\menu.txt", {'c'}}}));
     struct Case {
         std::vector<std::string> names;
-        std::string listed;
+        CodePage page;
     } cases[] = {
-        {{}, "0\t1\tmapy/Łódź.txt\n1\t1\tcafé/menu.txt\n"},
-        {{"--names", "cp1252"}, "0\t1\tmapy/£ódŸ.txt\n1\t1\tcafé/menu.txt\n"},
-        {{"--names=utf-8"}, "0\t1\tmapy/\ufffd\ufffdd\ufffd.txt\n1\t1\tcaf\ufffd/menu.txt\n"},
+        {{}, kDefaultCodePage},
+        {{"--names", "cp1252"}, CodePage::Windows1252},
+        {{"--names=utf-8"}, CodePage::Utf8},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.listed);
+        SCOPED_TRACE(std::string(codePageName(c.page)));
         std::vector<std::string> args = {"list", game.string()};
         args.insert(args.end(), c.names.begin(), c.names.end());
         CliRun r = run(args);
         EXPECT_EQ(r.status, 0) << r.err;
-        EXPECT_EQ(r.out, c.listed);
+        EXPECT_EQ(r.out, "0\t1\t" + test::mapyLodzPath(c.page) + ".txt\n1\t1\t" +
+                             decodeName("caf\xe9", c.page) + "/menu.txt\n");
     }
     fs::path dest = scratch_ / "out";
     CliRun file = run({"extract", game.string(), dest.string(), "MAPY/Łódź.txt"});

@@ -65,55 +65,7 @@ std::vector<std::uint8_t> palette() {
 
 }  // namespace
 
-TEST(DdsImage, Dxt1ColoursAndItsTransparentEntry) {
-    // Indices: pixel 0 takes c0, pixel 1 c1, the rest c0.
-    auto opaque = parseDds(dds(4, 4, kFourCC, "DXT1", 8, colourBlock(0xF800, 0x001F, 0x4)));
-    ASSERT_TRUE(opaque);
-    EXPECT_EQ(opaque->format, DdsImage::Format::Dxt1);
-    EXPECT_EQ(opaque->level0.size(), 8u);
-    auto rgba = decodeToRgba(*opaque);
-    ASSERT_TRUE(rgba);
-    EXPECT_EQ(pixel(*rgba, 0), kRed);
-    EXPECT_EQ(pixel(*rgba, 1), kBlue);
-    EXPECT_EQ(pixel(*rgba, 15), kRed);
-
-    // c0 <= c1: three colours, index 2 the mean, index 3 transparent black.
-    auto three = parseDds(dds(4, 4, kFourCC, "DXT1", 8, colourBlock(0x001F, 0xF800, 0xE)));
-    rgba = decodeToRgba(*three);
-    EXPECT_EQ(pixel(*rgba, 0), (Px{127, 0, 127, 255}));
-    EXPECT_EQ(pixel(*rgba, 1), (Px{0, 0, 0, 0}));
-}
-
-TEST(DdsImage, Dxt3AndDxt5Alpha) {
-    std::vector<std::uint8_t> explicitAlpha{0x0F, 0xF0, 0, 0, 0, 0, 0, 0};  // 255, 0, 0, 255
-    auto block = explicitAlpha;
-    auto colours = colourBlock(0xF800, 0xF800, 0);
-    block.insert(block.end(), colours.begin(), colours.end());
-    for (const char* code : {"DXT3", "DXT2"}) {
-        auto image = parseDds(dds(4, 4, kFourCC, code, 16, block));
-        ASSERT_TRUE(image) << code;
-        EXPECT_EQ(image->format, DdsImage::Format::Dxt3);
-        auto rgba = decodeToRgba(*image);
-        EXPECT_EQ((*rgba)[3], 255);
-        EXPECT_EQ((*rgba)[7], 0);
-        EXPECT_EQ((*rgba)[15], 255);
-    }
-
-    // a0 = 200 > a1 = 100: index 0 -> 200, 1 -> 100, 2 -> (6*200+100)/7.
-    std::vector<std::uint8_t> interpolated{200, 100, 0b10'001'000, 0, 0, 0, 0, 0};
-    interpolated.insert(interpolated.end(), colours.begin(), colours.end());
-    for (const char* code : {"DXT5", "DXT4"}) {
-        auto image = parseDds(dds(4, 4, kFourCC, code, 16, interpolated));
-        ASSERT_TRUE(image) << code;
-        EXPECT_EQ(image->format, DdsImage::Format::Dxt5);
-        auto rgba = decodeToRgba(*image);
-        EXPECT_EQ((*rgba)[3], 200);
-        EXPECT_EQ((*rgba)[7], 100);
-        EXPECT_EQ((*rgba)[11], 185);
-    }
-}
-
-// The first four pixels take colour indices 0, 1, 2 and 3. Only DXT1 has the
+// Each row of pixels takes colour indices 0, 1, 2 and 3. Only DXT1 has the
 // three-colour mode, chosen when c0 <= c1 (equal colours included); DXT3 and
 // DXT5 always interpolate four colours, their alpha coming from its own half.
 TEST(DdsImage, ColourTableOfEachBlockKind) {
@@ -123,65 +75,155 @@ TEST(DdsImage, ColourTableOfEachBlockKind) {
     struct Case {
         const char* name;
         const char* fourCC;
+        DdsImage::Format format;
         std::uint16_t c0, c1;
-        std::vector<Px> expected;  // pixels 0 to 3
+        std::vector<Px> expected;  // indices 0 to 3
     };
+    using F = DdsImage::Format;
     const Case cases[] = {
         {"DXT1 c0 > c1: four colours",
          "DXT1",
+         F::Dxt1,
          red,
          blue,
          {kRed, kBlue, {170, 0, 85, 255}, {85, 0, 170, 255}}},
         {"DXT1 c0 < c1: three colours and clear",
          "DXT1",
+         F::Dxt1,
          blue,
          red,
          {kBlue, kRed, {127, 0, 127, 255}, kClear}},
         {"DXT1 c0 == c1: three colours and clear",
          "DXT1",
+         F::Dxt1,
          green,
          green,
          {kGreen, kGreen, kGreen, kClear}},
         {"DXT3 c0 < c1: four colours",
          "DXT3",
+         F::Dxt3,
          blue,
          red,
          {kBlue, kRed, {85, 0, 170, 255}, {170, 0, 85, 255}}},
-        {"DXT3 c0 == c1: four colours", "DXT3", green, green, {kGreen, kGreen, kGreen, kGreen}},
+        {"DXT3 c0 == c1: four colours",
+         "DXT3",
+         F::Dxt3,
+         green,
+         green,
+         {kGreen, kGreen, kGreen, kGreen}},
         {"DXT5 c0 < c1: four colours",
          "DXT5",
+         F::Dxt5,
          blue,
          red,
          {kBlue, kRed, {85, 0, 170, 255}, {170, 0, 85, 255}}},
-        {"DXT5 c0 == c1: four colours", "DXT5", green, green, {kGreen, kGreen, kGreen, kGreen}},
+        {"DXT5 c0 == c1: four colours",
+         "DXT5",
+         F::Dxt5,
+         green,
+         green,
+         {kGreen, kGreen, kGreen, kGreen}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::uint8_t> block;
-        if (std::string(c.fourCC) != "DXT1")
-            block = std::string(c.fourCC) == "DXT3" ? opaqueAlpha3 : opaqueAlpha5;
-        const auto colours = colourBlock(c.c0, c.c1, 0xE4);
+        if (c.format != F::Dxt1)
+            block = c.format == F::Dxt3 ? opaqueAlpha3 : opaqueAlpha5;
+        const auto colours = colourBlock(c.c0, c.c1, 0xE4E4E4E4);
         block.insert(block.end(), colours.begin(), colours.end());
         auto image = parseDds(dds(4, 4, kFourCC, c.fourCC, std::uint32_t(block.size()), block));
         ASSERT_TRUE(image);
+        EXPECT_EQ(image->format, c.format);
+        EXPECT_EQ(image->level0.size(), block.size());
         auto rgba = decodeToRgba(*image);
         ASSERT_TRUE(rgba);
-        for (std::size_t k = 0; k < 4; ++k) EXPECT_EQ(pixel(*rgba, k), c.expected[k]) << k;
+        for (std::size_t k = 0; k < 16; ++k) EXPECT_EQ(pixel(*rgba, k), c.expected[k % 4]) << k;
     }
 }
 
+// DXT3 holds 4 bits of alpha per pixel; DXT5 two alphas and 3-bit indices
+// into the eight they make: six between them when a0 > a1, else four between
+// them and then 0 and 255. DXT2 and DXT4 read as DXT3 and DXT5.
+TEST(DdsImage, AlphaOfEachBlockKind) {
+    std::vector<std::uint8_t> explicitAlpha;  // pixel k: alpha k * 17
+    for (int k = 0; k < 16; k += 2) explicitAlpha.push_back(std::uint8_t(k | (k + 1) << 4));
+    const auto interpolated = [](std::uint8_t a0, std::uint8_t a1) {  // pixel k: index k % 8
+        std::vector<std::uint8_t> block{a0, a1, 0, 0, 0, 0, 0, 0};
+        for (int k = 0; k < 16; ++k) {
+            const int bit = 16 + 3 * k;
+            block[bit / 8] |= std::uint8_t((k % 8) << (bit % 8));
+            if (bit % 8 > 5)
+                block[bit / 8 + 1] |= std::uint8_t((k % 8) >> (8 - bit % 8));
+        }
+        return block;
+    };
+    std::vector<int> ramp;
+    for (int k = 0; k < 16; ++k) ramp.push_back(k * 17);
+    const std::vector<int> eight{200, 100, 185, 171, 157, 142, 128, 114};
+    const std::vector<int> six{100, 200, 120, 140, 160, 180, 0, 255};
+    const std::vector<int> same{50, 50, 50, 50, 50, 50, 0, 255};
+    struct Case {
+        const char* name;
+        const char* fourCC;
+        DdsImage::Format format;
+        std::vector<std::uint8_t> alphaBlock;
+        std::vector<int> expected;  // pixel k takes expected[k % size]
+    };
+    using F = DdsImage::Format;
+    const Case cases[] = {
+        {"DXT3 four bits each", "DXT3", F::Dxt3, explicitAlpha, ramp},
+        {"DXT2 as DXT3", "DXT2", F::Dxt3, explicitAlpha, ramp},
+        {"DXT5 a0 > a1: eight alphas", "DXT5", F::Dxt5, interpolated(200, 100), eight},
+        {"DXT4 as DXT5", "DXT4", F::Dxt5, interpolated(200, 100), eight},
+        {"DXT5 a0 < a1: six alphas, 0 and 255", "DXT5", F::Dxt5, interpolated(100, 200), six},
+        {"DXT5 a0 == a1: six alphas, 0 and 255", "DXT5", F::Dxt5, interpolated(50, 50), same},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::uint8_t> block = c.alphaBlock;
+        const auto colours = colourBlock(0xF800, 0xF800, 0);
+        block.insert(block.end(), colours.begin(), colours.end());
+        auto image = parseDds(dds(4, 4, kFourCC, c.fourCC, 16, block));
+        ASSERT_TRUE(image);
+        EXPECT_EQ(image->format, c.format);
+        auto rgba = decodeToRgba(*image);
+        ASSERT_TRUE(rgba);
+        for (std::size_t k = 0; k < 16; ++k)
+            EXPECT_EQ((*rgba)[k * 4 + 3], c.expected[k % c.expected.size()]) << k;
+    }
+}
+
+// Blocks on the right and bottom edges stick out of the image: each pixel
+// takes its own block's colour, and nothing of a block lands past the row's
+// end (where it would wrap to the next row's first pixels).
 TEST(DdsImage, BlocksCutAtTheImageEdge) {
-    // 5 x 3 takes 2 x 1 blocks; the second block's first column is pixel 4.
-    auto data = colourBlock(0xF800, 0xF800, 0);
-    auto blue = colourBlock(0x001F, 0x001F, 0);
-    data.insert(data.end(), blue.begin(), blue.end());
-    auto image = parseDds(dds(5, 3, kFourCC, "DXT1", 16, data));
-    ASSERT_TRUE(image);
-    auto rgba = decodeToRgba(*image);
-    ASSERT_EQ(rgba->size(), 5u * 3 * 4);
-    EXPECT_EQ(pixel(*rgba, 3), kRed);
-    EXPECT_EQ(pixel(*rgba, 4), kBlue);
-    EXPECT_EQ(pixel(*rgba, 14), kBlue);
+    const std::uint16_t colours[] = {0xF800, 0x07E0, 0x001F, 0xFFFF};
+    const Px expected[] = {kRed, {0, 255, 0, 255}, kBlue, {255, 255, 255, 255}};
+    // Blocks side by side and one above the other differ in colour.
+    const auto colourOf = [](std::size_t bx, std::size_t by) { return (bx + 2 * by) % 4; };
+    for (const auto& [width, height] :
+         {std::pair{5u, 5u}, {6u, 3u}, {9u, 2u}, {3u, 6u}, {1u, 1u}}) {
+        SCOPED_TRACE(std::to_string(width) + " x " + std::to_string(height));
+        const std::size_t blocksWide = (width + 3) / 4, blocksHigh = (height + 3) / 4;
+        std::vector<std::uint8_t> data;
+        for (std::size_t by = 0; by < blocksHigh; ++by) {
+            for (std::size_t bx = 0; bx < blocksWide; ++bx) {
+                const std::uint16_t c = colours[colourOf(bx, by)];
+                const auto block = colourBlock(c, c, 0);
+                data.insert(data.end(), block.begin(), block.end());
+            }
+        }
+        auto image =
+            parseDds(dds(width, height, kFourCC, "DXT1", std::uint32_t(data.size()), data));
+        ASSERT_TRUE(image);
+        auto rgba = decodeToRgba(*image);
+        ASSERT_TRUE(rgba);
+        ASSERT_EQ(rgba->size(), std::size_t(width) * height * 4);
+        for (std::size_t y = 0; y < height; ++y)
+            for (std::size_t x = 0; x < width; ++x)
+                EXPECT_EQ(pixel(*rgba, y * width + x), expected[colourOf(x / 4, y / 4)])
+                    << x << ", " << y;
+    }
 }
 
 TEST(DdsImage, PaletteEntriesCopiedUnchanged) {

@@ -19,6 +19,13 @@ struct KindCase {
 };
 
 TEST(EntryContent, KindByNameThenByBytes) {
+    // 200 bytes of text with one odd byte in the middle: one control
+    // character in 200 is within the share text may have, a zero byte never.
+    const auto textWith = [](char odd) {
+        std::string s(200, 'x');
+        s[100] = odd;
+        return s;
+    };
     const KindCase cases[] = {
         {"dds by name", "t/a.dds", "anything", ContentKind::Image},
         {"tri by name", "m/a.tri", "anything", ContentKind::Model},
@@ -30,6 +37,9 @@ TEST(EntryContent, KindByNameThenByBytes) {
                      6),
          ContentKind::Text},
         {"unknown name, a zero byte", "a.dat", std::string("text\0", 5), ContentKind::Binary},
+        {"unknown name, one control byte in long text", "a.dat", textWith('\x01'),
+         ContentKind::Text},
+        {"unknown name, one zero byte in long text", "a.dat", textWith('\0'), ContentKind::Binary},
         {"unknown name, many control bytes", "a.dat", "\x01\x02\x03 abc", ContentKind::Binary},
         {"empty file", "a.dat", "", ContentKind::Binary},
     };

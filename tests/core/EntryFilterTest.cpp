@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 #include "archive/EntryFilter.h"
@@ -38,6 +39,34 @@ TEST(EntryFilter, SubstringOrGlobIgnoringCase) {
     for (const FilterCase& c : cases) {
         EntryFilter filter(c.text);
         EXPECT_EQ(filter.matches(c.path), c.matches) << c.text << " on " << c.path;
+    }
+}
+
+// A glob's work grows with pattern length times path length, never with the
+// ways its stars could split the path. Paths of 40 letters keep a matcher
+// that tries every split quick enough to fail here instead of hanging: it
+// takes nearly a million steps over the first row, a thousand times the
+// bound (and most of a minute over the 200 letters above, for the right
+// answer).
+TEST(EntryFilter, GlobWorkStaysWithinPatternTimesPath) {
+    const std::string as(40, 'a');
+    const struct {
+        const char* pattern;
+        std::string path;
+        bool matches;
+    } cases[] = {
+        {"*a*a*a*a*b", as, false},
+        {"*a*a*a*a*b", as + "/" + as, false},  // the path, then the name
+        {"*?*?*?*?*b", as, false},
+        {"a*a*a*a*a", as, true},
+        {"*a*a*a*a*ab", as + "ab", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pattern);
+        std::size_t steps = 0;
+        EXPECT_EQ(EntryFilter(c.pattern).matches(c.path, &steps), c.matches);
+        EXPECT_GT(steps, 0u);
+        EXPECT_LE(steps, 2 * (std::strlen(c.pattern) + 1) * (c.path.size() + 1));
     }
 }
 

@@ -683,40 +683,10 @@ TEST(ModelImport, GltfListsStripsAndFansBecomeTrianglesFacingTheSameWay) {
     }
 }
 
-// assimp writes a .glb of its own from our OBJ; it imports with the faces it
-// has (the next test has the Khronos validator check the same files).
-TEST(ModelImport, AGlbWrittenByAssimpImportsWithItsFaceCount) {
-    VESTREL_LINUX_ONLY(VESTREL_LINUX_CHECKER);
-    VESTREL_REQUIRE(test::runCommand("command -v assimp").status == 0,
-                    "assimp on PATH (Debian package assimp-utils)");
-    ArchiveSet demo;
-    demo.openFolder(test::demoGameDir());
-    TempDir dir;
-    for (const char* path : {"models/ship/hull.tri", "models/crate.tri"}) {
-        TriModel original;
-        ASSERT_TRUE(original.loadFromEntry(demo.entries()[std::size_t(demo.findEntry(path))]));
-        ASSERT_TRUE(original.exportObj(1.0f, "m", dir.folder()));
-        test::ProgramRun r =
-            test::runProgram({"assimp", "export", "m.obj", "a.glb", "-fglb2"}, dir.path());
-        ASSERT_EQ(r.status, 0) << r.all();
-        const TriModel imported = importedFile(dir / "a.glb");
-        std::size_t faces = 0;
-        for (const auto& surface : facesOf(original)) faces += surface.size();
-        EXPECT_EQ(imported.triangleTotal, faces) << path;
-
-        // The command line prints each surface's texture and writes a loadable .tri.
-        r = test::runProgram({test::cliProgram(), "import", dir / "a.glb", dir / "a.tri"});
-        ASSERT_EQ(r.status, 0) << r.all();
-        EXPECT_NE(r.out.find("surface 0:"), std::string::npos) << r.out;
-        TriModel written;
-        EXPECT_TRUE(written.loadFromFile(dir / "a.tri"));
-        EXPECT_EQ(written.triangleTotal, faces);
-    }
-}
-
-// The outside writer's files are valid glTF, so the import above is checked
-// against files that follow the format, not one program's reading of it.
-TEST(ModelImport, KhronosValidatorFindsNoErrorInAssimpsGlb) {
+// assimp writes a .glb of its own from our OBJ: the Khronos validator finds
+// no error in it, so the import is checked against a file that follows the
+// format, not one program's reading of it; it imports with the faces it has.
+TEST(ModelImport, AGlbWrittenByAssimpIsValidAndImportsWithItsFaceCount) {
     VESTREL_LINUX_ONLY(VESTREL_LINUX_CHECKER);
     VESTREL_REQUIRE(test::runCommand("command -v assimp").status == 0,
                     "assimp on PATH (Debian package assimp-utils)");
@@ -729,10 +699,23 @@ TEST(ModelImport, KhronosValidatorFindsNoErrorInAssimpsGlb) {
         TriModel original;
         ASSERT_TRUE(original.loadFromEntry(demo.entries()[std::size_t(demo.findEntry(path))]));
         ASSERT_TRUE(original.exportObj(1.0f, "m", dir.folder()));
-        const test::ProgramRun r =
+        test::ProgramRun r =
             test::runProgram({"assimp", "export", "m.obj", "a.glb", "-fglb2"}, dir.path());
         ASSERT_EQ(r.status, 0) << r.all();
         EXPECT_GLTF_VALID(dir / "a.glb");
+
+        const TriModel imported = importedFile(dir / "a.glb");
+        std::size_t faces = 0;
+        for (const auto& surface : facesOf(original)) faces += surface.size();
+        EXPECT_EQ(imported.triangleTotal, faces);
+
+        // The command line prints each surface's texture and writes a loadable .tri.
+        r = test::runProgram({test::cliProgram(), "import", dir / "a.glb", dir / "a.tri"});
+        ASSERT_EQ(r.status, 0) << r.all();
+        EXPECT_NE(r.out.find("surface 0:"), std::string::npos) << r.out;
+        TriModel written;
+        EXPECT_TRUE(written.loadFromFile(dir / "a.tri"));
+        EXPECT_EQ(written.triangleTotal, faces);
     }
 }
 

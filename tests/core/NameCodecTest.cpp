@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <set>
 
 #include "util/NameCodec.h"
+
+#ifndef _WIN32
+#include <iconv.h>
+#endif
 
 namespace vestrel {
 namespace {
@@ -60,6 +66,108 @@ TEST(NameCodec, EveryByteOfASingleBytePageDecodesToADistinctCharacter) {
         }
     }
 }
+
+#ifndef _WIN32
+// The system's iconv, the reference the tables are checked against: every
+// byte of every page, and UTF-8's rules for each lead byte. (Windows has no
+// iconv; the tables are the same data there.)
+class Iconv {
+public:
+    Iconv(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+    ~Iconv() {
+        if (ready())
+            iconv_close(cd_);
+    }
+    Iconv(const Iconv&) = delete;
+    Iconv& operator=(const Iconv&) = delete;
+    bool ready() const { return cd_ != iconv_t(-1); }
+
+    // All of bytes converted, or nothing when iconv refuses any of them or
+    // they end inside a character.
+    std::optional<std::string> convert(std::string_view bytes) {
+        iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // a fresh start
+        std::string in(bytes), out(16 * bytes.size() + 16, '\0');
+        char* inAt = in.data();
+        char* outAt = out.data();
+        std::size_t inLeft = in.size(), outLeft = out.size();
+        if (iconv(cd_, &inAt, &inLeft, &outAt, &outLeft) == std::size_t(-1) || inLeft != 0)
+            return std::nullopt;
+        out.resize(out.size() - outLeft);
+        return out;
+    }
+
+private:
+    iconv_t cd_;
+};
+
+// Windows leaves a few bytes of its pages undefined, and iconv refuses them;
+// decodeName gives them the C1 character of the same number, as Windows does.
+TEST(NameCodec, EveryHighByteOfEachPageDecodesAsTheSystemsIconvDoes) {
+    const std::pair<CodePage, const char*> pages[] = {
+        {CodePage::Windows1250, "CP1250"}, {CodePage::Windows1251, "CP1251"},
+        {CodePage::Windows1252, "CP1252"}, {CodePage::Dos437, "CP437"},
+        {CodePage::Dos852, "CP852"},       {CodePage::Latin1, "ISO-8859-1"},
+    };
+    for (const auto& [page, charset] : pages) {
+        SCOPED_TRACE(std::string(codePageName(page)));
+        Iconv system("UTF-8", charset);
+        ASSERT_TRUE(system.ready()) << "iconv does not know " << charset;
+        int undefined = 0;
+        for (int b = 0x80; b < 0x100; ++b) {
+            const std::string byte(1, char(b));
+            std::optional<std::string> expected = system.convert(byte);
+            if (!expected) {
+                ++undefined;
+                ASSERT_LT(b, 0xA0) << "iconv refuses byte " << b;
+                expected = std::string{'\xc2', char(b)};  // U+0080 + (b - 0x80) in UTF-8
+            }
+            EXPECT_EQ(decodeName(byte, page), *expected) << "byte " << b;
+            EXPECT_EQ(encodeName(*expected, page), byte) << "byte " << b;
+        }
+        EXPECT_LE(undefined, 5);
+    }
+}
+
+// Every lead byte 0x80-0xFF with every second byte and each kind of rest:
+// decodeName passes what iconv takes as UTF-8 and puts U+FFFD for each byte
+// of the rest, restarting at the next byte. That covers overlong forms of
+// every length, surrogates and values past U+10FFFF, whose refusal hangs on
+// the first two bytes.
+TEST(NameCodec, Utf8AcceptsWhatTheSystemsIconvAccepts) {
+    Iconv system("UTF-32LE", "UTF-8");
+    ASSERT_TRUE(system.ready());
+    const auto reference = [&](std::string_view bytes) {
+        std::string out;
+        while (!bytes.empty()) {
+            std::size_t n = 1;
+            while (n <= std::min<std::size_t>(4, bytes.size()) &&
+                   !system.convert(bytes.substr(0, n)))
+                ++n;
+            if (n > std::min<std::size_t>(4, bytes.size())) {
+                out += "\ufffd";
+                n = 1;
+            } else {
+                out += bytes.substr(0, n);
+            }
+            bytes.remove_prefix(n);
+        }
+        return out;
+    };
+    int refused = 0;
+    for (int lead = 0x80; lead < 0x100; ++lead) {
+        for (int second = 0; second < 0x100; ++second) {
+            for (const char* rest : {"", "\x80", "\x80\x80", "\xbf\xbf\xbf", "z"}) {
+                const std::string bytes = std::string{char(lead), char(second)} + rest;
+                const std::string expected = reference(bytes);
+                refused += expected.starts_with("\ufffd");
+                ASSERT_EQ(decodeName(bytes, CodePage::Utf8), expected)
+                    << std::hex << lead << " " << second << " then " << rest;
+            }
+        }
+    }
+    EXPECT_GT(refused, 0);  // iconv checked, not waved through
+}
+#endif
 
 TEST(NameCodec, PagesByName) {
     EXPECT_EQ(codePageFromName("windows-1250"), CodePage::Windows1250);

@@ -293,13 +293,23 @@ TEST(TriModel, LargeModelCopiesMovesAndGrowsSafely) {
     expectSameModel(moved, expected);
 
     TriangleList& first = moved.surfaceTriangles[0];
-    const auto block = first.get_allocator().block();
+    const std::weak_ptr<ModelBlock> triangleBlock = first.get_allocator().block();
+    const std::weak_ptr<ModelBlock> vertexBlock = moved.vertexData.get_allocator().block();
+    ASSERT_FALSE(triangleBlock.expired());
+    ASSERT_FALSE(vertexBlock.expired());
     first.push_back(TriTriangle{{1, 2, 3}});
-    EXPECT_FALSE(block->holds(first.data()));
+    EXPECT_FALSE(triangleBlock.lock()->holds(first.data()));
     EXPECT_EQ(first.size(), 200001u);
     EXPECT_EQ(first[199999].index[2], expected.surfaceTriangles[0][199999].index[2]);
     moved.vertexData.assign(10, 0xCD);
-    moved = TriModel();  // the block goes with the last list holding a piece of it
+    EXPECT_TRUE(vertexBlock.lock()->holds(moved.vertexData.data()));  // its own piece, reused
+    EXPECT_EQ(moved.vertexData, (VertexBytes(10, 0xCD)));
+    EXPECT_TRUE(triangleBlock.lock()->holds(moved.surfaceTriangles[1].data()));
+
+    // The blocks go with the last lists holding a piece of them.
+    moved = TriModel();
+    EXPECT_TRUE(triangleBlock.expired());
+    EXPECT_TRUE(vertexBlock.expired());
 }
 
 // --- damaged and hostile input ----------------------------------------------

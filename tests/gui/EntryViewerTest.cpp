@@ -189,28 +189,3 @@ TEST_F(EntryViewerTest, F3ViewsAndAFolderChangeLetsGoOfTheBytes) {
 
 }  // namespace
 }  // namespace vestrel
-
-namespace vestrel {
-namespace {
-
-// Pictures of the viewer on the demo folder for the README; only with
-// VESTREL_SCREENSHOT_DIR set (the demo folder comes from VESTREL_DEMO_DIR).
-TEST_F(EntryViewerTest, ScreenshotsForTheReadme) {
-    const QString shots = qEnvironmentVariable("VESTREL_SCREENSHOT_DIR");
-    const QString demo = qEnvironmentVariable("VESTREL_DEMO_DIR");
-    if (shots.isEmpty() || demo.isEmpty())
-        GTEST_SKIP() << "VESTREL_SCREENSHOT_DIR not set";
-    prompts.folders.push_back(demo.toStdString());
-    dialog.sendCommand(kCmdSetFolder);
-    EntryViewer& viewer = view("models/ship/hull_d.dds");
-    viewer.resize(640, 520);
-    viewer.textureView().setActualSize(false);
-    for (int i = 0; i < 10; ++i) QApplication::processEvents();
-    viewer.grab().save(shots + "/screenshot-texture-viewer.png");
-    view("sounds/waves.ogg");
-    for (int i = 0; i < 10; ++i) QApplication::processEvents();
-    viewer.grab().save(shots + "/screenshot-hex-view.png");
-}
-
-}  // namespace
-}  // namespace vestrel

@@ -7,6 +7,7 @@
 #include "app/GameFolder.h"
 #include "app/MainDialog.h"
 #include "resources/ResourceIds.h"
+#include "support/NameSamples.h"
 
 namespace vestrel {
 namespace {
@@ -189,20 +190,19 @@ TEST_F(MainDialogTest, TreeShowsTheCoreTreesTextsPicturesAndData) {
 // another code page; the tree shows them decoded, never byte by byte.
 TEST_F(MainDialogTest, TreeShowsNamesDecodedInTheChosenCodePage) {
     QTemporaryDir polish;
-    writeArchive(polish.filePath("a.stuff").toStdString(),
-                 {{"\xa3\xf3\x64\x9f\\\xb3\xb9ka.txt", "x"}});
+    const std::string file = "\xb3\xb9ka.txt";  // "łąka.txt" in Windows-1250
+    writeArchive(polish.filePath("a.stuff").toStdString(), {{test::kLodzBytes + "\\" + file, "x"}});
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope, "Vestrel", "Vestrel");
     struct Case {
         const char* setting;  // nullptr: none stored
-        const char* folder;
-        const char* file;
+        CodePage page;
     } cases[] = {
-        {nullptr, "Łódź", "łąka.txt - 0.00KB"},
-        {"klingon", "Łódź", "łąka.txt - 0.00KB"},
-        {"windows-1252", "£ódŸ", "³¹ka.txt - 0.00KB"},
+        {nullptr, kDefaultCodePage},
+        {"klingon", kDefaultCodePage},
+        {"windows-1252", CodePage::Windows1252},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.folder);
+        SCOPED_TRACE(c.setting ? c.setting : "none");
         if (c.setting)
             settings.setValue("Names", c.setting);
         else
@@ -214,8 +214,10 @@ TEST_F(MainDialogTest, TreeShowsNamesDecodedInTheChosenCodePage) {
         dialog.sendCommand(kCmdSetFolder);
         QAbstractItemModel* model = static_cast<QTreeView*>(dialog.control(kTree))->model();
         QModelIndex folder = model->index(0, 0);
-        EXPECT_EQ(folder.data().toString(), QString::fromUtf8(c.folder));
-        EXPECT_EQ(model->index(0, 0, folder).data().toString(), QString::fromUtf8(c.file));
+        EXPECT_EQ(folder.data().toString(),
+                  QString::fromStdString(decodeName(test::kLodzBytes, c.page)));
+        EXPECT_EQ(model->index(0, 0, folder).data().toString(),
+                  QString::fromStdString(decodeName(file, c.page) + " - 0.00KB"));
     }
     settings.remove("Names");
 }

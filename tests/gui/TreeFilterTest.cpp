@@ -4,14 +4,17 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTest>
 #include <QTreeView>
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "ModelWindowFixture.h"
-#include "app/GameFolder.h"
 #include "archive/ui/ArchiveTreeModel.h"
 #include "archive/ui/TreeFilter.h"
 
@@ -58,6 +61,10 @@ protected:
         auto* label = filter().field()->parentWidget()->findChild<QLabel*>();
         return label && label->isVisible() ? label->text().toStdString() : "";
     }
+    // Keys as the user presses them, into the field once it has the focus.
+    // Pressing runs no events: a result on its way arrives after the key.
+    void focusField() { ASSERT_TRUE(activateWithFocus(dialog.window(), filter().field())); }
+    void press(Qt::Key key) { QTest::keyClick(filter().field(), key); }
     void pressEscapeInField() {
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         dialog.preTranslateMessage({filter().field(), &press});
@@ -94,20 +101,93 @@ TEST_F(TreeFilterTest, ShowsMatchingFilesWithTheirFoldersExpanded) {
     }
 }
 
+// Two folders open, and the file picked in the filtered tree lies in only one
+// of them: selecting it reopens its own folder anyway, so the other shows
+// that the folders are brought back.
 TEST_F(TreeFilterTest, EmptyingBringsBackTheTreeAsItWas) {
-    const TreeItem models = dialog.archiveTree.folderItem("models");
     auto* view = static_cast<QTreeView*>(dialog.control(kTree));
-    view->expand(static_cast<ArchiveTreeModel&>(*view->model()).indexOf(models));
+    for (const char* folder : {"models", "models/ship"})
+        view->expand(static_cast<ArchiveTreeModel&>(*view->model())
+                         .indexOf(dialog.archiveTree.folderItem(folder)));
     const std::vector<std::string> before = visibleRows();
+    ASSERT_EQ(before.size(), 8u);  // models, ship, its three files, crate, broken, readme
 
-    type("crate");
+    focusField();
+    for (Qt::Key key : {Qt::Key_C, Qt::Key_R, Qt::Key_A, Qt::Key_T, Qt::Key_E}) press(key);
+    waitFor(filter());
+    ASSERT_EQ(filter().field()->text(), "crate");
+    ASSERT_EQ(countLine(), "1 of 6 files");
     dialog.selectTreeItem(kTree, dialog.shownTree().firstChild(
                                      dialog.shownTree().firstChild(kTreeRoot)));  // crate.tri
-    type("");
+    for (int i = 0; i < 5; ++i) press(Qt::Key_Backspace);
+    waitFor(filter());
+    EXPECT_EQ(filter().field()->text(), "");
     EXPECT_FALSE(filter().active());
     EXPECT_EQ(visibleRows(), before);
     EXPECT_EQ(countLine(), "");
     EXPECT_EQ(dialog.treeSelection(kTree), itemOf("models/crate.tri"));
+}
+
+// Holds the filter's worker once a search's result is on its way to the
+// window, until let go.
+class HeldWorker {
+public:
+    explicit HeldWorker(TreeFilter& filter) : filter_(filter), gate_(std::make_shared<Gate>()) {
+        filter_.setAfterSearch([gate = gate_] {
+            std::unique_lock<std::mutex> hold(gate->lock);
+            gate->held = true;
+            gate->changed.notify_all();
+            gate->changed.wait(hold, [&] { return gate->released; });
+        });
+    }
+    ~HeldWorker() {
+        filter_.setAfterSearch(nullptr);
+        letGo();
+    }
+    bool waitUntilHeld() {
+        std::unique_lock<std::mutex> hold(gate_->lock);
+        return gate_->changed.wait_for(hold, std::chrono::seconds(10), [&] { return gate_->held; });
+    }
+    void letGo() {
+        std::lock_guard<std::mutex> hold(gate_->lock);
+        gate_->released = true;
+        gate_->changed.notify_all();
+    }
+
+private:
+    struct Gate {
+        std::mutex lock;
+        std::condition_variable changed;
+        bool held = false, released = false;
+    };
+    TreeFilter& filter_;
+    std::shared_ptr<Gate> gate_;  // shared with the worker's hook
+};
+
+// A fast Backspace: the search for the first key is over and its result on
+// its way when the key empties the field. That result is for a text no
+// longer there: the whole tree stays, with no count under the field.
+TEST_F(TreeFilterTest, EmptyingTheFieldRetiresTheSearchUnderWay) {
+    const std::vector<std::string> before = visibleRows();
+    focusField();
+    {
+        HeldWorker worker(filter());
+        press(Qt::Key_C);
+        ASSERT_TRUE(worker.waitUntilHeld());
+        press(Qt::Key_Backspace);
+        EXPECT_EQ(filter().field()->text(), "");
+        worker.letGo();
+    }
+    for (int i = 0; i < 5; ++i) QApplication::processEvents();  // the result arrives
+    waitFor(filter());
+    EXPECT_FALSE(filter().active());
+    EXPECT_EQ(visibleRows(), before);
+    EXPECT_EQ(countLine(), "");
+
+    // The same key without the Backspace filters, so the key did reach it.
+    press(Qt::Key_C);
+    waitFor(filter());
+    EXPECT_EQ(countLine(), "2 of 6 files");
 }
 
 // At its smallest the window must not grow when the count line shows: that
@@ -208,39 +288,6 @@ TEST_F(TreeFilterTest, ANewFolderIsFilteredByTheSameText) {
     waitFor(filter());
     EXPECT_EQ(countLine(), "2 of 3 files");
     EXPECT_EQ(visibleRows().size(), 3u);  // a, a/b.tri, d.tri
-}
-
-}  // namespace
-}  // namespace vestrel
-
-namespace vestrel {
-namespace {
-
-// Not a check: with VESTREL_SCREENSHOT_DIR set, saves the README's picture of
-// the filtered tree (the demo folder, "*.dds", an enlarged window).
-TEST(TreeFilterScreenshot, FilteredDemoFolder) {
-    const QByteArray dir = qgetenv("VESTREL_SCREENSHOT_DIR"), demo = qgetenv("VESTREL_DEMO_DIR");
-    if (dir.isEmpty() || demo.isEmpty())
-        GTEST_SKIP() << "VESTREL_SCREENSHOT_DIR or VESTREL_DEMO_DIR is not set";
-    forgetWindowGeometry();
-    storeGameFolder(demo.toStdString());
-    MainDialog dialog;
-    ASSERT_TRUE(dialog.create(res::kMainDialog));
-    dialog.show();
-    dialog.window()->resize(dialog.window()->size() + QSize(260, 120));
-    dialog.loadModelFromEntry(dialog.archives.findEntry("models/ship/hull.tri"));
-    dialog.treeFilter()->field()->setText("*.dds");
-    waitFor(*dialog.treeFilter());
-    for (int i = 0; i < 50; ++i) {
-        QApplication::processEvents();
-        dialog.onIdle();
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_TRUE(
-        dialog.window()->grab().save(QString::fromLocal8Bit(dir) + "/screenshot-filter.png"));
-    dialog.sendCommand(res::kCancel);
-    forgetWindowGeometry();
-    forgetStoredFolder();
 }
 
 }  // namespace

@@ -1,0 +1,121 @@
+// Makes the README's pictures of the filtered tree and of the viewer on the
+// demo game folder: vestrel_readme_screenshots DEMO_DIR OUT_DIR, on a display
+// (scripts/readme-screenshots gives it a virtual one). Exits 1 when a picture
+// could not be made. Not a test: the tests check the window, this only
+// photographs it.
+#include <QApplication>
+#include <QLineEdit>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QWidget>
+#include <cstdio>
+#include <string>
+
+#include "app/AppModule.h"
+#include "app/GameFolder.h"
+#include "app/MainDialog.h"
+#include "archive/ui/EntryViewer.h"
+#include "archive/ui/TreeFilter.h"
+#include "model/ui/TextureView.h"
+#include "resources/ResourceIds.h"
+
+namespace {
+
+using namespace vestrel;
+
+// Runs the window's events and idle work for rounds x 20 ms, so that the
+// preview has turned a little and every view is painted.
+void settle(MainDialog& dialog, int rounds) {
+    for (int i = 0; i < rounds; ++i) {
+        QApplication::processEvents();
+        dialog.onIdle();
+        QThread::msleep(20);
+    }
+}
+
+// The tree item of an archive path (an entry's item has the entry's index + 1
+// as its data).
+TreeItem itemOf(const MainDialog& dialog, const std::string& path) {
+    const std::int32_t entry = dialog.archives.findEntry(path);
+    for (TreeItem i = 0; entry >= 0 && std::size_t(i) < dialog.archiveTree.size(); ++i)
+        if (dialog.archiveTree.node(i).data == std::uint32_t(entry) + 1)
+            return i;
+    return kNoItem;
+}
+
+bool save(QWidget* widget, const QString& file) {
+    if (!widget->grab().save(file)) {
+        std::fprintf(stderr, "readme screenshots: cannot write %s\n", qPrintable(file));
+        return false;
+    }
+    std::printf("%s\n", qPrintable(file));
+    return true;
+}
+
+// The filtered tree: "*.dds" over the demo folder, the ship open in the
+// preview, the window enlarged.
+bool filteredTree(MainDialog& dialog, const QString& out) {
+    dialog.window()->resize(dialog.window()->size() + QSize(260, 120));
+    dialog.loadModelFromEntry(dialog.archives.findEntry("models/ship/hull.tri"));
+    TreeFilter& filter = *dialog.treeFilter();
+    filter.field()->setText("*.dds");
+    for (int i = 0; i < 1000 && !filter.settled(); ++i) settle(dialog, 1);
+    settle(dialog, 50);
+    const bool saved = filter.settled() && save(dialog.window(), out + "/screenshot-filter.png");
+    filter.field()->clear();
+    settle(dialog, 5);
+    return saved;
+}
+
+// The viewer: a texture fitted into it, and a binary file as hex.
+bool viewer(MainDialog& dialog, const QString& out) {
+    const auto view = [&](const std::string& path) -> EntryViewer* {
+        const TreeItem item = itemOf(dialog, path);
+        if (item == kNoItem) {
+            std::fprintf(stderr, "readme screenshots: the demo folder has no %s\n", path.c_str());
+            return nullptr;
+        }
+        dialog.selectTreeItem(res::kTree, item);
+        dialog.sendCommand(res::kCmdView);
+        return dialog.viewer();
+    };
+    EntryViewer* texture = view("models/ship/hull_d.dds");
+    if (!texture)
+        return false;
+    texture->resize(640, 520);
+    texture->textureView().setActualSize(false);
+    settle(dialog, 10);
+    bool saved = save(texture, out + "/screenshot-texture-viewer.png");
+    EntryViewer* hex = view("sounds/waves.ogg");
+    if (!hex)
+        return false;
+    settle(dialog, 10);
+    return save(hex, out + "/screenshot-hex-view.png") && saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: vestrel_readme_screenshots DEMO_DIR OUT_DIR\n");
+        return 2;
+    }
+    QTemporaryDir config;  // the user's own settings are left alone
+    qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
+    QApplication application(argc, argv);
+    appModule().init();
+    const QString out = QString::fromLocal8Bit(argv[2]);
+    bool ok = storeGameFolder(argv[1]).ok();
+    {
+        MainDialog dialog;
+        ok = ok && dialog.create(res::kMainDialog);
+        if (ok) {
+            dialog.show();
+            ok = filteredTree(dialog, out) && ok;
+            ok = viewer(dialog, out) && ok;
+            dialog.sendCommand(res::kCancel);
+        }
+    }
+    appModule().term();
+    return ok ? 0 : 1;
+}
