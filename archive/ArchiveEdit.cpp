@@ -228,6 +228,7 @@ Status editArchives(std::vector<ArchiveChanges>& changes, bool backup) {
         }
     }
     return commitFrom(pending, 0, backup);
+}
 
 Status restoreArchive(const std::string& archivePath, const std::string& source) {
     ArchiveLock lock;
