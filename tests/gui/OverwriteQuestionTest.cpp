@@ -61,8 +61,9 @@ protected:
                 QTest::keyClick(w, Qt::Key_Escape);
             });
         }
+        EXPECT_TRUE(activateWithFocus(dialog.window(), dialog.control(kTree)));
         ModalSteps questions(std::move(steps));
-        QTest::keyClick(dialog.control(kTree), Qt::Key_U, Qt::ControlModifier);
+        QTest::keyClick(dialog.window()->windowHandle(), Qt::Key_U, Qt::ControlModifier);
         return asked;
     }
     std::string box() { return prompts.shown.empty() ? "" : prompts.shown.back().text; }
@@ -79,7 +80,7 @@ const std::string kHull = kModelGame[0].second, kHullD = kModelGame[1].second,
 // One file, written on the spot: each single answer.
 TEST_F(OverwriteTest, AFileThatIsThereIsReplacedOnlyWhenTheUserSaysSo) {
     there("readme.txt");
-    auto asked = unstuff({itemOf("readme.txt")}, {"Skip"});
+    auto asked = unstuff({itemOf("readme.txt")}, {"&Skip"});
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(asked[0], "This file is there already:\n" + out("readme.txt") +
                             "\n\nReplace it with the one from the archive?");
