@@ -155,7 +155,8 @@ private:
     std::string treeItemPath(TreeItem item) const;
     // The entry index of a file item, or -1.
     std::int32_t treeItemEntry(TreeItem item) const;
-    void exportModel(TriModel& source, const TextureSlots& slots);
+    // origin: where the model comes from (its name is offered as the file's).
+    void exportModel(TriModel& source, const TextureSlots& slots, const std::string& origin);
     bool finishModelLoad(const Status& loaded, const std::string& source);
     void showModelFigures(std::uint32_t firstSurfaceType);
     void refillTextureList();
@@ -176,11 +177,14 @@ private:
 };
 
 // The text of the box that ends "&Unstuff...": "Unstuffed done", and when
-// files failed, how many of how many and the first few of them.
-// With a destination (several items, or a cancelled run) it also says how
-// many files were written there and how many were not.
+// files failed, how many of how many and the first few of them; files
+// written with zeros for a damaged archive are named apart, once.
+// With a destination (several items, a cancelled run, files replaced or
+// skipped) it also says how many files were written there, replaced,
+// skipped and not written.
 std::string unstuffMessage(const ExtractionReport& report, const std::string& destination = {});
-// The status bar's line after "&Unstuff...": how many files went where.
+// The status bar's line after "&Unstuff...": how many files went where, and
+// the same counts and damaged files.
 std::string unstuffOutcome(const ExtractionReport& report, const std::string& destination);
 
 }  // namespace vestrel

@@ -54,6 +54,10 @@ public:
             dialog.selectNameFilter(filters[request.filterIndex - 1]);
         if (!request.folder.empty())
             dialog.setDirectory(QString::fromStdString(request.folder));
+        if (!request.defaultSuffix.empty())
+            dialog.setDefaultSuffix(QString::fromStdString(request.defaultSuffix));
+        if (!request.fileName.empty())
+            dialog.selectFile(QString::fromStdString(request.fileName));
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
             return std::nullopt;
         QString path = dialog.selectedFiles().first();

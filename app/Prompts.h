@@ -36,7 +36,9 @@ struct FileDialogRequest {
     std::vector<FileFilter> filters;
     int filterIndex = 1;  // the filter chosen at first, from 1
     bool overwritePrompt = true;
-    std::string folder;  // where the dialog opens; empty: the toolkit's choice
+    std::string folder;         // where the dialog opens; empty: the toolkit's choice
+    std::string fileName;       // the name it starts with; empty: none
+    std::string defaultSuffix;  // added to a name typed without an extension ("png")
 };
 
 struct FileDialogResult {

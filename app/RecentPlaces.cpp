@@ -92,6 +92,14 @@ std::string lastFolder(PlaceKind kind) {
     return value.typeId() == QMetaType::QString ? value.toString().toStdString() : std::string();
 }
 
+int lastExportFilter() {
+    return openSettings()->value("LastFolder/exportFilter", 0).toInt();
+}
+
+void rememberExportFilter(int filterIndex) {
+    openSettings()->setValue("LastFolder/exportFilter", filterIndex);
+}
+
 std::optional<FileDialogResult> pickFile(Dialog* owner, FileDialogRequest request, PlaceKind kind) {
     request.folder = lastFolder(kind);
     auto chosen = runFileDialog(owner, request);

@@ -35,6 +35,10 @@ enum class PlaceKind { Models, Exports, Extraction, Textures, GameFolder, Replac
 
 std::string lastFolder(PlaceKind kind);
 
+// The save dialog's filter used by the last export (from 1), 0 before any.
+int lastExportFilter();
+void rememberExportFilter(int filterIndex);
+
 // The prompts, opened in the last folder of kind; what is chosen becomes it
 // (a file's folder, or the folder itself).
 std::optional<FileDialogResult> pickFile(Dialog* owner, FileDialogRequest request, PlaceKind kind);

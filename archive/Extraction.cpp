@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string_view>
 #include <system_error>
+#include <unordered_set>
 
 #include "util/Platform.h"
 
@@ -195,12 +197,18 @@ std::vector<ExtractionItem> planExtraction(const ArchiveTree& tree,
     return plan;
 }
 
+std::size_t ExtractionReport::zeroFilled() const {
+    return std::size_t(std::count_if(failures.begin(), failures.end(),
+                                     [](const ExtractionFailure& f) { return f.zeroFilled; }));
+}
+
 ExtractionReport extractPlan(const ArchiveSet& archives, const std::vector<ExtractionItem>& plan,
                              const std::string& destination, const ExtractionProgress& progress,
-                             const std::atomic<bool>* cancel) {
+                             const std::atomic<bool>* cancel, const OverwriteCheck& overwrite) {
     const std::vector<ArchiveEntry>& entries = archives.entries();
     ExtractionReport report;
     report.files = plan.size();
+    std::unordered_set<std::string> writtenHere;  // kept only while asking
     for (std::size_t i = 0; i < plan.size(); ++i) {
         if (cancel != nullptr && cancel->load()) {
             report.notStarted = plan.size() - i;
@@ -214,11 +222,43 @@ ExtractionReport extractPlan(const ArchiveSet& archives, const std::vector<Extra
         const ArchiveEntry& entry = entries[item.entry];
         if (progress)
             progress(i, plan.size(), entry.path);
+        bool replacing = false;
+        if (overwrite && !destination.empty()) {
+            const std::string name = relativeName(entry, item.basePath, item.keepFolders);
+            std::string target = destination + name;
+            std::error_code ec;
+            if (unsafeReason(name).empty() && !writtenHere.contains(target) &&
+                std::filesystem::exists(
+                    std::filesystem::symlink_status(platform::fsPath(target), ec))) {
+                const OverwriteAnswer answer = overwrite(target);
+                if (answer == OverwriteAnswer::Cancel) {
+                    report.notStarted = plan.size() - i;
+                    break;
+                }
+                if (answer == OverwriteAnswer::Skip) {
+                    ++report.skipped;
+                    continue;
+                }
+                replacing = true;
+            }
+            writtenHere.insert(std::move(target));
+        }
         std::uint64_t written = 0;
         Status status = extractEntry(entry, destination, item.basePath, item.keepFolders, &written);
         report.bytes += written;
-        if (!status)
-            report.failures.push_back({entry.path, status.message()});
+        if (!status) {
+            ExtractionFailure failure{entry.path, status.message()};
+            const std::size_t held = ArchiveSet::seekEntry(entry).size();
+            if (held < entry.size && written == entry.size) {
+                failure.zeroFilled = true;
+                failure.held = held;
+                failure.size = entry.size;
+                report.replaced += replacing;
+            }
+            report.failures.push_back(std::move(failure));
+        } else if (replacing) {
+            ++report.replaced;
+        }
     }
     return report;
 }

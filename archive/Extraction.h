@@ -40,6 +40,10 @@ using ExtractionProgress =
 struct ExtractionFailure {
     std::string path;    // the entry's archive path
     std::string reason;  // what went wrong
+    // The file was written whole, with zeros in place of the held bytes'
+    // missing rest: the archive holds only held of its size bytes.
+    bool zeroFilled = false;
+    std::uint64_t held = 0, size = 0;
 };
 
 struct ExtractionReport {
@@ -47,9 +51,20 @@ struct ExtractionReport {
     std::uint64_t bytes = 0;  // bytes written
     std::vector<ExtractionFailure> failures;
     std::size_t notStarted = 0;  // files left alone because the run was cancelled
+    std::size_t replaced = 0;    // written over a file that was there (and counted as written)
+    std::size_t skipped = 0;     // left alone because a file was there
 
-    std::size_t written() const { return files - failures.size() - notStarted; }
+    // Files that reached the disk whole, damaged ones included.
+    std::size_t written() const {
+        return files - failures.size() - notStarted - skipped + zeroFilled();
+    }
+    std::size_t zeroFilled() const;
 };
+
+// What to do about a file that is there already (asked once per file).
+enum class OverwriteAnswer { Replace, Skip, Cancel };
+// Given the full path of a file that is there before the run wrote it.
+using OverwriteCheck = std::function<OverwriteAnswer(const std::string& target)>;
 
 // One file of an extraction run: the entry, and how its name is made under
 // the destination (see extractEntry).
@@ -67,11 +82,15 @@ std::vector<ExtractionItem> planExtraction(const ArchiveTree& tree,
 
 // Writes the planned files, reporting each one before it is written. When
 // cancel becomes true the run stops after the file being written; the rest
-// count as not started.
+// count as not started. With overwrite, a file that was there before the run
+// is written only when it answers Replace; Skip leaves it, Cancel stops the
+// run there (that file and the rest count as not started). A file this run
+// wrote itself (two entries of one path) is written again without asking.
 ExtractionReport extractPlan(const ArchiveSet& archives, const std::vector<ExtractionItem>& plan,
                              const std::string& destination,
                              const ExtractionProgress& progress = {},
-                             const std::atomic<bool>* cancel = nullptr);
+                             const std::atomic<bool>* cancel = nullptr,
+                             const OverwriteCheck& overwrite = {});
 
 // Extracts everything below a folder item, with its structure from that
 // folder down, reporting each file before it is written. Used by the window's

@@ -4,7 +4,10 @@
 // does (a whole new archive renamed over the old one, or nothing), and read
 // the game folder again with the tree's open folders and selection kept;
 // a model shown from the changed entry is read again.
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,9 +15,11 @@
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
 #include "archive/ArchiveEdit.h"
+#include "archive/ReplacementKind.h"
 #include "archive/ui/TreeFilter.h"
 #include "model/ModelImport.h"
 #include "resources/ResourceIds.h"
+#include "util/Platform.h"
 
 namespace vestrel {
 
@@ -58,18 +63,44 @@ std::string importWarningLines(const ImportWarnings& warnings) {
     return lines;
 }
 
+// The new file's first bytes against the entry's name and first bytes; a
+// file that cannot be read is left to the change itself to refuse.
+std::optional<KindMismatch> replacementMismatch(const ArchiveEntry& entry,
+                                                const std::string& file) {
+    constexpr std::size_t kHead = 4096;
+    std::ifstream in(platform::fsPath(file), std::ios::binary);
+    std::vector<std::uint8_t> head(kHead);
+    in.read(reinterpret_cast<char*>(head.data()), std::streamsize(head.size()));
+    if (!in && !in.eof())
+        return std::nullopt;
+    head.resize(std::size_t(in.gcount()));
+    const ByteSpan held = ArchiveSet::seekEntry(entry);
+    return checkReplacementKind(entry.path, held.subspan(0, std::min(held.size(), kHead)), file,
+                                head);
+}
+
 }  // namespace
 
+// A file whose kind differs from the entry's (by name or by content) is
+// named as such; the user puts it in anyway or picks another.
 std::intptr_t MainDialog::onReplaceWithFile(const Message&) {
     const std::int32_t index = treeItemEntry(treeSelection(kTree));
     if (index < 0)
         return 0;
     FileDialogRequest request;
     request.filters = {{"All files (*.*)", "*"}};
-    const auto chosen = pickFile(this, request, PlaceKind::Replacements);
-    if (!chosen)
-        return 0;
     const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
+    std::optional<FileDialogResult> chosen;
+    for (;;) {
+        chosen = pickFile(this, request, PlaceKind::Replacements);
+        if (!chosen)
+            return 0;
+        const auto mismatch = replacementMismatch(entry, chosen->path);
+        if (!mismatch ||
+            askYesNo(this, mismatch->text + "\n\nPut it in anyway? No picks another file.",
+                     "Replace with file"))
+            break;
+    }
     ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);
     edit.sourcePath = chosen->path;
     const std::string archive = entry.stream->path(), path = entry.path;

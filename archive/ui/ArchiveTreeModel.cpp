@@ -58,6 +58,12 @@ bool ArchiveTreeModel::hasChildren(const QModelIndex& parent) const {
     return rowCount(parent) > 0;
 }
 
+Qt::ItemFlags ArchiveTreeModel::flags(const QModelIndex& index) const {
+    if (itemAt(index) == kNoItem)
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
+}
+
 QVariant ArchiveTreeModel::data(const QModelIndex& index, int role) const {
     TreeItem item = itemAt(index);
     if (item == kNoItem)

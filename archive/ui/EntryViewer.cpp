@@ -7,6 +7,7 @@
 #include <QStackedWidget>
 #include <QStringDecoder>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <fstream>
 
 #include "app/Dialog.h"
@@ -230,9 +231,18 @@ void EntryViewer::savePng() {
     FileDialogRequest request;
     request.save = true;
     request.filters = {{"PNG files (*.png)", "*.png"}};
+    request.defaultSuffix = "png";
+    const std::string title = entry_.path.substr(entry_.path.rfind('/') + 1);  // npos + 1 == 0
+    request.fileName = title.substr(0, title.rfind('.')) + ".png";
     auto chosen = pickFile(owner_, request, PlaceKind::Exports);
     if (!chosen)
         return;
+    // A name typed without an extension gets ".png" (also where the
+    // system's dialog leaves that to the program).
+    if (chosen->fileTitle.find('.') == std::string::npos) {
+        chosen->path += ".png";
+        chosen->fileTitle += ".png";
+    }
     std::vector<std::uint8_t> png;
     Status status = convertDdsToPng(ArchiveSet::entryBytes(entry_), png);
     if (status) {

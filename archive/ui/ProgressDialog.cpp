@@ -18,8 +18,11 @@ constexpr MessageMapEntry<ProgressDialog> kMessageMap[] = {
 }  // namespace
 
 ProgressDialog::ProgressDialog(const ArchiveSet& archives, std::vector<ExtractionItem> plan,
-                               std::string destination)
-    : archives_(archives), plan_(std::move(plan)), destination_(std::move(destination)) {}
+                               std::string destination, OverwriteCheck overwrite)
+    : archives_(archives),
+      plan_(std::move(plan)),
+      destination_(std::move(destination)),
+      overwrite_(std::move(overwrite)) {}
 
 ProgressDialog::~ProgressDialog() {
     join();
@@ -57,7 +60,7 @@ void ProgressDialog::work() {
                 if (beforeFile)
                     beforeFile(*this, index);
             },
-            &cancel_);
+            &cancel_, overwrite_);
     } catch (const std::exception& e) {
         report_.failures.push_back({"", e.what()});
     }

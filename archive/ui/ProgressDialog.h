@@ -16,10 +16,11 @@ namespace vestrel {
 // thread writes the files and reports each one to the label, the bar and the
 // "n of N" line, then closes the dialog. It has no close box and ignores
 // Escape; its Cancel button stops the run after the file being written.
+// overwrite (called on the worker thread) decides about files that are there.
 class ProgressDialog : public Dialog {
 public:
     ProgressDialog(const ArchiveSet& archives, std::vector<ExtractionItem> plan,
-                   std::string destination);
+                   std::string destination, OverwriteCheck overwrite = {});
     ~ProgressDialog() override;
 
     // What the worker did; waits for it to finish first.
@@ -44,6 +45,7 @@ private:
     const ArchiveSet& archives_;
     std::vector<ExtractionItem> plan_;
     std::string destination_;
+    OverwriteCheck overwrite_;
     ExtractionReport report_;
     std::atomic<bool> cancel_{false};
     std::thread worker_;

@@ -115,7 +115,7 @@ std::intptr_t MainDialog::onExportEntry(const Message&) {
     if (!source.path.ends_with(".tri"))
         return 0;
     if (modelLoaded && caption() == "Vestrel - " + source.path) {
-        exportModel(model, textureSlots);
+        exportModel(model, textureSlots, source.path);
         return 0;
     }
     TriModel other;
@@ -125,7 +125,7 @@ std::intptr_t MainDialog::onExportEntry(const Message&) {
     }
     TextureSlots none;
     none.resetSlots(other.surfaceCount());
-    exportModel(other, none);
+    exportModel(other, none, source.path);
     return 0;
 }
 

@@ -5,6 +5,7 @@
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
 #include "app/StatusLine.h"
+#include "archive/ui/OverwriteQuestion.h"
 #include "archive/ui/ProgressDialog.h"
 #include "resources/ResourceIds.h"
 #include "util/TextFormat.h"
@@ -17,12 +18,53 @@ constexpr std::size_t kListedFailures = 5;
 
 }  // namespace
 
+namespace {
+
+std::size_t hardFailures(const ExtractionReport& report) {
+    return report.failures.size() - report.zeroFilled();
+}
+
+// Files written whole with zeros where their archive is cut short, named:
+// said the same way in the closing box and the status bar.
+std::string damageNote(const ExtractionReport& report) {
+    std::vector<const ExtractionFailure*> damaged;
+    for (const ExtractionFailure& f : report.failures)
+        if (f.zeroFilled)
+            damaged.push_back(&f);
+    if (damaged.empty())
+        return {};
+    if (damaged.size() == 1) {
+        const ExtractionFailure& f = *damaged[0];
+        return f.path + " is damaged in its archive: written with zeros in place of " +
+               groupDigits(f.size - f.held) + " missing of its " + groupDigits(f.size) + " bytes";
+    }
+    std::string text = groupDigits(damaged.size()) +
+                       " files are damaged in their archives, written with zeros in place of "
+                       "the missing bytes: ";
+    for (std::size_t i = 0; i < damaged.size() && i < kListedFailures; ++i)
+        text += (i ? ", " : "") + damaged[i]->path;
+    if (damaged.size() > kListedFailures)
+        text += ", ...";
+    return text;
+}
+
+}  // namespace
+
 std::string unstuffOutcome(const ExtractionReport& report, const std::string& destination) {
-    const std::size_t written = report.files - std::min(report.files, report.failures.size());
-    std::string text = "Unstuffed " + groupDigits(written) + (written == 1 ? " file" : " files") +
-                       " to " + destination;
-    if (!report.failures.empty())
-        text += "; " + groupDigits(report.failures.size()) + " could not be written";
+    const std::size_t written = report.written();
+    std::string text =
+        "Unstuffed " + (written == report.files ? "" : groupDigits(written) + " of ") +
+        groupDigits(report.files) + (report.files == 1 ? " file" : " files") + " to " + destination;
+    if (report.replaced > 0)
+        text += " (" + groupDigits(report.replaced) + " replaced)";
+    if (report.skipped > 0)
+        text += "; " + groupDigits(report.skipped) + " skipped, already there";
+    if (report.notStarted > 0)
+        text += "; cancelled, " + groupDigits(report.notStarted) + " not written";
+    if (hardFailures(report) > 0)
+        text += "; " + groupDigits(hardFailures(report)) + " could not be written";
+    if (std::string damage = damageNote(report); !damage.empty())
+        text += "; " + damage;
     return text;
 }
 
@@ -31,19 +73,29 @@ std::string unstuffMessage(const ExtractionReport& report, const std::string& de
     if (!destination.empty()) {
         text += formatC("\n\n%zu of %zu files written to ", report.written(), report.files) +
                 destination + ".";
+        if (report.replaced > 0)
+            text += formatC("\n%zu of them replaced files that were there.", report.replaced);
+        if (report.skipped > 0)
+            text += formatC("\n%zu skipped: they were there already.", report.skipped);
         if (report.notStarted > 0)
             text += formatC("\nCancelled: %zu files not written.", report.notStarted);
     }
-    if (report.failures.empty())
-        return text;
-    std::size_t files = std::max(report.files, report.failures.size());
-    text += formatC("\n\n%zu of %zu files could not be written:", report.failures.size(), files);
-    for (std::size_t i = 0; i < report.failures.size() && i < kListedFailures; ++i) {
-        const ExtractionFailure& f = report.failures[i];
-        text += "\n" + f.path + (f.reason.empty() ? "" : " (" + f.reason + ")");
+    if (hardFailures(report) > 0) {
+        std::size_t files = std::max(report.files, report.failures.size());
+        text += formatC("\n\n%zu of %zu files could not be written:", hardFailures(report), files);
+        std::size_t listed = 0;
+        for (const ExtractionFailure& f : report.failures) {
+            if (f.zeroFilled)
+                continue;
+            if (listed++ == kListedFailures) {
+                text += "\n...";
+                break;
+            }
+            text += "\n" + f.path + (f.reason.empty() ? "" : " (" + f.reason + ")");
+        }
     }
-    if (report.failures.size() > kListedFailures)
-        text += "\n...";
+    if (std::string damage = damageNote(report); !damage.empty())
+        text += "\n\n" + damage + ".";
     return text;
 }
 
@@ -58,7 +110,8 @@ std::intptr_t MainDialog::onUnstuff(const Message&) {
             this, "Select folder. The files will be unstuffed there:", PlaceKind::Extraction)) {
         if (!selected.empty())
             report = unstuffItems(selected, *destination);
-        if (selected.size() > 1 || report.notStarted > 0)
+        if (selected.size() > 1 || report.notStarted > 0 || report.replaced > 0 ||
+            report.skipped > 0)
             summaryDestination = *destination;
         if (report.files > 0)
             reportOutcome(unstuffOutcome(report, *destination));
@@ -74,9 +127,10 @@ std::intptr_t MainDialog::onUnstuff(const Message&) {
 ExtractionReport MainDialog::unstuffItems(const std::vector<TreeItem>& items,
                                           const std::string& destination) {
     std::vector<ExtractionItem> plan = planExtraction(shownTree(), items);
+    OverwriteQuestion question(this);
     if (items.size() == 1 && !shownTree().isFolder(items[0]))
-        return extractPlan(archives, plan, destination);
-    ProgressDialog progress(archives, std::move(plan), destination);
+        return extractPlan(archives, plan, destination, {}, nullptr, question.here());
+    ProgressDialog progress(archives, std::move(plan), destination, question.fromWorker());
     progress.runModal(res::kProgressDialog, this);
     return progress.report();
 }

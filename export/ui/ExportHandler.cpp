@@ -1,7 +1,11 @@
 // "Export model...": the save dialog, the chosen writer, the archive
 // textures beside the output, and one message that tells how it went.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +15,7 @@
 #include "export/ExportCommand.h"
 #include "export/GltfWriter.h"
 #include "resources/ResourceIds.h"
+#include "util/Platform.h"
 
 namespace vestrel {
 
@@ -18,45 +23,121 @@ using namespace res;
 
 namespace {
 
-// After the three classic formats, one file with the textures inside it.
+// After the three classic formats, glTF: one file with the textures inside
+// it, or a .gltf with its .bin and the pictures beside it.
 constexpr ExportFormat kGlbFormat{4, "glTF binary (*.glb)", "*.glb", ".glb", "glb", nullptr};
+constexpr ExportFormat kGltfFormat{5, "glTF (*.gltf)", "*.gltf", ".gltf", "gltf", nullptr};
+constexpr int kFilterCount = 5;
 
 const ExportFormat* formatForFilter(int filterIndex) {
-    return filterIndex == kGlbFormat.filterIndex ? &kGlbFormat : exportFormatForFilter(filterIndex);
+    if (filterIndex == kGlbFormat.filterIndex)
+        return &kGlbFormat;
+    if (filterIndex == kGltfFormat.filterIndex)
+        return &kGltfFormat;
+    return exportFormatForFilter(filterIndex);
 }
 
-FileDialogRequest exportDialogRequest() {
+std::string lowerCase(std::string text) {
+    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// The format whose extension ends the typed name, in any letter case.
+const ExportFormat* formatOfName(const std::string& fileTitle) {
+    const std::size_t dot = fileTitle.rfind('.');
+    if (dot == std::string::npos || dot == 0)
+        return nullptr;
+    const std::string extension = lowerCase(fileTitle.substr(dot));
+    for (int i = 1; i <= kFilterCount; ++i)
+        if (const ExportFormat* format = formatForFilter(i); format->extension == extension)
+            return format;
+    return nullptr;
+}
+
+// The file name offered first: the model's, without its ".tri".
+std::string modelFileStem(const std::string& origin) {
+    std::string name = fileTitleOf(origin);
+    if (lowerCase(name).ends_with(".tri"))
+        name.resize(name.size() - 4);
+    return name;
+}
+
+FileDialogRequest exportDialogRequest(const std::string& origin) {
     FileDialogRequest request;
     request.save = true;
     request.overwritePrompt = true;
-    request.filterIndex = 1;
-    for (const ExportFormat& format : exportFormats())
-        request.filters.push_back({std::string(format.filterText), std::string(format.pattern)});
-    request.filters.push_back(
-        {std::string(kGlbFormat.filterText), std::string(kGlbFormat.pattern)});
+    const int last = lastExportFilter();
+    request.filterIndex = last >= 1 && last <= kFilterCount ? last : 1;
+    request.fileName = modelFileStem(origin);
+    for (int i = 1; i <= kFilterCount; ++i) {
+        const ExportFormat* format = formatForFilter(i);
+        request.filters.push_back({std::string(format->filterText), std::string(format->pattern)});
+    }
     return request;
 }
 
-// The .glb holds its textures, so nothing is copied beside it.
-std::vector<std::string> exportGlb(TriModel& model, float scale, const ExportTarget& target,
-                                   const TextureSlots& slots, const ArchiveSet& archives) {
+// glTF holds its textures (a .glb) or writes them as pictures beside it, so
+// no .dds is copied.
+std::vector<std::string> exportGltfFile(TriModel& model, float scale, const ExportTarget& target,
+                                        const TextureSlots& slots, const ArchiveSet& archives,
+                                        bool binary) {
     model.textureNames = slots.slotNames;
     Status written = exportGltf(model, scale, target.name, target.folder,
-                                gltfTexturesFromSlots(slots, archives), true);
+                                gltfTexturesFromSlots(slots, archives), binary);
     if (written)
         return {};
     return {written.message()};
 }
 
+bool fileHolds(const std::string& file, ByteSpan bytes) {
+    std::error_code ec;
+    if (std::filesystem::file_size(platform::fsPath(file), ec) != bytes.size() || ec)
+        return false;
+    std::ifstream in(platform::fsPath(file), std::ios::binary);
+    std::vector<char> held(bytes.size());
+    in.read(held.data(), std::streamsize(held.size()));
+    return in && std::equal(held.begin(), held.end(), bytes.begin(),
+                            [](char a, std::uint8_t b) { return std::uint8_t(a) == b; });
+}
+
+// A texture file that holds already exactly what the export would copy there.
+bool holdsItsTexture(const std::string& file, const std::string& folder, const TextureSlots& slots,
+                     const ArchiveSet& archives) {
+    const auto listed = static_cast<std::size_t>(slots.listedCount());
+    for (std::size_t i = 0; i < listed; ++i) {
+        if (folder + slots.slotNames[i] != file)
+            continue;
+        const std::int32_t entry = slots.slotEntries[i];
+        if (entry >= 0 && std::size_t(entry) < archives.entries().size()) {
+            bool complete = false;
+            ByteSpan bytes =
+                ArchiveSet::entryBytes(archives.entries()[std::size_t(entry)], &complete);
+            return complete && fileHolds(file, bytes);
+        }
+        if (i < slots.slotFiles.size() && !slots.slotFiles[i].empty()) {
+            std::ifstream in(platform::fsPath(slots.slotFiles[i]), std::ios::binary);
+            std::vector<char> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+            return in.eof() &&
+                   fileHolds(file, ByteSpan(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                            bytes.size()));
+        }
+    }
+    return false;
+}
+
 // The files of this export that are there already. The one the save dialog
 // asked about itself counts only when others join it.
+// A texture copy that is the same as the one there is not asked about.
 std::vector<std::string> filesToReplace(const std::vector<std::string>& files,
-                                        const std::string& confirmed) {
+                                        const std::string& confirmed, const std::string& folder,
+                                        const TextureSlots& slots, const ArchiveSet& archives) {
     std::vector<std::string> existing;
     bool others = false;
     for (const std::string& file : files) {
         std::error_code ec;
-        if (!std::filesystem::exists(file, ec))
+        if (!std::filesystem::exists(platform::fsPath(file), ec) ||
+            holdsItsTexture(file, folder, slots, archives))
             continue;
         existing.push_back(file);
         others = others || file != confirmed;
@@ -79,31 +160,41 @@ std::string failureMessage(const ExportFormat& format, const std::vector<std::st
 }  // namespace
 
 std::intptr_t MainDialog::onExportModel(const Message&) {
-    exportModel(model, textureSlots);
+    const std::string prefix = "Vestrel - ";
+    const std::string shown = caption();
+    exportModel(model, textureSlots, shown.starts_with(prefix) ? shown.substr(prefix.size()) : "");
     return 0;
 }
 
-void MainDialog::exportModel(TriModel& source, const TextureSlots& slots) {
-    const auto chosen = pickFile(this, exportDialogRequest(), PlaceKind::Exports);
+void MainDialog::exportModel(TriModel& source, const TextureSlots& slots,
+                             const std::string& origin) {
+    const auto chosen = pickFile(this, exportDialogRequest(origin), PlaceKind::Exports);
     if (!chosen)
         return;
-    // The filter decides the writer, whatever extension was typed.
-    const ExportFormat* format = formatForFilter(chosen->filterIndex);
+    // A typed extension of a known format decides the writer; else the filter.
+    const ExportFormat* typed = formatOfName(chosen->fileTitle);
+    const ExportFormat* format = typed ? typed : formatForFilter(chosen->filterIndex);
     if (!format)
         return;
-    const ExportTarget target = splitExportPath(chosen->path, chosen->fileTitle, *format);
+    rememberExportFilter(format->filterIndex);
+    ExportTarget target = splitExportPath(chosen->path, chosen->fileTitle, *format);
+    if (typed && target.name == chosen->fileTitle)  // the extension in other letters
+        target.name.resize(target.name.size() - format->extension.size());
     // Nothing is written until every file that would be replaced was named
     // and the user agreed.
-    const std::vector<std::string> existing = filesToReplace(
-        exportedFiles(*format, target.name, target.folder, slots, format->writer != nullptr),
-        chosen->path);
+    std::vector<std::string> files =
+        exportedFiles(*format, target.name, target.folder, slots, format->writer != nullptr);
+    if (format == &kGltfFormat)
+        files.push_back(target.folder + target.name + ".bin");
+    const std::vector<std::string> existing =
+        filesToReplace(files, chosen->path, target.folder, slots, archives);
     if (!existing.empty() && !askYesNo(this, replaceQuestion(existing), "Export model"))
         return;
     const float scale = modelScale(pos(kScaleTrackbar));
     const std::vector<std::string> failures =
         format->writer
             ? runExport(source, *format, scale, target.name, target.folder, slots, archives)
-            : exportGlb(source, scale, target, slots, archives);
+            : exportGltfFile(source, scale, target, slots, archives, format != &kGltfFormat);
     reportOutcome(failures.empty() ? "Exported " + target.name + " to " + target.folder
                                    : "Export of " + target.name + " failed: " +
                                          std::to_string(failures.size()) + " file(s) not written");

@@ -183,7 +183,7 @@ TEST_F(ArchiveEditWindowTest, AFailedRewriteLeavesTheArchiveAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::string before = *readFile(archive());
-        const std::string picked = file("big.bin", std::string(4096, 'x'));
+        const std::string picked = file("big.tri", hullModel());  // a model, over 1024 bytes
         if (c.missingSource)
             fs::remove(picked);
         dialog.setTreeItemExpanded(kTree, folder("models"), true);

@@ -1,6 +1,6 @@
 // Textures from disk in the slots (shown, copied, embedded), archive slots
-// found again after any folder change, files dropped on the window, and
-// items dragged out of the tree.
+// found again after any folder change and files dropped on the window
+// (items dragged out of the tree: DragOutTest).
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +12,6 @@
 
 #include "ModelWindowFixture.h"
 #include "app/GameFolder.h"
-#include "archive/ui/ProgressDialog.h"
 
 namespace vestrel {
 namespace {
@@ -130,33 +129,6 @@ TEST_F(DiskTexturesTest, DroppedFolderArchiveModelAndTexture) {
     EXPECT_EQ(dialog.textureSlots.slotFiles[0], texture);
     EXPECT_TRUE(dialog.renderer.hasTexture(0));
     EXPECT_TRUE(prompts.shown.empty());
-}
-
-TEST_F(DiskTexturesTest, DraggedItemsAreWrittenForTheDrop) {
-    auto files =
-        dialog.prepareDrag({itemOf("readme.txt"), dialog.archiveTree.folderItem("models/ship"),
-                            itemOf("models/ship/hull_d.dds")});
-    ASSERT_TRUE(files.has_value());
-    ASSERT_EQ(files->size(), 2u);
-    EXPECT_EQ(fs::path((*files)[0]).filename(), "readme.txt");
-    EXPECT_EQ(readFile((*files)[0]), "hello");
-    EXPECT_EQ(fs::path((*files)[1]).filename(), "ship");
-    EXPECT_EQ(readFile((*files)[1] + "/hull_d.dds"), kModelGame[1].second);
-    EXPECT_EQ(readFile((*files)[1] + "/hull.tri"), kModelGame[0].second);
-
-    // A large drag goes behind the progress box; the last drag's files go.
-    ArchiveFiles many;
-    for (int i = 0; i < 100; ++i) many.push_back({"many/f" + std::to_string(i) + ".bin", "x"});
-    QTemporaryDir big;
-    openGame(big, many);
-    std::size_t shown = 0;
-    ProgressDialog::beforeFile = [&](ProgressDialog&, std::size_t) { ++shown; };
-    auto second = dialog.prepareDrag({dialog.archiveTree.folderItem("many")});
-    ProgressDialog::beforeFile = nullptr;
-    EXPECT_EQ(shown, 100u);
-    ASSERT_TRUE(second.has_value());
-    EXPECT_TRUE(fs::exists((*second)[0] + "/f99.bin"));
-    EXPECT_FALSE(fs::exists((*files)[0]));
 }
 
 }  // namespace

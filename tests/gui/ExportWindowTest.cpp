@@ -41,7 +41,8 @@ protected:
     const MessageBoxRequest& lastBox() { return prompts.shown.back(); }
 };
 
-TEST_F(ExportWindowTest, SaveDialogOffersTheFormatsInOrderWithTheFirstChosen) {
+TEST_F(ExportWindowTest, SaveDialogOffersTheFormatsInOrderWithTheFirstChosenAtFirst) {
+    forgetRecentPlaces();  // no format used last
     prompts.files.push_back(std::nullopt);
     dialog.sendCommand(kCmdExportModel);
 
@@ -56,12 +57,15 @@ TEST_F(ExportWindowTest, SaveDialogOffersTheFormatsInOrderWithTheFirstChosen) {
         patterns.push_back(f.pattern);
     }
     EXPECT_EQ(descriptions, (Strings{"X files (*.x)", "Obj files (*.obj)", "3ds files (*.3ds)",
-                                     "glTF binary (*.glb)"}));
-    EXPECT_EQ(patterns, (Strings{"*.x", "*.obj", "*.3ds", "*.glb"}));
+                                     "glTF binary (*.glb)", "glTF (*.gltf)"}));
+    EXPECT_EQ(patterns, (Strings{"*.x", "*.obj", "*.3ds", "*.glb", "*.gltf"}));
+    EXPECT_EQ(asked.fileName, "crate");  // the model's name
     EXPECT_TRUE(prompts.shown.empty());  // cancelled: nothing said, nothing written
 }
 
-TEST_F(ExportWindowTest, FilterChoosesTheWriterAndTheTypedNameIsSplit) {
+// A typed extension of a known format chooses the writer (any letter case);
+// without one the filter does.
+TEST_F(ExportWindowTest, TypedExtensionOrFilterChoosesTheWriter) {
     struct Case {
         const char* title;
         int filter;
@@ -72,8 +76,9 @@ TEST_F(ExportWindowTest, FilterChoosesTheWriterAndTheTypedNameIsSplit) {
         {"ship", 1, {"ship.x"}, "x"},
         {"ship", 2, {"ship.mtl", "ship.obj"}, "obj"},
         {"ship.obj", 2, {"ship.mtl", "ship.obj"}, "obj"},
-        {"ship.obj", 1, {"ship.obj.x"}, "x"},
-        {"ship.OBJ", 2, {"ship.OBJ.mtl", "ship.OBJ.obj"}, "obj"},
+        {"ship.obj", 1, {"ship.mtl", "ship.obj"}, "obj"},
+        {"ship.OBJ", 2, {"ship.mtl", "ship.obj"}, "obj"},
+        {"ship.tga", 1, {"ship.tga.x"}, "x"},
         {"ship.3ds", 3, {"ship.3ds"}, "3ds"},
     };
     for (const Case& c : cases) {

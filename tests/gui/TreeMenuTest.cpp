@@ -1,16 +1,14 @@
 // The archive tree's shortcut menu, several selected items, Unstuff of a
-// selection with its progress and Cancel, and folders opening on Enter.
+// selection, and folders opening on Enter (Cancel: OverwriteQuestionTest).
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QClipboard>
 #include <QKeyEvent>
-#include <QThread>
 #include <QWidget>
 #include <filesystem>
 
 #include "ModelWindowFixture.h"
-#include "archive/ui/ProgressDialog.h"
 
 namespace vestrel {
 namespace {
@@ -113,38 +111,6 @@ TEST_F(TreeMenuTest, UnstuffWritesEverySelectedItemInOneRun) {
     EXPECT_EQ(prompts.shown.back().text, "Unstuffed done\n\n4 of 4 files written to " +
                                              destination.path().toStdString() + ".");
     EXPECT_EQ(prompts.shown.back().icon, MessageIcon::Information);
-}
-
-// Cancel while the second file is under way: it is finished, the rest is not
-// started, and the closing box says so.
-TEST_F(TreeMenuTest, CancelStopsAfterTheCurrentFile) {
-    std::string countWhenCancelled;
-    ProgressDialog::beforeFile = [&](ProgressDialog& progress, std::size_t index) {
-        if (index != 1)
-            return;
-        QMetaObject::invokeMethod(
-            progress.window(),
-            [&] {
-                countWhenCancelled = progress.text(kProgressCount);
-                progress.sendCommand(kProgressCancel);
-            },
-            Qt::QueuedConnection);
-        while (!progress.cancelRequested()) QThread::msleep(1);
-    };
-    dialog.selectTreeItems(kTree, {folder("models")});
-    prompts.folders.push_back(destination.path().toStdString());
-    dialog.sendCommand(kCmdUnstuff);
-    ProgressDialog::beforeFile = nullptr;
-
-    EXPECT_EQ(countWhenCancelled, "2 of 5");
-    // Display order: broken.tri, crate.tri, then the ship folder.
-    EXPECT_TRUE(fs::exists(out("models/broken.tri")));
-    EXPECT_TRUE(fs::exists(out("models/crate.tri")));
-    EXPECT_FALSE(fs::exists(out("models/ship")));
-    const std::string& text = prompts.shown.back().text;
-    EXPECT_EQ(text, "Unstuffed done\n\n2 of 5 files written to " +
-                        destination.path().toStdString() + ".\nCancelled: 3 files not written.");
-    EXPECT_EQ(prompts.shown.back().icon, MessageIcon::Warning);
 }
 
 TEST_F(TreeMenuTest, EnterOpensAndClosesAFolderAndDoesNothingOnAFile) {

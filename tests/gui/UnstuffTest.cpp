@@ -5,6 +5,7 @@
 
 #include "WindowTestSupport.h"
 #include "app/MainDialog.h"
+#include "app/StatusLine.h"
 #include "resources/ResourceIds.h"
 
 namespace vestrel {
@@ -88,18 +89,23 @@ TEST_F(UnstuffTest, RootFolderBecomesTheFirstFolderOfTheDestination) {
     EXPECT_EQ(readFile(out("a/b/c/d.dds")), kNested[0].second);
 }
 
-TEST_F(UnstuffTest, DamagedArchiveReportsTheFilesThatFailed) {
-    // The last two files' data lie past the end of the archive.
+TEST_F(UnstuffTest, DamagedArchiveNamesTheFilesWrittenWithZeros) {
+    // The last two files' data lie past the end of the archive: both are
+    // written whole, with zeros in place of what is missing.
     openGame({{"m/ok.txt", "fine"}, {"m/short.txt", "cut"}, {"m/gone.txt", "lost"}}, 5);
     unstuffInto(folder("m"));
 
     EXPECT_EQ(readFile(out("m/ok.txt")), "fine");
+    EXPECT_EQ(readFile(out("m/gone.txt")), std::string(4, '\0'));
     ASSERT_EQ(prompts.shown.size(), 1u);
-    const std::string& text = lastBox().text;
-    EXPECT_EQ(text.rfind("Unstuffed done\n\n2 of 3 files could not be written:", 0), 0u) << text;
-    EXPECT_NE(text.find("m/short.txt"), std::string::npos);
-    EXPECT_NE(text.find("m/gone.txt"), std::string::npos);
+    EXPECT_EQ(lastBox().text,
+              "Unstuffed done\n\n2 files are damaged in their archives, written with zeros in "
+              "place of the missing bytes: m/gone.txt, m/short.txt.");
     EXPECT_EQ(lastBox().icon, MessageIcon::Warning);
+    EXPECT_EQ(dialog.statusLine()->outcomeText(),
+              "Unstuffed 3 files to " + destination.path().toStdString() +
+                  "; 2 files are damaged in their archives, written with zeros in place of the "
+                  "missing bytes: m/gone.txt, m/short.txt");
 }
 
 TEST_F(UnstuffTest, CancelledPromptOrNoSelectionWritesNothing) {
