@@ -14,6 +14,11 @@ constexpr std::uint32_t kBackground = 0xFF6464FF;
 constexpr std::uint32_t kAmbient = 0x00202020;
 constexpr float kArcballRadiusFactor = 0.9f;
 constexpr float kZoomStep = 0.05f;
+// The eye's distance from the centre in radii (times the zoom), and the
+// tangent of half the field of view.
+constexpr float kTurntableDistance = 3.17027207f;
+constexpr float kTrackballDistance = 4.0f;
+constexpr float kTanHalfFov = 0.3249197f;
 
 std::uint32_t systemMilliseconds() {
     using namespace std::chrono;
@@ -101,6 +106,8 @@ void PreviewRenderer::resize(int width, int height) {
     changed_ = true;
     arcball_.setWindow(width, height, kArcballRadiusFactor);
     aspect_ = width > 0 && height > 0 ? float(width) / float(height) : 1.0f;
+    width_ = width;
+    height_ = height;
 }
 
 void PreviewRenderer::setUpDevice(int, int) {
@@ -129,6 +136,16 @@ CameraTransforms PreviewRenderer::cameraTransforms() const {
     return trackballTransforms(centring_, arcball_.rotation(), zoom_, radius_);
 }
 
+// The pan moves the picture across the screen: a shift in view space, as
+// far at the model's centre as the fraction of the narrower side says.
+Matrix4 PreviewRenderer::panning() const {
+    if (panX_ == 0 && panY_ == 0)
+        return Matrix4::identity();
+    const float eye = !stillView_ && !autoRotate_ ? kTrackballDistance : kTurntableDistance;
+    const float across = 2.0f * eye * zoom_ * radius_ * kTanHalfFov;
+    return translation({panX_ * across, -panY_ * across, 0});
+}
+
 bool PreviewRenderer::needsFrame() const {
     return changed_ || (modelReady_ && device_ && device_->canShowFrames());
 }
@@ -141,7 +158,7 @@ void PreviewRenderer::drawFrame() {
     if (device_->beginScene()) {
         CameraTransforms camera = cameraTransforms();
         device_->setTransform(TransformType::World, camera.world);
-        device_->setTransform(TransformType::View, camera.view);
+        device_->setTransform(TransformType::View, camera.view * panning());
         device_->setTransform(TransformType::Projection, previewProjection(radius_, aspect_));
         light_.direction = lightDirection(lightAngle_);
         device_->setLight(0, light_);
@@ -177,6 +194,7 @@ void PreviewRenderer::toggleWireframe() {
 void PreviewRenderer::uploadMesh(const TriModel& model) {
     changed_ = true;
     zoom_ = 1.0f;
+    panX_ = panY_ = 0;
     vertices_.reset();
     for (Surface& surface : surfaces_) {
         surface.indices.reset();
@@ -310,7 +328,16 @@ void PreviewRenderer::doubleClick() {
     arcball_.reset();
 }
 
+void PreviewRenderer::panBy(int dx, int dy) {
+    const int side = std::max(1, std::min(width_, height_));
+    changed_ = true;
+    panX_ += float(dx) / float(side);
+    panY_ += float(dy) / float(side);
+}
+
 void PreviewRenderer::resetView() {
+    changed_ = true;
+    panX_ = panY_ = 0;
     zoom_ = 1.0f;
     autoRotate_ = true;
     arcball_.reset();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/ImageList.h"
@@ -31,6 +33,10 @@ public:
     int columnCount(const QModelIndex& parent = {}) const override;
     bool hasChildren(const QModelIndex& parent = {}) const override;
     QVariant data(const QModelIndex& index, int role) const override;
+
+    // A file's tip beyond its text (the archive that holds it), from its
+    // item data; none when it gives nothing.
+    std::function<std::string(std::uint32_t data)> fileTip;
 
 private:
     const ArchiveTree* tree_ = nullptr;

@@ -96,11 +96,17 @@ void PreviewWidget::paintGL() {
 // goes on when the pointer comes back.
 void PreviewWidget::mouseMoveEvent(QMouseEvent* event) {
     QPoint p = event->position().toPoint();
+    if (renderer_ && (event->buttons() & (Qt::RightButton | Qt::MiddleButton))) {
+        renderer_->panBy(p.x() - panFrom_.x(), p.y() - panFrom_.y());
+        panFrom_ = p;
+    }
     if (renderer_ && rect().contains(p))
         renderer_->mouseMove(p.x(), p.y());
 }
 
 void PreviewWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton)
+        panFrom_ = event->position().toPoint();
     if (event->button() != Qt::LeftButton)
         return;
     // With the focus the control gets the wheel.

@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QShortcut>
 #include <QStringDecoder>
 #include <QWidget>
 
 #include "ModelWindowFixture.h"
 #include "archive/ui/EntryViewer.h"
+#include "archive/ui/FindBar.h"
 #include "archive/ui/HexView.h"
 #include "demo/DdsBuilder.h"
 #include "model/ui/TextureView.h"
@@ -208,8 +210,19 @@ TEST_F(EntryViewerTest, ScreenshotsForTheReadme) {
     for (int i = 0; i < 10; ++i) QApplication::processEvents();
     viewer.grab().save(shots + "/screenshot-texture-viewer.png");
     view("sounds/waves.ogg");
+    viewer.findBar().setForBytes(true);
+    viewer.findBar().open();
+    viewer.findBar().field()->setText("Ogg");
+    viewer.findBar().findNext(false);
     for (int i = 0; i < 10; ++i) QApplication::processEvents();
     viewer.grab().save(shots + "/screenshot-hex-view.png");
+    view("docs/readme.txt");
+    viewer.resize(640, 260);
+    viewer.findBar().open();
+    viewer.findBar().field()->setText("generated");
+    viewer.findBar().findNext(false);
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    viewer.grab().save(shots + "/screenshot-text-find.png");
 }
 
 }  // namespace
