@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <algorithm>
@@ -235,10 +236,15 @@ void TextureView::zoomAround(QPoint where, int steps) {
     for (QAbstractButton* b : zoomButtons_->buttons()) b->setChecked(false);
     zoomButtons_->setExclusive(true);
     applyZoom();
-    // The same image point back under the pointer.
-    const QPointF now = QPointF(imageRect().topLeft()) + imagePoint * zoom_;
-    scroll_->horizontalScrollBar()->setValue(int(std::lround(now.x() - inView.x())));
-    scroll_->verticalScrollBar()->setValue(int(std::lround(now.y() - inView.y())));
+    // The same image point back under the pointer; again once the scroll
+    // area has laid out its bars (one appearing narrows the other way).
+    auto keepPoint = [this, imagePoint, inView] {
+        const QPointF now = QPointF(imageRect().topLeft()) + imagePoint * zoom();
+        scroll_->horizontalScrollBar()->setValue(int(std::lround(now.x() - inView.x())));
+        scroll_->verticalScrollBar()->setValue(int(std::lround(now.y() - inView.y())));
+    };
+    keepPoint();
+    QTimer::singleShot(0, this, keepPoint);
 }
 
 std::string TextureView::infoText() const {

@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QTimer>
 #include <QWheelEvent>
 #include <cstdio>
 
@@ -90,6 +91,16 @@ void PreviewWidget::paintGL() {
     if (renderer_)
         renderer_->drawFrame();
     device_->setPainting(false);
+    // The first frame, painted while the window is first shown, does not
+    // reach the screen: draw it once more now rather than at the pointer's
+    // first move.
+    if (!composedOnce_) {
+        composedOnce_ = true;
+        QTimer::singleShot(0, this, [this] {
+            needsFrame_ = true;
+            update();
+        });
+    }
 }
 
 // The control sees the mouse only while it is over it: a drag let go outside

@@ -35,7 +35,8 @@ private:
     std::unique_ptr<GlPreviewDevice> device_;
     PreviewRenderer* renderer_ = nullptr;
     bool needsFrame_ = true;
-    QPoint panFrom_;  // where a right- or middle-drag last was
+    bool composedOnce_ = false;  // the first frame was painted and composed again
+    QPoint panFrom_;             // where a right- or middle-drag last was
     QMetaObject::Connection contextGone_;
 };
 

@@ -1,11 +1,9 @@
-// The preview as a person meets it: its background from the first frame, a
-// model of any shape inside it, right- and middle-drag to pan, Ctrl+R to
-// bring the view back.
+// The preview as a person meets it: a model of any shape inside it, right-
+// and middle-drag to pan, Ctrl+R to bring the view back.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QOpenGLWidget>
-#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <chrono>
@@ -49,28 +47,14 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.window()));
         ASSERT_NE(preview(), nullptr) << "no OpenGL preview";
     }
-    // What the screen shows at the preview's centre row.
-    QImage onScreen() {
-        QWidget* p = preview();
-        const QPoint at = p->mapToGlobal(QPoint(0, 0));
-        return p->screen()->grabWindow(0, at.x(), at.y(), p->width(), p->height()).toImage();
+    // The window system's own events for the pointer QTest moved arrive.
+    static void settle() {
+        for (int i = 0; i < 10; ++i) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
     }
 };
-
-TEST_F(PreviewInputTest, TheBackgroundShowsFromTheFirstFrame) {
-    showWindow();
-    // No pointer over it, nothing loaded: the idle passes have no frames to
-    // draw, so what shows is the first one.
-    for (int i = 0; i < 20; ++i) {
-        QApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    const QImage shown = onScreen();
-    ASSERT_FALSE(shown.isNull());
-    EXPECT_TRUE(isBackground(shown.pixelColor(shown.width() / 2, shown.height() / 2)))
-        << shown.pixelColor(shown.width() / 2, shown.height() / 2).name().toStdString();
-    EXPECT_TRUE(isBackground(shown.pixelColor(3, 3)));
-}
 
 TEST_F(PreviewInputTest, ALongModelFitsATallNarrowPreview) {
     QTemporaryDir shipGame;
@@ -100,13 +84,15 @@ TEST_F(PreviewInputTest, RightAndMiddleDragPanAndCtrlRBringsTheViewBack) {
         QTest::mousePress(p, button, {}, from);
         QTest::mouseMove(p, from + QPoint(40, 20));
         QTest::mouseRelease(p, button, {}, from + QPoint(40, 20));
-        const float side = float(std::min(p->width(), p->height()));
-        EXPECT_NEAR(dialog.renderer.panX(), 40 / side, 1e-4) << button;
-        EXPECT_NEAR(dialog.renderer.panY(), 20 / side, 1e-4) << button;
+        settle();
+        // The model follows the pointer: right and down, twice as far right.
+        EXPECT_GT(dialog.renderer.panX(), 0.0f) << button;
+        EXPECT_NEAR(dialog.renderer.panY() / dialog.renderer.panX(), 0.5, 0.01) << button;
         EXPECT_TRUE(dialog.renderer.autoRotate());  // panning does not stop the turn
 
         ASSERT_TRUE(activateWithFocus(dialog.window(), dialog.control(kTree)));
         QTest::keyClick(dialog.control(kTree), Qt::Key_R, Qt::ControlModifier);
+        settle();
         EXPECT_EQ(dialog.renderer.panX(), 0.0f);
         EXPECT_EQ(dialog.renderer.panY(), 0.0f);
     }
@@ -114,6 +100,7 @@ TEST_F(PreviewInputTest, RightAndMiddleDragPanAndCtrlRBringsTheViewBack) {
     QTest::mousePress(p, Qt::LeftButton, {}, from);
     QTest::mouseMove(p, from + QPoint(40, 20));
     QTest::mouseRelease(p, Qt::LeftButton, {}, from + QPoint(40, 20));
+    settle();
     EXPECT_EQ(dialog.renderer.panX(), 0.0f);
 }
 

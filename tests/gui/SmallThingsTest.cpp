@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QMenu>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSlider>
 #include <QSplitter>
@@ -99,10 +100,10 @@ TEST_F(SmallThingsTest, SettingsAndScriptsGetTheTextPicture) {
     QAbstractItemModel* model = tree()->model();
     ASSERT_EQ(model->rowCount(), 7);
     auto picture = [&](int row) {
-        return qvariant_cast<QIcon>(model->data(model->index(row, 0), Qt::DecorationRole))
-            .pixmap(16, 16)
+        return qvariant_cast<QPixmap>(model->data(model->index(row, 0), Qt::DecorationRole))
             .toImage();
     };
+    ASSERT_FALSE(picture(0).isNull());
     for (int row = 1; row < 6; ++row) EXPECT_EQ(picture(row), picture(0)) << row;
     EXPECT_NE(picture(6), picture(0));
 }
@@ -111,6 +112,7 @@ TEST_F(SmallThingsTest, OpenAndTextureDialogsOfferTheirKindSecond) {
     ASSERT_TRUE(activateWithFocus(dialog.window(), tree()));
     prompts.files.push_back(std::nullopt);
     QTest::keyClick(tree(), Qt::Key_O, Qt::ControlModifier);
+    QApplication::processEvents();  // the menu's command is queued
     ASSERT_EQ(prompts.fileRequests.size(), 1u);
     ASSERT_EQ(prompts.fileRequests[0].filters.size(), 2u);
     EXPECT_EQ(prompts.fileRequests[0].filters[0].description, "All files (*.tri)");

@@ -106,6 +106,7 @@ TEST_F(ViewerInputTest, ArrowsInTheTreeShowEachFileWhileTheViewerIsOpen) {
     EXPECT_EQ(viewer.shownText(), "second file");
 
     // Closed, it stays closed while the tree moves.
+    ASSERT_TRUE(activateWithFocus(&viewer, &viewer.textView()));
     QTest::keyClick(&viewer.textView(), Qt::Key_Escape);
     ASSERT_TRUE(activateWithFocus(dialog.window(), tree));
     QTest::keyClick(tree, Qt::Key_Up);
@@ -228,6 +229,7 @@ TEST_F(ViewerInputTest, TheWheelZoomsATextureAroundThePointerAndEachLevelShows) 
     QWheelEvent wheel(at, t.canvas()->mapToGlobal(at), {}, {0, 360}, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(t.canvas(), &wheel);
+    QApplication::processEvents();  // the scroll bars laid out
     EXPECT_NEAR(t.zoom(), fitted * 1.25 * 1.25 * 1.25, 0.01);
     // The same image point under the pointer, now at the new zoom.
     const QPoint under = t.canvas()->mapFrom(port, pointer);
