@@ -1,6 +1,7 @@
 #include "archive/ui/HexView.h"
 
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -130,7 +131,7 @@ void HexView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const int height = rowHeight();
     const int ascent = fontMetrics().ascent();
-    const int width = std::max(1, fontMetrics().horizontalAdvance(u'0'));
+    const qreal width = std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(u'0'));
     const QColor highlight = palette().color(QPalette::Highlight);
     std::size_t row = topRow();
     for (int y = 0; y < viewport()->height() && row < rowCount(); y += height, ++row) {
@@ -143,8 +144,9 @@ void HexView::paintEvent(QPaintEvent*) {
             if (offset < markOffset_ || offset >= markOffset_ + markLength_)
                 continue;
             const int hexColumn = hexStart + 3 * int(i) + (i >= 8 ? 1 : 0);
-            painter.fillRect(4 + hexColumn * width, y, 2 * width, height, highlight);
-            painter.fillRect(4 + (asciiStart + int(i)) * width, y, width, height, highlight);
+            painter.fillRect(QRectF(4 + hexColumn * width, y, 2 * width, height), highlight);
+            painter.fillRect(QRectF(4 + (asciiStart + int(i)) * width, y, width, height),
+                             highlight);
         }
         painter.drawText(4, y + ascent, QString::fromStdString(text));
     }

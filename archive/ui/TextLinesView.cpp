@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -103,8 +104,8 @@ int TextLinesView::columnOf(qsizetype position) const {
 qsizetype TextLinesView::positionAt(QPoint point) const {
     const std::size_t line = std::min(
         starts_.size() - 1, topLine() + std::size_t(std::max(0, point.y()) / lineHeight()));
-    const int wanted = std::max(
-        0, (point.x() - kMargin + charWidth() / 2) / charWidth() + horizontalScrollBar()->value());
+    const int wanted = std::max(0, int((point.x() - kMargin + charWidth() / 2) / charWidth()) +
+                                       horizontalScrollBar()->value());
     int column = 0;
     qsizetype i = starts_[line];
     const qsizetype end = lineEnd(line);
@@ -117,8 +118,8 @@ int TextLinesView::lineHeight() const {
     return std::max(1, fontMetrics().height());
 }
 
-int TextLinesView::charWidth() const {
-    return std::max(1, fontMetrics().horizontalAdvance(u'x'));
+qreal TextLinesView::charWidth() const {
+    return std::max<qreal>(1, QFontMetricsF(font()).horizontalAdvance(u'x'));
 }
 
 // The horizontal bar counts characters, the vertical one lines.
@@ -128,7 +129,7 @@ void TextLinesView::updateScrollBars() {
     verticalScrollBar()->setRange(
         0, int(std::min<std::size_t>(lines > std::size_t(rows) ? lines - rows : 0, INT32_MAX)));
     verticalScrollBar()->setPageStep(rows);
-    const int columns = std::max(1, (viewport()->width() - 2 * kMargin) / charWidth());
+    const int columns = std::max(1, int((viewport()->width() - 2 * kMargin) / charWidth()));
     horizontalScrollBar()->setRange(0, std::max(0, widestLine_ - columns + 1));
     horizontalScrollBar()->setPageStep(columns);
 }
@@ -176,10 +177,10 @@ bool TextLinesView::find(const QString& what, bool backwards) {
 void TextLinesView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const int height = lineHeight();
-    const int width = charWidth();
+    const qreal width = charWidth();
     const int ascent = fontMetrics().ascent();
     const int left = horizontalScrollBar()->value();
-    const int columns = viewport()->width() / width + 2;
+    const int columns = int(viewport()->width() / width) + 2;
     const QColor highlight = palette().color(QPalette::Highlight);
     const QColor highlightText = palette().color(QPalette::HighlightedText);
     const QColor plain = palette().color(QPalette::Text);
@@ -197,10 +198,10 @@ void TextLinesView::paintEvent(QPaintEvent*) {
         const int c1 = std::min(columnOf(to) - left, columns);
         if (c0 >= c1)
             continue;
-        const QRect box(kMargin + c0 * width, y, (c1 - c0) * width, height);
+        const QRectF box(kMargin + c0 * width, y, (c1 - c0) * width, height);
         painter.fillRect(box, highlight);
         painter.setPen(highlightText);
-        painter.drawText(box.left(), y + ascent, shown.mid(c0, c1 - c0));
+        painter.drawText(QPointF(box.left(), y + ascent), shown.mid(c0, c1 - c0));
     }
 }
 

@@ -39,7 +39,7 @@ protected:
 
 private:
     int lineHeight() const;
-    int charWidth() const;
+    qreal charWidth() const;  // fractional: a row of characters adds up exactly
     // A line's text with its tabs turned into spaces, and its end.
     QString shownLine(std::size_t line) const;
     qsizetype lineEnd(std::size_t line) const;

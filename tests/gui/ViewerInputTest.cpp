@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTreeView>
 #include <QWheelEvent>
+#include <cmath>
 
 #include "ModelWindowFixture.h"
 #include "archive/ui/EntryViewer.h"
@@ -222,20 +223,22 @@ TEST_F(ViewerInputTest, TheWheelZoomsATextureAroundThePointerAndEachLevelShows) 
     const QRect before = t.imageRect();
     const double fitted = t.zoom();
     // The pointer over the image's pixel (1, 2).
-    const QPoint at = before.topLeft() + QPoint(int(1.5 * fitted), int(2.5 * fitted));
+    const QPoint at = before.topLeft() + QPoint(int(1.8 * fitted), int(2.3 * fitted));
     QWidget* port = t.canvas()->parentWidget();  // the scroll area's viewport
     const QPoint pointer = t.canvas()->mapTo(port, at);
-    // Three notches: the image outgrows the view both ways.
-    QWheelEvent wheel(at, t.canvas()->mapToGlobal(at), {}, {0, 360}, Qt::NoButton, Qt::NoModifier,
+    // Eight notches: the image outgrows the view both ways (while it is
+    // narrower than the view it stays in the middle, and it never scrolls
+    // past its edges).
+    QWheelEvent wheel(at, t.canvas()->mapToGlobal(at), {}, {0, 960}, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(t.canvas(), &wheel);
     QApplication::processEvents();  // the scroll bars laid out
-    EXPECT_NEAR(t.zoom(), fitted * 1.25 * 1.25 * 1.25, 0.01);
+    EXPECT_NEAR(t.zoom(), fitted * std::pow(1.25, 8), 0.01);
     // The same image point under the pointer, now at the new zoom.
     const QPoint under = t.canvas()->mapFrom(port, pointer);
     const QPointF imagePoint = QPointF(under - t.imageRect().topLeft()) / t.zoom();
-    EXPECT_NEAR(imagePoint.x(), 1.5, 0.1);
-    EXPECT_NEAR(imagePoint.y(), 2.5, 0.1);
+    EXPECT_NEAR(imagePoint.x(), 1.8, 0.1);
+    EXPECT_NEAR(imagePoint.y(), 2.3, 0.1);
 
     // Level 1 (2 x 2, grey 20), chosen with the keyboard.
     auto* levels = t.findChild<QComboBox*>();
