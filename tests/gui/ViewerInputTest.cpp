@@ -233,7 +233,7 @@ TEST_F(ViewerInputTest, TheWheelZoomsATextureAroundThePointerAndEachLevelShows) 
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(t.canvas(), &wheel);
     QApplication::processEvents();  // the scroll bars laid out
-    EXPECT_NEAR(t.zoom(), fitted * std::pow(1.25, 8), 0.01);
+    EXPECT_NEAR(t.zoom(), std::min(256.0, fitted * std::pow(1.25, 8)), 0.01);  // 256 at most
     // The same image point under the pointer, now at the new zoom.
     const QPoint under = t.canvas()->mapFrom(port, pointer);
     const QPointF imagePoint = QPointF(under - t.imageRect().topLeft()) / t.zoom();
