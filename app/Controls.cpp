@@ -54,6 +54,11 @@ void TreeControl::startDrag(Qt::DropActions) {
     report_({MessageKind::Notify, id_, NotifyCode::BeginDrag});
 }
 
+void TreeControl::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
+    QTreeView::currentChanged(current, previous);
+    report_({MessageKind::Notify, id_, NotifyCode::SelectionChanged});
+}
+
 UpDownControl::UpDownControl(int id, ReportFn report, QWidget* parent)
     : QWidget(parent),
       id_(id),

@@ -20,7 +20,8 @@ using ReportFn = std::function<std::intptr_t(const Message&)>;
 // The archive tree's view. A double-click and every key are reported first;
 // a double-click the dialog handles has no default action (no expanding).
 // Several items can be selected (Ctrl- and Shift-click, Ctrl+A); a shortcut
-// menu request and the start of a drag are reported too.
+// menu request, the start of a drag and a move of the current item are
+// reported too.
 class TreeControl : public QTreeView {
     Q_OBJECT
 public:
@@ -32,6 +33,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
+    // Reported as a selection change: the current item moved.
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:
     int id_;

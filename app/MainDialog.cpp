@@ -57,6 +57,7 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
      &MainDialog::onImportIntoArchive},
     {MessageKind::DropFiles, 0, NotifyCode::None, &MainDialog::onDropFiles},
     {MessageKind::Notify, kTree, NotifyCode::BeginDrag, &MainDialog::onTreeBeginDrag},
+    {MessageKind::Notify, kTree, NotifyCode::SelectionChanged, &MainDialog::onTreeSelectionChanged},
 };
 
 constexpr int kSpaceKey = 0x20;
@@ -174,6 +175,7 @@ void MainDialog::resetModelPanel(bool enabled) {
 }
 
 std::intptr_t MainDialog::onClose(const Message& message) {
+    keepModelSetup();
     viewer_.reset();
     if (layout_)
         layout_->saveGeometry();

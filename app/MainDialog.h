@@ -75,6 +75,7 @@ public:
     // Makes folder the game folder, stored for the next start and listed
     // among the recent ones; says so when it could not be stored.
     void setGameFolder(const std::string& folder);
+    const std::string& gameFolder() const { return gameFolder_; }
     // A model of File > Recent models, opened again.
     void openRecentModel(const RecentModel& recent);
     RecentMenus* recentMenus() const { return recentMenus_; }
@@ -99,6 +100,8 @@ public:
     std::intptr_t onEnterKey(const Message& message);
     std::intptr_t onTreeOpen(const Message& message);
     std::intptr_t onView(const Message& message);
+    // While the viewer is open it shows the file the tree moves to.
+    std::intptr_t onTreeSelectionChanged(const Message& message);
     std::intptr_t onAddAsTexture(const Message& message);
     std::intptr_t onExportEntry(const Message& message);
     std::intptr_t onCopyPath(const Message& message);
@@ -162,10 +165,18 @@ private:
     void refillTextureList();
     // After the archives were rebuilt: slots follow their textures' paths.
     void remapTextureSlots();
+    // The shown model's textures and scale, kept for File > Recent models
+    // when another model replaces it or the window closes; given back when
+    // the menu opens it again.
+    void keepModelSetup();
+    void restoreModelSetup();
 
     std::string gameFolder_;  // the folder the archives were read from
     // Where the shown model was read from when it came from an archive.
     std::string shownArchive_, shownEntryPath_;
+    // The shown model as the recent models name it ("archive:" or "disk:").
+    bool shownInArchive_ = false;
+    std::string shownRecentPath_;
     std::string pickedTextureFile_;  // the file "..." picked last
     std::string dragFolder_;         // what the last drag out of the tree wrote
     FrameRateCounter frameRate_;

@@ -2,10 +2,12 @@
 
 #include <QAction>
 #include <QMenu>
+#include <algorithm>
 
 #include "app/MainDialog.h"
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
+#include "export/ExportCommand.h"
 #include "resources/ResourceIds.h"
 
 namespace vestrel {
@@ -77,7 +79,8 @@ void RecentMenus::refresh() {
 // A model of the archives is looked up in the game folder shown now.
 void MainDialog::openRecentModel(const RecentModel& recent) {
     if (!recent.inArchive) {
-        loadModelFromPath(recent.path);
+        if (loadModelFromPath(recent.path))
+            restoreModelSetup();
         return;
     }
     const std::int32_t index = archives.findEntry(recent.path);
@@ -86,7 +89,60 @@ void MainDialog::openRecentModel(const RecentModel& recent) {
                    "Error", MessageIcon::Error);
         return;
     }
-    loadModelFromEntry(index);
+    if (loadModelFromEntry(index))
+        restoreModelSetup();
+}
+
+namespace {
+
+constexpr char kArchiveSlot[] = "archive:";
+constexpr char kDiskSlot[] = "disk:";
+constexpr char kNameSlot[] = "name:";
+
+}  // namespace
+
+void MainDialog::keepModelSetup() {
+    if (!modelLoaded || shownRecentPath_.empty())
+        return;
+    ModelSetup setup;
+    setup.scalePosition = pos(res::kScaleTrackbar);
+    for (std::size_t i = 0; i < textureSlots.slotCount(); ++i) {
+        std::string slot;
+        if (!textureSlots.slotFiles[i].empty())
+            slot = kDiskSlot + textureSlots.slotFiles[i];
+        else if (!textureSlots.slotPaths[i].empty())
+            slot = kArchiveSlot + textureSlots.slotPaths[i];
+        else if (!textureSlots.slotNames[i].empty())
+            slot = kNameSlot + textureSlots.slotNames[i];
+        setup.textures.push_back(slot);
+    }
+    rememberModelSetup({shownInArchive_, shownRecentPath_}, setup);
+}
+
+// Archive textures are found again by path in the game folder shown now; a
+// texture no longer there is left out.
+void MainDialog::restoreModelSetup() {
+    const auto setup = recentModelSetup({shownInArchive_, shownRecentPath_});
+    if (!setup)
+        return;
+    for (const std::string& slot : setup->textures) {
+        if (slot.starts_with(kDiskSlot)) {
+            const std::string file = slot.substr(sizeof kDiskSlot - 1);
+            textureSlots.addTexture(fileTitleOf(file), -1, {}, file);
+        } else if (slot.starts_with(kArchiveSlot)) {
+            const std::string path = slot.substr(sizeof kArchiveSlot - 1);
+            const std::int32_t entry = archives.findEntry(path);
+            if (entry >= 0)
+                textureSlots.addTexture(TextureSlots::fileNameOf(path), entry, path);
+        } else if (slot.starts_with(kNameSlot)) {
+            textureSlots.addTexture(slot.substr(sizeof kNameSlot - 1), -1);
+        }
+    }
+    refillTextureList();
+    applyTextures();
+    const auto [least, most] = range(res::kScaleTrackbar);
+    setPos(res::kScaleTrackbar, std::clamp(setup->scalePosition, least, most));
+    sendMessage({MessageKind::Scroll, res::kScaleTrackbar});  // the scale field follows
 }
 
 }  // namespace vestrel

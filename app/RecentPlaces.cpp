@@ -1,6 +1,7 @@
 #include "app/RecentPlaces.h"
 
 #include <QStringList>
+#include <QVariantMap>
 #include <algorithm>
 #include <filesystem>
 
@@ -72,6 +73,47 @@ void rememberModel(const RecentModel& model) {
         return;
     pushFront("Recent/models", QString::fromStdString(
                                    (model.inArchive ? kArchivePrefix : kDiskPrefix) + model.path));
+}
+
+namespace {
+
+constexpr char kSetupsKey[] = "Recent/setups";
+
+QString setupKey(const RecentModel& model) {
+    return QString::fromStdString((model.inArchive ? kArchivePrefix : kDiskPrefix) + model.path);
+}
+
+}  // namespace
+
+// One map of the recent models' setups, each a list: the scale position,
+// then the slots.
+std::optional<ModelSetup> recentModelSetup(const RecentModel& model) {
+    const QVariantMap setups = openSettings()->value(kSetupsKey).toMap();
+    const QStringList list = setups.value(setupKey(model)).toStringList();
+    if (list.isEmpty())
+        return std::nullopt;
+    ModelSetup setup;
+    bool ok = false;
+    setup.scalePosition = list.front().toInt(&ok);
+    if (!ok)
+        return std::nullopt;
+    for (qsizetype i = 1; i < list.size(); ++i) setup.textures.push_back(list[i].toStdString());
+    return setup;
+}
+
+void rememberModelSetup(const RecentModel& model, const ModelSetup& setup) {
+    if (model.path.empty())
+        return;
+    QVariantMap setups = openSettings()->value(kSetupsKey).toMap();
+    QStringList list{QString::number(setup.scalePosition)};
+    for (const std::string& slot : setup.textures) list.append(QString::fromStdString(slot));
+    setups.insert(setupKey(model), list);
+    // Only the models the menu lists keep theirs.
+    QStringList listed;
+    for (const RecentModel& recent : recentModels()) listed.append(setupKey(recent));
+    for (auto it = setups.begin(); it != setups.end();)
+        it = listed.contains(it.key()) ? std::next(it) : setups.erase(it);
+    openSettings()->setValue(kSetupsKey, setups);
 }
 
 std::vector<std::string> recentGameFolders() {

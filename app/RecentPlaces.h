@@ -26,6 +26,18 @@ struct RecentModel {
 // moves it to the top.
 std::vector<RecentModel> recentModels();
 void rememberModel(const RecentModel& model);
+
+// How a recent model was last shown: the scale trackbar's position and each
+// surface's texture ("archive:PATH", "disk:FILE", "name:NAME", or empty).
+struct ModelSetup {
+    int scalePosition = 19;
+    std::vector<std::string> textures;
+    bool operator==(const ModelSetup&) const = default;
+};
+// Kept for the recent models only; nothing for another model.
+std::optional<ModelSetup> recentModelSetup(const RecentModel& model);
+void rememberModelSetup(const RecentModel& model, const ModelSetup& setup);
+
 std::vector<std::string> recentGameFolders();
 void rememberGameFolder(const std::string& folder);
 

@@ -8,7 +8,9 @@
 #include <QTreeView>
 #include <filesystem>
 
+#include "app/Controls.h"
 #include "app/MainDialog.h"
+#include "archive/ui/ArchiveTreeModel.h"
 #include "resources/ResourceIds.h"
 
 namespace vestrel {
@@ -23,6 +25,8 @@ std::string groupDigits(std::uint64_t value) {
 
 namespace {
 
+constexpr qsizetype kMostPathChars = 48;
+
 QLabel* plainLabel() {
     auto* label = new QLabel;
     label->setTextFormat(Qt::PlainText);
@@ -36,6 +40,30 @@ std::string fileNameOf(const std::string& path) {
 
 }  // namespace
 
+// A scan of the entries: made only for the one selected or pointed at.
+std::string duplicateNote(const ArchiveSet& archives, std::size_t entry) {
+    const auto& entries = archives.entries();
+    if (entry >= entries.size())
+        return {};
+    const std::string& path = entries[entry].path;
+    std::vector<std::size_t> holders;
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].path == path)
+            holders.push_back(i);
+    if (holders.size() < 2)
+        return {};
+    auto archiveOf = [&](std::size_t i) {
+        return entries[i].stream ? fileNameOf(entries[i].stream->path()) : std::string("?");
+    };
+    if (holders.front() == entry) {
+        std::string others;
+        for (std::size_t i = 1; i < holders.size(); ++i)
+            others += (i > 1 ? ", " : "") + archiveOf(holders[i]);
+        return "the window opens this one; also in " + others;
+    }
+    return "not opened: the window opens the one in " + archiveOf(holders.front());
+}
+
 StatusLine::StatusLine(MainDialog& dialog, QBoxLayout* place)
     : QObject(dialog.window()), dialog_(dialog) {
     bar_ = new QStatusBar;
@@ -44,9 +72,11 @@ StatusLine::StatusLine(MainDialog& dialog, QBoxLayout* place)
     outcome_ = plainLabel();
     selection_ = plainLabel();
     folder_ = plainLabel();
+    path_ = plainLabel();
     bar_->addWidget(outcome_, 1);
     bar_->addPermanentWidget(selection_);
     bar_->addPermanentWidget(folder_);
+    bar_->addPermanentWidget(path_);
     if (place)
         place->addWidget(bar_);
 
@@ -69,6 +99,19 @@ StatusLine::StatusLine(MainDialog& dialog, QBoxLayout* place)
                 [this] { dialog_.postCommand(kCmdSetFolder); });
         connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this] { showSelection(); });
+        if (auto* control = dynamic_cast<TreeControl*>(tree)) {
+            control->archiveModel().fileTip = [this](std::uint32_t data) {
+                const std::size_t entry = data - 1;
+                const auto& entries = dialog_.archives.entries();
+                if (entry >= entries.size())
+                    return std::string();
+                std::string tip = entries[entry].stream
+                                      ? "In " + fileNameOf(entries[entry].stream->path())
+                                      : std::string();
+                const std::string note = duplicateNote(dialog_.archives, entry);
+                return note.empty() ? tip : tip + " (" + note + ")";
+            };
+        }
     }
     showFolder();
 }
@@ -79,9 +122,18 @@ void StatusLine::showFolder() {
     folder_->setText(QString::fromStdString(
         groupDigits(archives) + (archives == 1 ? " archive, " : " archives, ") +
         groupDigits(entries) + (entries == 1 ? " entry" : " entries")));
+    // A long path shows its end, which names the game; all of it in the tip.
+    const QString path = QString::fromStdString(dialog_.gameFolder());
+    path_->setText(
+        path.size() > kMostPathChars ? QString(u'\u2026') + path.right(kMostPathChars - 1) : path);
+    path_->setToolTip(path);
     if (hint_)
         hint_->setVisible(entries == 0);
     showSelection();
+}
+
+std::string StatusLine::pathText() const {
+    return path_->text().toStdString();
 }
 
 void StatusLine::showSelection() {
@@ -99,7 +151,10 @@ std::string StatusLine::selectionText() const {
         return {};
     const ArchiveEntry& entry = entries[data - 1];
     std::string archive = entry.stream ? fileNameOf(entry.stream->path()) : std::string();
-    return archive + ": " + entry.path + ", " + groupDigits(entry.size) + " bytes";
+    std::string text = archive + ": " + entry.path + ", " + groupDigits(entry.size) + " bytes";
+    if (const std::string note = duplicateNote(dialog_.archives, data - 1); !note.empty())
+        text += " (" + note + ")";
+    return text;
 }
 
 void StatusLine::showOutcome(const std::string& text) {

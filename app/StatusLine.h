@@ -10,11 +10,12 @@ class QWidget;
 
 namespace vestrel {
 
+class ArchiveSet;
 class MainDialog;
 
 // The status bar under the main window: the outcome of the last command on
 // the left; the selected entry's archive, size and path; the game folder's
-// archives and entries. With no archives the tree's area says how to set a
+// archives and entries, and its path. With no archives the tree's area says how to set a
 // game folder and offers the command.
 class StatusLine : public QObject {
 public:
@@ -25,6 +26,8 @@ public:
     void showOutcome(const std::string& text);
 
     std::string folderText() const;
+    // The game folder's path as shown (its start cut off past 48 characters).
+    std::string pathText() const;
     std::string selectionText() const;
     std::string outcomeText() const;
     bool hintShown() const;
@@ -35,8 +38,14 @@ private:
     QLabel* outcome_ = nullptr;
     QLabel* selection_ = nullptr;
     QLabel* folder_ = nullptr;
+    QLabel* path_ = nullptr;
     QWidget* hint_ = nullptr;
 };
+
+// Where an entry's path lies when other archives hold it too: which
+// archives, and which one the window opens (the first in list order). Empty
+// for a path only one archive holds.
+std::string duplicateNote(const ArchiveSet& archives, std::size_t entry);
 
 // 1240 -> "1,240".
 std::string groupDigits(std::uint64_t value);

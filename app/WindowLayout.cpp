@@ -2,6 +2,7 @@
 
 #include <QBoxLayout>
 #include <QLayout>
+#include <QScreen>
 #include <QSplitter>
 #include <QWidget>
 #include <vector>
@@ -14,6 +15,12 @@ namespace vestrel {
 namespace {
 
 constexpr char kGeometryKey[] = "Window/geometry";
+constexpr char kSplitterKey[] = "Window/splitter";
+// The least tree and preview: small enough that the whole window fits a
+// 1366 x 768 screen with a panel and the window's frame.
+constexpr int kLeastTreeHeight = 120;
+constexpr int kLeastPreviewSide = 360;
+const QSize kFrameAllowance(16, 40);  // a window manager's borders and title
 
 // The client's controls in template order (the order they were made in).
 std::vector<QWidget*> childWidgets(QWidget* client) {
@@ -109,18 +116,34 @@ WindowLayout::WindowLayout(Dialog& dialog, int treeId, int previewId)
     }
     window_->setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     window_->layout()->activate();
-    window_->resize(window_->minimumSizeHint());
+    const QSize templateSize = window_->minimumSizeHint();
+    // The tree and the preview may then be smaller than the template's, so
+    // that the window fits a 1366 x 768 screen with a panel; it opens at the
+    // template's size where the screen has room for it.
+    tree->setMinimumSize(treeRect.width(), std::min(treeRect.height(), kLeastTreeHeight));
+    preview->setMinimumSize(std::min(previewRect.width(), kLeastPreviewSide),
+                            std::min(previewRect.height(), kLeastPreviewSide));
+    window_->layout()->activate();
+    QSize room = templateSize;
+    if (QScreen* screen = window_->screen())
+        room = screen->availableGeometry().size() - kFrameAllowance;
+    window_->resize(templateSize.boundedTo(room).expandedTo(window_->minimumSizeHint()));
 }
 
 void WindowLayout::restoreGeometry() {
     QVariant stored = openSettings()->value(kGeometryKey);
     if (window_ && stored.typeId() == QMetaType::QByteArray)
         window_->restoreGeometry(stored.toByteArray());
+    QVariant split = openSettings()->value(kSplitterKey);
+    if (splitter_ && split.typeId() == QMetaType::QByteArray)
+        splitter_->restoreState(split.toByteArray());
 }
 
 void WindowLayout::saveGeometry() const {
     if (window_)
         openSettings()->setValue(kGeometryKey, window_->saveGeometry());
+    if (splitter_)
+        openSettings()->setValue(kSplitterKey, splitter_->saveState());
 }
 
 }  // namespace vestrel

@@ -25,7 +25,8 @@ constexpr ExtensionImage kExtensionImages[] = {
     {".dds", kImageDds},   {".tri", kImageTri},   {".blue", kImageBlue}, {".ogg", kImageSound},
     {".wav", kImageSound}, {".m3u", kImageSound}, {".mp3", kImageSound}, {".jpg", kImageJpg},
     {".png", kImagePng},   {".py", kImagePython}, {".txt", kImageText},  {".tga", kImageTga},
-    {".mb", kImageTga},
+    {".mb", kImageTga},    {".ini", kImageText},  {".cfg", kImageText},  {".lua", kImageText},
+    {".json", kImageText}, {".xml", kImageText},
 };
 
 // Up to seven bytes as one number, their count in the top byte: equal

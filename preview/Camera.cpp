@@ -118,9 +118,11 @@ Matrix4 previewProjection(float radius, float aspect) {
     float scale = 1.0f / std::tan(halfFov);
     if (!(aspect > 0.0f) || !std::isfinite(aspect))
         aspect = 1.0f;
+    // The narrower side keeps the 36 degrees, so the model's sphere fits a
+    // tall control as it fits a wide one.
     Matrix4 r;
-    r.m[0][0] = scale / aspect;
-    r.m[1][1] = scale;
+    r.m[0][0] = aspect >= 1.0f ? scale / aspect : scale;
+    r.m[1][1] = aspect >= 1.0f ? scale : scale * aspect;
     r.m[2][2] = q;
     r.m[2][3] = 1;
     r.m[3][2] = -q;

@@ -46,10 +46,11 @@ Matrix4 rotationMatrix(Quaternion q);
 Matrix4 translation(Vec3 t);
 // Left-handed look-at view matrix.
 Matrix4 lookAtLH(Vec3 eye, Vec3 target, Vec3 up);
-// The preview's projection: 36 degrees vertical field of view, near 1, far
-// 20 x radius, depth 0..1. aspect is the control's width over its height, so
-// a model keeps its proportions in a control of any shape (1 for a square
-// one; a zero or non-finite aspect counts as 1).
+// The preview's projection: 36 degrees field of view across the control's
+// narrower side (vertical in a wide control, horizontal in a tall one), near
+// 1, far 20 x radius, depth 0..1. aspect is the control's width over its
+// height, so a model keeps its proportions and fits a control of any shape
+// (1 for a square one; a zero or non-finite aspect counts as 1).
 Matrix4 previewProjection(float radius, float aspect = 1.0f);
 
 // The light points 45 degrees downwards and turns about the vertical axis.

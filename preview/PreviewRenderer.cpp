@@ -13,6 +13,11 @@ namespace {
 constexpr std::uint32_t kAmbient = 0x00202020;
 constexpr float kArcballRadiusFactor = 0.9f;
 constexpr float kZoomStep = 0.05f;
+// The eye's distance from the centre in radii (times the zoom), and the
+// tangent of half the field of view.
+constexpr float kTurntableDistance = 3.17027207f;
+constexpr float kTrackballDistance = 4.0f;
+constexpr float kTanHalfFov = 0.3249197f;
 
 std::uint32_t systemMilliseconds() {
     using namespace std::chrono;
@@ -100,6 +105,8 @@ void PreviewRenderer::resize(int width, int height) {
     changed_ = true;
     arcball_.setWindow(width, height, kArcballRadiusFactor);
     aspect_ = width > 0 && height > 0 ? float(width) / float(height) : 1.0f;
+    width_ = width;
+    height_ = height;
 }
 
 void PreviewRenderer::setUpDevice(int, int) {
@@ -128,6 +135,16 @@ CameraTransforms PreviewRenderer::cameraTransforms() const {
     return trackballTransforms(centring_, arcball_.rotation(), zoom_, radius_);
 }
 
+// The pan moves the picture across the screen: a shift in view space, as
+// far at the model's centre as the fraction of the narrower side says.
+Matrix4 PreviewRenderer::panning() const {
+    if (panX_ == 0 && panY_ == 0)
+        return Matrix4::identity();
+    const float eye = !stillView_ && !autoRotate_ ? kTrackballDistance : kTurntableDistance;
+    const float across = 2.0f * eye * zoom_ * radius_ * kTanHalfFov;
+    return translation({panX_ * across, -panY_ * across, 0});
+}
+
 bool PreviewRenderer::needsFrame() const {
     return changed_ || (modelReady_ && device_ && device_->canShowFrames());
 }
@@ -140,7 +157,7 @@ void PreviewRenderer::drawFrame() {
     if (device_->beginScene()) {
         CameraTransforms camera = cameraTransforms();
         device_->setTransform(TransformType::World, camera.world);
-        device_->setTransform(TransformType::View, camera.view);
+        device_->setTransform(TransformType::View, camera.view * panning());
         device_->setTransform(TransformType::Projection, previewProjection(radius_, aspect_));
         light_.direction = lightDirection(lightAngle_);
         device_->setLight(0, light_);
@@ -176,6 +193,7 @@ void PreviewRenderer::toggleWireframe() {
 void PreviewRenderer::uploadMesh(const TriModel& model) {
     changed_ = true;
     zoom_ = 1.0f;
+    panX_ = panY_ = 0;
     vertices_.reset();
     for (Surface& surface : surfaces_) {
         surface.indices.reset();
@@ -309,7 +327,16 @@ void PreviewRenderer::doubleClick() {
     arcball_.reset();
 }
 
+void PreviewRenderer::panBy(int dx, int dy) {
+    const int side = std::max(1, std::min(width_, height_));
+    changed_ = true;
+    panX_ += float(dx) / float(side);
+    panY_ += float(dy) / float(side);
+}
+
 void PreviewRenderer::resetView() {
+    changed_ = true;
+    panX_ = panY_ = 0;
     zoom_ = 1.0f;
     autoRotate_ = true;
     arcball_.reset();

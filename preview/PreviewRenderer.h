@@ -62,8 +62,14 @@ public:
     void doubleClick();
     // delta > 0: the wheel turned away from the user.
     void wheel(int delta);
-    // Zoom and rotation as after a load (the turntable turning), the model
-    // and its textures kept.
+    // A right- or middle-drag moved by dx, dy pixels: the model follows the
+    // pointer across the control.
+    void panBy(int dx, int dy);
+    // The pan in fractions of the control's narrower side (x right, y down).
+    float panX() const { return panX_; }
+    float panY() const { return panY_; }
+    // Zoom, pan and rotation as after a load (the turntable turning), the
+    // model and its textures kept.
     void resetView();
 
     // Pictures: the model stays still, turned by yaw and seen from pitch
@@ -102,6 +108,7 @@ private:
     };
 
     void setUpDevice(int width, int height);
+    Matrix4 panning() const;
     bool uploadVertices(const TriModel& model);
     void uploadSurfaces(const TriModel& model);
     void drawSurfaces();
@@ -112,6 +119,8 @@ private:
     Arcball arcball_;
     float zoom_ = 1.0f;
     float aspect_ = 1.0f;  // the control's width / height
+    int width_ = 0, height_ = 0;
+    float panX_ = 0, panY_ = 0;
     float lightAngle_ = 0.0f;
     std::uint32_t vertexCount_ = 0;
     bool modelReady_ = false;

@@ -26,6 +26,9 @@
 #include "app/MainDialog.h"
 #include "app/MessageLoop.h"
 #include "app/Prompts.h"
+#include "archive/ui/EntryViewer.h"
+#include "archive/ui/HexView.h"
+#include "archive/ui/TextLinesView.h"
 #include "archive/ui/TreeFilter.h"
 #include "resources/ResourceIds.h"
 
@@ -270,19 +273,27 @@ void idleCpuBench() {
                 100.0 * cpu / wall, cpu, wall);
 }
 
-// A 100 MB entry in the viewer: from F3 until its first rows are painted.
-void hexViewBench(const std::string& game) {
+// Opening entries in the viewer (F3): a 6.6 MB text of 93,000 lines and a
+// 100 MB binary file, each from the key until its first lines are painted.
+void viewerBench(const std::string& game) {
+    const std::string textName = "docs/big.txt", binaryName = "big/blob.bin";
+    std::string text;
+    for (int i = 0; text.size() < 6600000; ++i)
+        text += "key_" + std::to_string(i) + " = value " + std::to_string(i * 7) +
+                "\t; a setting of the game, as a modder reads it\n";
+    const std::uint32_t binarySize = 100u * 1024 * 1024;
     {
         std::string header;
-        const std::string name = "big/blob.bin";
-        const std::uint32_t size = 100u * 1024 * 1024;
-        putU32(header, 1);
-        putU32(header, size);
-        putU32(header, std::uint32_t(name.size()));
-        header += name;
-        header += '\0';
-        std::ofstream out(game + "/hex.stuff", std::ios::binary);
-        out << header;
+        putU32(header, 2);
+        for (const auto& [name, size] :
+             {std::pair{textName, std::uint32_t(text.size())}, std::pair{binaryName, binarySize}}) {
+            putU32(header, size);
+            putU32(header, std::uint32_t(name.size()));
+            header += name;
+            header += '\0';
+        }
+        std::ofstream out(game + "/view.stuff", std::ios::binary);
+        out << header << text;
         std::string block(1 << 20, '\0');
         for (std::size_t i = 0; i < block.size(); ++i) block[i] = char(i * 7);
         for (int i = 0; i < 100; ++i) out << block;
@@ -291,14 +302,43 @@ void hexViewBench(const std::string& game) {
     MainDialog dialog;
     dialog.create(res::kMainDialog);
     dialog.show();
-    TreeItem folder = dialog.archiveTree.node(kTreeRoot).children.at(0);
-    dialog.selectTreeItem(res::kTree, dialog.archiveTree.node(folder).children.at(0));
-    QElapsedTimer clock;
-    clock.start();
-    dialog.sendCommand(res::kCmdView);
-    QApplication::processEvents();  // the viewer's first paint
-    std::printf("view a 100 MB entry in the hex view until its rows are shown: %.1f ms\n",
-                double(clock.nsecsElapsed()) / 1e6);
+    QApplication::processEvents();
+    auto itemOf = [&](const std::string& path) {
+        const std::uint32_t data = std::uint32_t(dialog.archives.findEntry(path) + 1);
+        for (TreeItem i = 0; std::size_t(i) < dialog.archiveTree.size(); ++i)
+            if (data != 0 && dialog.archiveTree.node(i).data == data)
+                return i;
+        return kNoItem;
+    };
+    auto timeView = [&](const std::string& path, QWidget* (*page)(EntryViewer&)) {
+        dialog.selectTreeItem(res::kTree, itemOf(path));
+        QElapsedTimer clock;
+        clock.start();
+        dialog.sendCommand(res::kCmdView);
+        PaintCounter painted(page(*dialog.viewer()));
+        if (!waitForPaint(painted))
+            missing(path + " was never painted in the viewer");
+        const double ms = double(clock.nsecsElapsed()) / 1e6;
+        dialog.viewer()->hide();
+        QApplication::processEvents();
+        return ms;
+    };
+    // The viewer's window is made on the first F3: a warm-up view first, so
+    // that both figures are of the opening alone.
+    timeView(binaryName, [](EntryViewer& v) -> QWidget* { return v.hexView().viewport(); });
+    const double textMs =
+        timeView(textName, [](EntryViewer& v) -> QWidget* { return v.textView().viewport(); });
+    if (dialog.viewer()->textView().lineCount() < 90000)
+        missing("the big text has " + std::to_string(dialog.viewer()->textView().lineCount()) +
+                " lines in the viewer");
+    const double binaryMs =
+        timeView(binaryName, [](EntryViewer& v) -> QWidget* { return v.hexView().viewport(); });
+    if (dialog.viewer()->hexView().rowCount() != binarySize / 16)
+        missing("the 100 MB entry has the wrong row count in the hex view");
+    std::printf("view a 6.6 MB text entry (%zu lines) until its lines are painted: %.1f ms\n",
+                dialog.viewer()->textView().lineCount(), textMs);
+    std::printf("view a 100 MB binary entry in the hex view until its rows are painted: %.1f ms\n",
+                binaryMs);
 }
 
 }  // namespace
@@ -307,7 +347,7 @@ int main(int argc, char** argv) {
     QTemporaryDir config, big, small, out;
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication app(argc, argv);
-    // "open" or "filter" runs only that part, for a profiler.
+    // "open", "filter" or "viewer" runs only that part, for a profiler.
     const QString only = app.arguments().size() > 1 ? app.arguments().at(1) : QString();
     appModule().init();
     Answers answers;
@@ -330,6 +370,10 @@ int main(int argc, char** argv) {
     }
     if (only.isEmpty() || only == "filter")
         filterBench(big.path().toStdString(), {"file1234", "*.tri", "dir7/sub7/"});
+    if (only == "viewer") {
+        QTemporaryDir view;
+        viewerBench(view.path().toStdString());
+    }
     if (!only.isEmpty()) {
         setPromptHandler(nullptr);
         appModule().term();
@@ -351,8 +395,8 @@ int main(int argc, char** argv) {
         std::ofstream(small.filePath("small.stuff").toStdString(), std::ios::binary) << archive;
     }
     unstuffBench(small.path().toStdString(), out.path().toStdString(), answers);
-    QTemporaryDir hex;
-    hexViewBench(hex.path().toStdString());
+    QTemporaryDir view;
+    viewerBench(view.path().toStdString());
     setPromptHandler(nullptr);
     appModule().term();
     return workMissing ? 1 : 0;

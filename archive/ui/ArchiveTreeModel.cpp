@@ -74,7 +74,11 @@ QVariant ArchiveTreeModel::data(const QModelIndex& index, int role) const {
         case Qt::ToolTipRole: {
             // Made only for the rows the view shows; archive names are
             // already decoded to UTF-8.
-            const std::string text = tree_->text(item);
+            std::string text = tree_->text(item);
+            if (role == Qt::ToolTipRole && node.data != 0 && fileTip) {
+                if (const std::string tip = fileTip(node.data); !tip.empty())
+                    text += "\n" + tip;
+            }
             return QString::fromUtf8(text.data(), qsizetype(text.size()));
         }
         case Qt::DecorationRole:

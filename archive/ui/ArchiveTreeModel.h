@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QAbstractItemModel>
+#include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "app/ImageList.h"
@@ -35,6 +37,10 @@ public:
     // from items its model offers.
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     Qt::DropActions supportedDragActions() const override { return Qt::CopyAction; }
+
+    // A file's tip beyond its text (the archive that holds it), from its
+    // item data; none when it gives nothing.
+    std::function<std::string(std::uint32_t data)> fileTip;
 
 private:
     const ArchiveTree* tree_ = nullptr;

@@ -1,9 +1,10 @@
 #include "archive/ui/EntryViewer.h"
 
-#include <QFontDatabase>
+#include <QApplication>
 #include <QLabel>
-#include <QPlainTextEdit>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStackedWidget>
 #include <QStringDecoder>
 #include <QVBoxLayout>
@@ -13,10 +14,13 @@
 #include "app/Dialog.h"
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
+#include "archive/ui/FindBar.h"
 #include "archive/ui/HexView.h"
+#include "archive/ui/TextLinesView.h"
 #include "model/DdsImage.h"
 #include "model/PngEncoder.h"
 #include "model/TriModel.h"
+#include "model/ui/DdsLevels.h"
 #include "model/ui/TextureView.h"
 #include "util/NameCodec.h"
 #include "util/TextFormat.h"
@@ -82,10 +86,7 @@ EntryViewer::EntryViewer(Dialog* owner)
     pages_ = new QStackedWidget(this);
     texture_ = new TextureView(pages_);
     texture_->saveAsPng = [this] { savePng(); };
-    text_ = new QPlainTextEdit(pages_);
-    text_->setReadOnly(true);
-    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    text_ = new TextLinesView(pages_);
     modelPage_ = new QWidget(pages_);
     auto* modelLayout = new QVBoxLayout(modelPage_);
     modelFigures_ = new QLabel(modelPage_);
@@ -102,11 +103,82 @@ EntryViewer::EntryViewer(Dialog* owner)
                           static_cast<QWidget*>(hex_)})
         pages_->addWidget(page);
     layout->addWidget(pages_, 1);
+    findBar_ = new FindBar(this);
+    findBar_->search = [this](const QString& what, bool hex, bool backwards) {
+        return search(what, hex, backwards);
+    };
+    goToBar_ = new GoToBar(this);
+    goToBar_->goTo = [this](std::uint64_t offset) { return hex_->goTo(offset); };
+    layout->addWidget(findBar_);
+    layout->addWidget(goToBar_);
+    addKeys();
+}
+
+// The keys belong to this window alone: Ctrl+W here is not the main
+// window's wireframe, nor F3 its View.
+void EntryViewer::addKeys() {
+    auto key = [this](QKeySequence keys, auto action) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, this, action);
+    };
+    key(QKeySequence(Qt::Key_Escape), [this] { escape(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_W), [this] { close(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_F), [this] { openFind(); });
+    key(QKeySequence(Qt::CTRL | Qt::Key_G), [this] { openGoTo(); });
+    key(QKeySequence(Qt::Key_F3), [this] { findBar_->findNext(false); });
+    key(QKeySequence(Qt::SHIFT | Qt::Key_F3), [this] { findBar_->findNext(true); });
+}
+
+void EntryViewer::openFind() {
+    if (shownKind_ != ContentKind::Text && shownKind_ != ContentKind::Binary)
+        return;
+    goToBar_->hide();
+    findBar_->setForBytes(shownKind_ == ContentKind::Binary);
+    findBar_->open();
+}
+
+void EntryViewer::openGoTo() {
+    if (shownKind_ != ContentKind::Binary)
+        return;
+    findBar_->hide();
+    goToBar_->open();
+}
+
+void EntryViewer::escape() {
+    for (QWidget* bar : {static_cast<QWidget*>(findBar_), static_cast<QWidget*>(goToBar_)}) {
+        if (bar->isVisible() && bar->isAncestorOf(QApplication::focusWidget())) {
+            bar->hide();
+            pages_->currentWidget()->setFocus();
+            return;
+        }
+    }
+    close();
+}
+
+// Text is found ignoring case; bytes as the hex digits say, or as the
+// text's UTF-8 bytes.
+bool EntryViewer::search(const QString& what, bool hex, bool backwards) {
+    if (shownKind_ == ContentKind::Text)
+        return text_->find(what, backwards);
+    if (shownKind_ != ContentKind::Binary)
+        return false;
+    std::vector<std::uint8_t> bytes;
+    if (hex) {
+        auto parsed = parseHexBytes(what);
+        if (!parsed)
+            return false;
+        bytes = std::move(*parsed);
+    } else {
+        const QByteArray utf8 = what.toUtf8();
+        bytes.assign(utf8.begin(), utf8.end());
+    }
+    return hex_->find(ByteSpan(bytes.data(), bytes.size()), backwards);
 }
 
 EntryViewer::~EntryViewer() = default;
 
-void EntryViewer::showEntry(const ArchiveEntry& entry, std::int32_t index) {
+void EntryViewer::showEntry(const ArchiveEntry& entry, std::int32_t index, bool bringForward) {
     entry_ = entry;
     index_ = index;
     bool complete = true;
@@ -134,15 +206,22 @@ void EntryViewer::showEntry(const ArchiveEntry& entry, std::int32_t index) {
             showHex(bytes);
             break;
     }
+    // An open bar stays while it fits what is shown.
+    const bool textOrBytes = shownKind_ == ContentKind::Text || shownKind_ == ContentKind::Binary;
+    findBar_->setForBytes(shownKind_ == ContentKind::Binary);
+    findBar_->setHidden(findBar_->isHidden() || !textOrBytes);
+    goToBar_->setHidden(goToBar_->isHidden() || shownKind_ != ContentKind::Binary);
     show();
-    raise();
-    activateWindow();
+    if (bringForward) {
+        raise();
+        activateWindow();
+    }
 }
 
 void EntryViewer::clear() {
     hex_->setBytes({});
     text_->clear();
-    texture_->setImage({});
+    texture_->setLevels({});
     entry_ = {};
     index_ = -1;
     hide();
@@ -155,10 +234,12 @@ void EntryViewer::setInfo(const std::string& text) {
 void EntryViewer::showImage(ByteSpan bytes) {
     auto image = parseDds(bytes);
     if (!image || !texture_->setImage(*image)) {
+        texture_->setLevels({});
         showHex(bytes);
         setInfo("Not an image this program reads; " + sizeText(entry_.size) + ", shown as bytes");
         return;
     }
+    texture_->setLevels(ddsLevels(bytes, *image));
     shownKind_ = ContentKind::Image;
     setInfo("DDS image, " + sizeText(entry_.size) + ": " + texture_->infoText());
     pages_->setCurrentWidget(texture_);
@@ -170,7 +251,7 @@ void EntryViewer::showText(ByteSpan bytes) {
     QString text = decodeText(shown, encoding);
     if (encoding == TextEncoding::Utf8Bom && text.startsWith(QChar(0xFEFF)))
         text.remove(0, 1);
-    text_->setPlainText(text);
+    text_->setText(std::move(text));
     shownKind_ = ContentKind::Text;
     std::string info =
         "Text, " + std::string(encodingName(encoding)) + ", " + sizeText(entry_.size);
@@ -217,7 +298,7 @@ std::string EntryViewer::noticeText() const {
 }
 
 std::string EntryViewer::shownText() const {
-    return text_->toPlainText().toStdString();
+    return text_->text().toStdString();
 }
 
 void EntryViewer::pressOpen() {
@@ -254,6 +335,8 @@ void EntryViewer::savePng() {
     }
     if (!status)
         messageBox(owner_, "Not saved: " + status.message(), "Error", MessageIcon::Error);
+    else if (reportOutcome)
+        reportOutcome("Saved " + chosen->path);
 }
 
 }  // namespace vestrel

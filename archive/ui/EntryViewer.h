@@ -9,32 +9,40 @@
 #include "archive/EntryContent.h"
 
 class QLabel;
-class QPlainTextEdit;
 class QStackedWidget;
 
 namespace vestrel {
 
 class Dialog;
+class FindBar;
+class GoToBar;
 class HexView;
+class TextLinesView;
 class TextureView;
 
 // The window that shows one archive file (F3, or View in the tree's menu):
 // a .dds as an image, text as text with its encoding named, a .tri as its
 // figures with an Open button, anything else as hex. Bytes come straight
 // from the archive's map; an entry cut short by a damaged archive shows what
-// the archive holds and says so.
+// the archive holds and says so. Escape and Ctrl+W close it; Ctrl+F finds in
+// text and bytes (F3 and Shift+F3 find again), Ctrl+G goes to an offset of
+// the bytes.
 class EntryViewer : public QWidget {
 public:
     // owner: the window whose prompts ("Save as PNG...") and messages it uses.
     explicit EntryViewer(Dialog* owner);
     ~EntryViewer() override;
 
-    void showEntry(const ArchiveEntry& entry, std::int32_t index);
+    // bringForward: raise and activate the window (F3); following the
+    // tree's selection leaves the keyboard in the tree.
+    void showEntry(const ArchiveEntry& entry, std::int32_t index, bool bringForward = true);
     // Forgets the bytes it shows (the archives are about to close) and hides.
     void clear();
 
     // Open on a model: the owner loads the entry of this index.
     std::function<void(std::int32_t index)> openModel;
+    // What a command did, for the owner's status bar ("Saved ...png").
+    std::function<void(const std::string& text)> reportOutcome;
 
     // What is shown, for the window's tests.
     ContentKind shownKind() const { return shownKind_; }
@@ -43,6 +51,10 @@ public:
     std::string shownText() const;
     TextureView& textureView() const { return *texture_; }
     HexView& hexView() const { return *hex_; }
+    TextLinesView& textView() const { return *text_; }
+    FindBar& findBar() const { return *findBar_; }
+    GoToBar& goToBar() const { return *goToBar_; }
+    std::int32_t shownIndex() const { return index_; }
     void pressOpen();
     void savePng();
 
@@ -52,6 +64,12 @@ private:
     void showModel(ByteSpan bytes);
     void showHex(ByteSpan bytes);
     void setInfo(const std::string& text);
+    void addKeys();
+    void openFind();
+    void openGoTo();
+    // Escape: a find or offset bar with the keyboard closes first.
+    void escape();
+    bool search(const QString& what, bool hex, bool backwards);
 
     Dialog* owner_;
     ArchiveEntry entry_;
@@ -62,7 +80,9 @@ private:
     QLabel* notice_;
     QStackedWidget* pages_;
     TextureView* texture_;
-    QPlainTextEdit* text_;
+    TextLinesView* text_;
+    FindBar* findBar_;
+    GoToBar* goToBar_;
     QWidget* modelPage_;
     QLabel* modelFigures_;
     HexView* hex_;

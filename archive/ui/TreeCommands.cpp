@@ -80,8 +80,18 @@ std::intptr_t MainDialog::onView(const Message&) {
     if (!viewer_) {
         viewer_ = std::make_unique<EntryViewer>(this);
         viewer_->openModel = [this](std::int32_t index) { loadModelFromEntry(index); };
+        viewer_->reportOutcome = [this](const std::string& text) { reportOutcome(text); };
     }
     viewer_->showEntry(archives.entries()[std::size_t(entry)], entry);
+    return 0;
+}
+
+std::intptr_t MainDialog::onTreeSelectionChanged(const Message&) {
+    if (!viewer_ || !viewer_->isVisible())
+        return 0;
+    const std::int32_t entry = treeItemEntry(treeSelection(kTree));
+    if (entry >= 0 && entry != viewer_->shownIndex())
+        viewer_->showEntry(archives.entries()[std::size_t(entry)], entry, false);
     return 0;
 }
 
@@ -131,13 +141,17 @@ std::intptr_t MainDialog::onExportEntry(const Message&) {
 
 std::intptr_t MainDialog::onCopyPath(const Message&) {
     std::string text;
+    std::size_t count = 0;
     for (TreeItem item : treeSelectedItems(kTree)) {
         if (!text.empty())
             text += '\n';
         text += treeItemPath(item);
+        ++count;
     }
-    if (!text.empty())
-        setClipboardText(text);
+    if (text.empty())
+        return 0;
+    setClipboardText(text);
+    reportOutcome(count == 1 ? "Copied " + text : "Copied " + std::to_string(count) + " paths");
     return 0;
 }
 

@@ -26,7 +26,7 @@ std::string boxText(float x, float y, float z) {
 
 std::intptr_t MainDialog::openModelFile(const Message&) {
     FileDialogRequest request;
-    request.filters = {{"All files (*.tri)", "*.tri"}};
+    request.filters = {{"All files (*.tri)", "*.tri"}, {"Tri models (*.tri)", "*.tri"}};
     if (auto chosen = pickFile(this, request, PlaceKind::Models))
         loadModelFromPath(chosen->path);
     return 0;
@@ -39,7 +39,9 @@ bool MainDialog::loadModelFromPath(const std::string& path) {
     shownEntryPath_.clear();
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-    rememberModel({false, ec ? path : absolute.lexically_normal().string()});
+    shownInArchive_ = false;
+    shownRecentPath_ = ec ? path : absolute.lexically_normal().string();
+    rememberModel({false, shownRecentPath_});
     return true;
 }
 
@@ -51,6 +53,8 @@ bool MainDialog::loadModelFromEntry(std::int32_t index) {
         return false;
     shownArchive_ = entry.stream->path();
     shownEntryPath_ = entry.path;
+    shownInArchive_ = true;
+    shownRecentPath_ = entry.path;
     rememberModel({true, entry.path});
     return true;
 }
@@ -67,6 +71,7 @@ bool MainDialog::finishModelLoad(const Status& loaded, const std::string& source
     }
     // A model without surfaces has no type to show; the panel shows 0.
     const std::uint32_t firstType = model.surfaces.empty() ? 0 : model.surfaces[0].primitiveType;
+    keepModelSetup();  // the model shown until now
     resetModelPanel(true);
     setCaption("Vestrel - " + source);
     renderer.uploadMesh(model);

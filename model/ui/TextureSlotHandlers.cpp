@@ -94,7 +94,7 @@ std::intptr_t MainDialog::onAddTexture(const Message&) {
 // Only picks a file into the edit, shown by its title; "Add" adds it.
 std::intptr_t MainDialog::onBrowseTexture(const Message&) {
     FileDialogRequest request;
-    request.filters = {{"All files (*.*)", "*.*"}};
+    request.filters = {{"All files (*.*)", "*.*"}, {"Textures (*.dds)", "*.dds"}};
     if (auto chosen = pickFile(this, request, PlaceKind::Textures)) {
         pickedTextureFile_ = chosen->path;
         setText(kTextureEdit, chosen->fileTitle);

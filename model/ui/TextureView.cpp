@@ -1,11 +1,18 @@
 #include "model/ui/TextureView.h"
 
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QHBoxLayout>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
 
 #include "util/TextFormat.h"
 
@@ -14,34 +21,56 @@ namespace vestrel {
 namespace {
 
 constexpr int kCheckerSquare = 8;
+constexpr double kZoomStep = 1.25;
+constexpr double kLeastZoom = 1.0 / 32, kMostZoom = 256;
 
 // Paints the checkerboard behind the image and the image over it, fitted
-// (keeping its shape) or at its own size.
+// (keeping its shape, zoom 0) or zoomed; the wheel goes to zoomAround.
 class TextureCanvas : public QWidget {
 public:
-    TextureCanvas(const QImage& image, const bool& actual, QWidget* parent)
-        : QWidget(parent), image_(image), actual_(actual) {}
+    TextureCanvas(const QImage& image, const double& zoom, QWidget* parent)
+        : QWidget(parent), image_(image), zoom_(zoom) {}
 
     QRect imageRect() const {
         if (image_.isNull())
             return {};
-        QSize size = image_.size();
-        if (!actual_)
+        QSize size = zoomedSize();
+        if (zoom_ == 0)
             size.scale(this->size(), Qt::KeepAspectRatio);
         return QRect(QPoint((width() - size.width()) / 2, (height() - size.height()) / 2), size);
     }
-    QSize sizeHint() const override { return image_.size(); }
+    QSize zoomedSize() const {
+        if (zoom_ == 0)
+            return image_.size();
+        return QSize(std::max(1, int(std::lround(image_.width() * zoom_))),
+                     std::max(1, int(std::lround(image_.height() * zoom_))));
+    }
+    QSize sizeHint() const override { return zoomedSize(); }
+
+    std::function<void(QPoint where, int steps)> wheelZoom;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void wheelEvent(QWheelEvent* event) override {
+        const int steps = event->angleDelta().y() / 120;
+        if (steps != 0 && wheelZoom)
+            wheelZoom(event->position().toPoint(), steps);
+        event->accept();
+    }
+    // Only the exposed part: a zoomed image can be far larger than the screen.
+    void paintEvent(QPaintEvent* event) override {
         QPainter painter(this);
-        painter.fillRect(rect(), palette().color(QPalette::Dark));
+        painter.fillRect(event->rect(), palette().color(QPalette::Dark));
         const QRect target = imageRect();
-        if (target.isEmpty())
+        const QRect exposed = target & event->rect();
+        if (exposed.isEmpty())
             return;
-        painter.setClipRect(target);
-        for (int y = target.top(); y <= target.bottom(); y += kCheckerSquare)
-            for (int x = target.left(); x <= target.right(); x += kCheckerSquare) {
+        painter.setClipRect(exposed);
+        const int firstX =
+            target.left() + (exposed.left() - target.left()) / kCheckerSquare * kCheckerSquare;
+        const int firstY =
+            target.top() + (exposed.top() - target.top()) / kCheckerSquare * kCheckerSquare;
+        for (int y = firstY; y <= exposed.bottom(); y += kCheckerSquare)
+            for (int x = firstX; x <= exposed.right(); x += kCheckerSquare) {
                 bool light =
                     ((x - target.left()) / kCheckerSquare + (y - target.top()) / kCheckerSquare) %
                         2 ==
@@ -54,7 +83,7 @@ protected:
 
 private:
     const QImage& image_;
-    const bool& actual_;
+    const double& zoom_;
 };
 
 QPushButton* toolButton(const QString& text, QWidget* parent) {
@@ -86,12 +115,12 @@ TextureView::TextureView(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* bar = new QHBoxLayout;
-    zoom_ = new QButtonGroup(this);
+    zoomButtons_ = new QButtonGroup(this);
     channels_ = new QButtonGroup(this);
     int id = 0;
     for (const char* text : {"Fit", "1:1"}) {
         QPushButton* b = toolButton(text, this);
-        zoom_->addButton(b, id++);
+        zoomButtons_->addButton(b, id++);
         bar->addWidget(b);
     }
     bar->addSpacing(12);
@@ -105,6 +134,10 @@ TextureView::TextureView(QWidget* parent) : QWidget(parent) {
     alpha->setChecked(true);
     alpha->setToolTip("Blend the image over the checkerboard by its alpha");
     bar->addWidget(alpha);
+    levelChoice_ = new QComboBox(this);
+    levelChoice_->setToolTip("The mipmap level shown");
+    levelChoice_->hide();
+    bar->addWidget(levelChoice_);
     bar->addStretch();
     auto* save = new QPushButton("Save as PNG...", this);
     save->setAutoDefault(false);
@@ -112,18 +145,22 @@ TextureView::TextureView(QWidget* parent) : QWidget(parent) {
     layout->addLayout(bar);
 
     scroll_ = new QScrollArea(this);
-    canvas_ = new TextureCanvas(shown_, actual_, scroll_);
+    auto* canvas = new TextureCanvas(shown_, zoom_, scroll_);
+    canvas->wheelZoom = [this](QPoint where, int steps) { zoomAround(where, steps); };
+    canvas_ = canvas;
     scroll_->setWidget(canvas_);
     scroll_->setAlignment(Qt::AlignCenter);
     layout->addWidget(scroll_, 1);
 
-    zoom_->button(0)->setChecked(true);
+    zoomButtons_->button(0)->setChecked(true);
     channels_->button(0)->setChecked(true);
     setActualSize(false);
-    QObject::connect(zoom_, &QButtonGroup::idClicked, this,
+    QObject::connect(zoomButtons_, &QButtonGroup::idClicked, this,
                      [this](int which) { setActualSize(which == 1); });
     QObject::connect(channels_, &QButtonGroup::idClicked, this,
                      [this](int which) { setChannels(Channels(which)); });
+    QObject::connect(levelChoice_, &QComboBox::activated, this,
+                     [this](int level) { showLevel(level); });
     QObject::connect(alpha, &QPushButton::toggled, this, [this](bool on) { setAlphaBlending(on); });
     QObject::connect(save, &QPushButton::clicked, this, [this] {
         if (saveAsPng)
@@ -131,26 +168,87 @@ TextureView::TextureView(QWidget* parent) : QWidget(parent) {
     });
 }
 
-bool TextureView::setImage(const DdsImage& image) {
+bool TextureView::decode(const DdsImage& image) {
     auto rgba = decodeToRgba(image);
     if (!rgba) {
         decoded_ = QImage();
-        rebuild();
-        info_.clear();
         return false;
     }
     decoded_ = QImage(int(image.width), int(image.height), QImage::Format_RGBA8888);
     for (int y = 0; y < decoded_.height(); ++y)
         std::copy_n(rgba->data() + std::size_t(y) * image.width * 4, image.width * 4,
                     decoded_.scanLine(y));
+    return true;
+}
+
+bool TextureView::setImage(const DdsImage& image) {
+    setLevels({image});
+    if (decoded_.isNull()) {
+        info_.clear();
+        return false;
+    }
     // Uncompressed layouts other than the palette are held as Argb8 too.
     const bool masked =
         image.format == DdsImage::Format::Argb8 && image.layout != DdsLayout::kPalette8;
     const std::string name = masked ? ddsLayoutName(image.layout) : formatName(image.format);
     info_ = formatC("%s, %u x %u pixels, %u mipmap levels", name.c_str(), image.width, image.height,
                     image.mipmapCount);
-    rebuild();
     return true;
+}
+
+void TextureView::setLevels(std::vector<DdsImage> levels) {
+    levels_ = std::move(levels);
+    levelChoice_->clear();
+    for (std::size_t i = 0; i < levels_.size(); ++i)
+        levelChoice_->addItem(QString::fromStdString(
+            formatC("Level %zu: %u x %u", i, levels_[i].width, levels_[i].height)));
+    levelChoice_->setVisible(levels_.size() > 1);
+    level_ = -1;
+    showLevel(0);
+}
+
+void TextureView::showLevel(int level) {
+    if (level < 0 || std::size_t(level) >= levels_.size()) {
+        if (levels_.empty()) {
+            decoded_ = QImage();
+            rebuild();
+        }
+        return;
+    }
+    level_ = level;
+    levelChoice_->setCurrentIndex(level);
+    decode(levels_[std::size_t(level)]);
+    rebuild();
+}
+
+double TextureView::zoom() const {
+    if (zoom_ != 0 || shown_.isNull())
+        return zoom_;
+    return double(imageRect().width()) / shown_.width();
+}
+
+void TextureView::zoomAround(QPoint where, int steps) {
+    if (shown_.isNull())
+        return;
+    const QRect before = imageRect();
+    const double old = zoom();
+    const QPointF imagePoint = QPointF(where - before.topLeft()) / old;
+    const QPoint inView = canvas_->mapTo(scroll_->viewport(), where);
+    zoom_ = std::clamp(old * std::pow(kZoomStep, steps), kLeastZoom, kMostZoom);
+    // Neither Fit nor 1:1 any more.
+    zoomButtons_->setExclusive(false);
+    for (QAbstractButton* b : zoomButtons_->buttons()) b->setChecked(false);
+    zoomButtons_->setExclusive(true);
+    applyZoom();
+    // The same image point back under the pointer; again once the scroll
+    // area has laid out its bars (one appearing narrows the other way).
+    auto keepPoint = [this, imagePoint, inView] {
+        const QPointF now = QPointF(imageRect().topLeft()) + imagePoint * zoom();
+        scroll_->horizontalScrollBar()->setValue(int(std::lround(now.x() - inView.x())));
+        scroll_->verticalScrollBar()->setValue(int(std::lround(now.y() - inView.y())));
+    };
+    keepPoint();
+    QTimer::singleShot(0, this, keepPoint);
 }
 
 std::string TextureView::infoText() const {
@@ -158,11 +256,17 @@ std::string TextureView::infoText() const {
 }
 
 void TextureView::setActualSize(bool actual) {
-    actual_ = actual;
-    zoom_->button(actual ? 1 : 0)->setChecked(true);
-    scroll_->setWidgetResizable(!actual);
-    if (actual)
-        canvas_->resize(shown_.size());
+    zoom_ = actual ? 1.0 : 0.0;
+    zoomButtons_->button(actual ? 1 : 0)->setChecked(true);
+    applyZoom();
+}
+
+void TextureView::applyZoom() {
+    scroll_->setWidgetResizable(zoom_ == 0);
+    // At least the view's size: a small image stays centred in it.
+    if (zoom_ != 0)
+        canvas_->resize(static_cast<TextureCanvas*>(canvas_)->zoomedSize().expandedTo(
+            scroll_->viewport()->size()));
     canvas_->update();
 }
 
@@ -211,9 +315,7 @@ void TextureView::rebuild() {
                 p[3] = 255;
         }
     }
-    if (actual_)
-        canvas_->resize(shown_.size());
-    canvas_->update();
+    applyZoom();
 }
 
 }  // namespace vestrel

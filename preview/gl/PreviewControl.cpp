@@ -4,6 +4,7 @@
 #include <QMouseEvent>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QTimer>
 #include <QWheelEvent>
 #include <cstdio>
 
@@ -90,17 +91,33 @@ void PreviewWidget::paintGL() {
     if (renderer_)
         renderer_->drawFrame();
     device_->setPainting(false);
+    // The first frame, painted while the window is first shown, does not
+    // reach the screen: draw it once more now rather than at the pointer's
+    // first move.
+    if (!composedOnce_) {
+        composedOnce_ = true;
+        QTimer::singleShot(0, this, [this] {
+            needsFrame_ = true;
+            update();
+        });
+    }
 }
 
 // The control sees the mouse only while it is over it: a drag let go outside
 // goes on when the pointer comes back.
 void PreviewWidget::mouseMoveEvent(QMouseEvent* event) {
     QPoint p = event->position().toPoint();
+    if (renderer_ && (event->buttons() & (Qt::RightButton | Qt::MiddleButton))) {
+        renderer_->panBy(p.x() - panFrom_.x(), p.y() - panFrom_.y());
+        panFrom_ = p;
+    }
     if (renderer_ && rect().contains(p))
         renderer_->mouseMove(p.x(), p.y());
 }
 
 void PreviewWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::RightButton || event->button() == Qt::MiddleButton)
+        panFrom_ = event->position().toPoint();
     if (event->button() != Qt::LeftButton)
         return;
     // With the focus the control gets the wheel.

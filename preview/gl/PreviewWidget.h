@@ -10,7 +10,8 @@ namespace vestrel {
 class PreviewRenderer;
 
 // The preview control: an OpenGL widget that owns the preview's graphics
-// device and hands its mouse input to the renderer attached to it.
+// device and hands its mouse input to the renderer attached to it: the left
+// button turns (trackball mode), the right or middle button pans.
 class PreviewWidget : public QOpenGLWidget {
 public:
     explicit PreviewWidget(QWidget* parent = nullptr);
@@ -34,6 +35,8 @@ private:
     std::unique_ptr<GlPreviewDevice> device_;
     PreviewRenderer* renderer_ = nullptr;
     bool needsFrame_ = true;
+    bool composedOnce_ = false;  // the first frame was painted and composed again
+    QPoint panFrom_;             // where a right- or middle-drag last was
     QMetaObject::Connection contextGone_;
 };
 

@@ -243,7 +243,9 @@ TEST(ArchiveTree, ImageByTheLastCharactersOfThePath) {
         {"a.py", kImagePython},   {"a.txt", kImageText},        {"a.tga", kImageTga},
         {"a.mb", kImageTga},      {".tri", kImageTri},          {"tri", kImageUnknown},
         {"a.TRI", kImageUnknown}, {"a.pyc", kImageUnknown},     {"a.tri/", kImageUnknown},
-        {"", kImageUnknown},      {"a.tri.bak", kImageUnknown},
+        {"", kImageUnknown},      {"a.tri.bak", kImageUnknown}, {"a.ini", kImageText},
+        {"a.cfg", kImageText},    {"a.lua", kImageText},        {"a.json", kImageText},
+        {"a.xml", kImageText},    {"a.jsonl", kImageUnknown},
     };
     for (const auto& [path, image] : cases) EXPECT_EQ(imageForPath(path), image) << path;
 }

@@ -146,18 +146,20 @@ TEST(CameraMatrices, Projection) {
     EXPECT_NEAR(farP[2] / farP[3], 1, 1e-6f);
 }
 
-// A control wider than high narrows x by its aspect; a degenerate aspect
-// (a control of no height) draws as a square one.
+// A control wider than high narrows x by its aspect, one higher than wide
+// narrows y, so the field across the narrower side stays 36 degrees and the
+// model fits either way; a degenerate aspect (a control of no height) draws
+// as a square one.
 TEST(CameraMatrices, ProjectionFollowsTheControlsAspect) {
     const float s = 1.0f / std::tan(0.31415927f);
-    for (auto [aspect, xScale] : {std::pair{2.0f, s / 2},
-                                  {0.5f, s * 2},
-                                  {0.0f, s},
-                                  {-1.0f, s},
-                                  {std::numeric_limits<float>::infinity(), s}}) {
-        Matrix4 m = previewProjection(1.0f, aspect);
-        EXPECT_FLOAT_EQ(m.m[0][0], xScale) << aspect;
-        EXPECT_FLOAT_EQ(m.m[1][1], s) << aspect;
+    struct Case {
+        float aspect, xScale, yScale;
+    };
+    for (const Case& c : {Case{2.0f, s / 2, s}, Case{0.5f, s, s / 2}, Case{0.0f, s, s},
+                          Case{-1.0f, s, s}, Case{std::numeric_limits<float>::infinity(), s, s}}) {
+        Matrix4 m = previewProjection(1.0f, c.aspect);
+        EXPECT_FLOAT_EQ(m.m[0][0], c.xScale) << c.aspect;
+        EXPECT_FLOAT_EQ(m.m[1][1], c.yScale) << c.aspect;
     }
 }
 

@@ -4,12 +4,14 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QShortcut>
 #include <QStringDecoder>
 #include <QWidget>
 
 #include "ModelWindowFixture.h"
 #include "archive/ui/EntryViewer.h"
+#include "archive/ui/FindBar.h"
 #include "archive/ui/HexView.h"
 #include "demo/DdsBuilder.h"
 #include "model/ui/TextureView.h"

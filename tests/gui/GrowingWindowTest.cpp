@@ -32,7 +32,7 @@ protected:
     void TearDown() override { forgetWindowGeometry(); }
 };
 
-TEST_F(GrowingWindowTest, ExtraSizeGoesToPreviewAndTreeNeverBelowTemplate) {
+TEST_F(GrowingWindowTest, ExtraSizeGoesToPreviewAndTreeAndTheyGiveUpHeightFirst) {
     MainDialog dialog;
     ASSERT_TRUE(dialog.create(kMainDialog));
     dialog.show();
@@ -56,11 +56,14 @@ TEST_F(GrowingWindowTest, ExtraSizeGoesToPreviewAndTreeNeverBelowTemplate) {
     EXPECT_FLOAT_EQ(dialog.renderer.aspect(),
                     float(preview.width() + 200) / float(preview.height() + 150));
 
+    // Smaller than the template: the tree and the preview give up height,
+    // the panels under the tree keep their size.
     window->resize(100, 100);
     settle();
-    EXPECT_EQ(window->size(), start);
-    EXPECT_EQ(dialog.control(kPreview)->size(), preview.size());
-    EXPECT_EQ(dialog.control(kTree)->size(), tree.size());
+    EXPECT_LT(window->height(), start.height());
+    EXPECT_LT(dialog.control(kTree)->height(), tree.height());
+    EXPECT_EQ(dialog.control(kAddButton)->size(), add.size());
+    EXPECT_EQ(dialog.control(kTree)->width(), tree.width());
 }
 
 TEST_F(GrowingWindowTest, SplitterGivesTheLeftColumnWidthFromThePreview) {

@@ -108,9 +108,10 @@ TEST_F(ModelWindowTest, ModelFromDiskIsTitledWithItsFullPath) {
     ASSERT_EQ(prompts.fileRequests.size(), 2u);
     const FileDialogRequest& asked = prompts.fileRequests[0];
     EXPECT_FALSE(asked.save);
-    ASSERT_EQ(asked.filters.size(), 1u);
+    ASSERT_EQ(asked.filters.size(), 2u);
     EXPECT_EQ(asked.filters[0].description, "All files (*.tri)");
     EXPECT_EQ(asked.filters[0].pattern, "*.tri");
+    EXPECT_EQ(asked.filters[1].description, "Tri models (*.tri)");
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -362,9 +363,11 @@ TEST_F(ModelWindowTest, BrowsePicksTheFileNameWhichAddListsAsANameOnly) {
 
     ASSERT_EQ(prompts.fileRequests.size(), 2u);
     EXPECT_FALSE(prompts.fileRequests[1].save);
-    ASSERT_EQ(prompts.fileRequests[1].filters.size(), 1u);
+    ASSERT_EQ(prompts.fileRequests[1].filters.size(), 2u);
     EXPECT_EQ(prompts.fileRequests[1].filters[0].description, "All files (*.*)");
     EXPECT_EQ(prompts.fileRequests[1].filters[0].pattern, "*.*");
+    EXPECT_EQ(prompts.fileRequests[1].filters[1].description, "Textures (*.dds)");
+    EXPECT_EQ(prompts.fileRequests[1].filters[1].pattern, "*.dds");
 }
 
 TEST_F(ModelWindowTest, AnotherGameFolderRemapsArchiveTexturesByPath) {

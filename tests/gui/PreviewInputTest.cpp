@@ -1,0 +1,108 @@
+// The preview as a person meets it: a model of any shape inside it, right-
+// and middle-drag to pan, Ctrl+R to bring the view back.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QOpenGLWidget>
+#include <QTest>
+#include <QWindow>
+#include <chrono>
+#include <thread>
+
+#include "ModelWindowFixture.h"
+
+namespace vestrel {
+namespace {
+
+using namespace res;
+using namespace vestrel::testing;
+
+const QColor kBackground(100, 100, 255);
+
+// A ship 20 long and 1 wide and high, along x.
+std::string longModel() {
+    test::TriBuilder b;
+    for (float x : {-10.0f, 10.0f})
+        for (float y : {-0.5f, 0.5f})
+            for (float z : {-0.5f, 0.5f}) b.vertices.push_back(test::TriBuilder::at(x, y, z));
+    b.surfaces = {test::TriBuilder::list(
+        {0, 4, 6, 0, 6, 2, 1, 5, 7, 1, 7, 3, 0, 4, 5, 0, 5, 1, 2, 6, 7, 2, 7, 3})};
+    b.boundsMin[0] = -10;
+    b.boundsMax[0] = 10;
+    return asString(b.build());
+}
+
+bool isBackground(QColor c) {
+    return std::abs(c.red() - kBackground.red()) < 8 &&
+           std::abs(c.green() - kBackground.green()) < 8 &&
+           std::abs(c.blue() - kBackground.blue()) < 8;
+}
+
+class PreviewInputTest : public ModelWindowFixture {
+protected:
+    QOpenGLWidget* preview() { return qobject_cast<QOpenGLWidget*>(dialog.control(kPreview)); }
+    // Shows the window and runs its loop until the window system has shown it.
+    void showWindow() {
+        dialog.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.window()));
+        ASSERT_NE(preview(), nullptr) << "no OpenGL preview";
+    }
+    // The window system's own events for the pointer QTest moved arrive.
+    static void settle() {
+        for (int i = 0; i < 10; ++i) {
+            QApplication::processEvents();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+};
+
+TEST_F(PreviewInputTest, ALongModelFitsATallNarrowPreview) {
+    QTemporaryDir shipGame;
+    openGame(shipGame, {{"ship.tri", longModel()}});
+    showWindow();
+    activate("ship.tri");
+    ASSERT_TRUE(dialog.modelLoaded);
+    preview()->setFixedSize(120, 400);
+    QApplication::processEvents();
+    dialog.renderer.setStillView(0, 0);  // side on: the ship across the preview
+    const QImage frame = preview()->grabFramebuffer();
+    ASSERT_EQ(frame.width(), 120 * int(preview()->devicePixelRatioF()));
+    const int row = frame.height() / 2;
+    EXPECT_FALSE(isBackground(frame.pixelColor(frame.width() / 2, row)));
+    EXPECT_TRUE(isBackground(frame.pixelColor(0, row)))
+        << frame.pixelColor(0, row).name().toStdString();
+    EXPECT_TRUE(isBackground(frame.pixelColor(frame.width() - 1, row)));
+}
+
+TEST_F(PreviewInputTest, RightAndMiddleDragPanAndCtrlRBringsTheViewBack) {
+    showWindow();
+    activate("models/crate.tri");
+    ASSERT_TRUE(dialog.modelLoaded);
+    QOpenGLWidget* p = preview();
+    const QPoint from(p->width() / 2, p->height() / 2);
+    for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
+        QTest::mousePress(p, button, {}, from);
+        QTest::mouseMove(p, from + QPoint(40, 20));
+        QTest::mouseRelease(p, button, {}, from + QPoint(40, 20));
+        settle();
+        // The model follows the pointer: right and down, twice as far right.
+        EXPECT_GT(dialog.renderer.panX(), 0.0f) << button;
+        EXPECT_NEAR(dialog.renderer.panY() / dialog.renderer.panX(), 0.5, 0.01) << button;
+        EXPECT_TRUE(dialog.renderer.autoRotate());  // panning does not stop the turn
+
+        ASSERT_TRUE(activateWithFocus(dialog.window(), dialog.control(kTree)));
+        QTest::keyClick(dialog.control(kTree), Qt::Key_R, Qt::ControlModifier);
+        settle();
+        EXPECT_EQ(dialog.renderer.panX(), 0.0f);
+        EXPECT_EQ(dialog.renderer.panY(), 0.0f);
+    }
+    // The left button turns (in trackball mode) and never pans.
+    QTest::mousePress(p, Qt::LeftButton, {}, from);
+    QTest::mouseMove(p, from + QPoint(40, 20));
+    QTest::mouseRelease(p, Qt::LeftButton, {}, from + QPoint(40, 20));
+    settle();
+    EXPECT_EQ(dialog.renderer.panX(), 0.0f);
+}
+
+}  // namespace
+}  // namespace vestrel
