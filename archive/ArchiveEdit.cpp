@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "archive/ArchiveSet.h"
@@ -21,10 +22,14 @@ public:
         if (fd_ >= 0)
             platform::closeFile(fd_);
     }
-    Status take(const std::string& path) {
-        fd_ = platform::lockForChange(path);
+    Status take(const std::string& path, const std::function<void()>& waiting) {
+        fd_ = platform::lockForChange(path, waiting);
         if (fd_ < 0 && errno == EAGAIN)
             return Status::failure(path + ": the archive keeps changing; try again");
+        if (fd_ < 0 && errno == ENOLCK)
+            return Status::failure(path +
+                                   ": locking is not available on this file system, so another "
+                                   "change could run at the same time; not changed");
         if (fd_ < 0)
             return Status::failure(path + ": " + std::strerror(errno));
         platform::FileKind kind;
@@ -59,14 +64,20 @@ Status newContents(const ArchiveEdit& edit, ArchiveItem& item) {
     return {};
 }
 
+// Whether the directory holds every record it claims and the contents fit in
+// the file.
+bool isWhole(const ArchiveDirectory& dir, std::uint64_t fileSize) {
+    std::uint64_t dataEnd = dir.entries.empty() ? 4 : dir.entries.front().dataOffset;
+    for (const ArchiveEntry& e : dir.entries) dataEnd += e.size;
+    return !dir.truncated && dataEnd <= fileSize;
+}
+
 // The archive's records as items that copy themselves from it; refused when
 // the archive is damaged.
 Status currentItems(const std::string& path, const MappedFile& archive,
                     std::vector<ArchiveItem>& items) {
     ArchiveDirectory dir = parseArchiveDirectory(archive.bytes());
-    std::uint64_t dataEnd = dir.entries.empty() ? 4 : std::uint64_t(dir.entries.front().dataOffset);
-    for (const ArchiveEntry& e : dir.entries) dataEnd += e.size;
-    if (dir.truncated || dataEnd > archive.bytes().size()) {
+    if (!isWhole(dir, archive.bytes().size())) {
         return Status::failure(path +
                                ": damaged archive (its directory or contents are cut short); "
                                "not changed, as rewriting it would lose files");
@@ -86,10 +97,13 @@ Status currentItems(const std::string& path, const MappedFile& archive,
 // The first item whose name is name, or (sameFile) whose name the game
 // takes for the same file; -1 when there is none.
 std::ptrdiff_t findName(const std::vector<ArchiveItem>& items, const std::string& name,
-                        bool sameFile) {
-    const std::string wanted = sameFile ? normaliseArchivePath(name) : name;
+                        bool sameFile, CodePage names) {
+    auto key = [&](const std::string& stored) {
+        return sameFile ? foldLetterCase(normaliseArchivePath(decodeName(stored, names))) : stored;
+    };
+    const std::string wanted = key(name);
     for (std::size_t i = 0; i < items.size(); ++i) {
-        if ((sameFile ? normaliseArchivePath(items[i].name) : items[i].name) == wanted)
+        if (key(items[i].name) == wanted)
             return std::ptrdiff_t(i);
     }
     return -1;
@@ -101,7 +115,7 @@ Status applyEdit(const std::string& archivePath, const ArchiveEdit& edit,
     if (edit.kind == Kind::kAdd) {
         if (Status s = checkArchiveName(edit.name); !s)
             return s;
-        if (std::ptrdiff_t at = findName(items, edit.name, true); at >= 0)
+        if (std::ptrdiff_t at = findName(items, edit.name, true, edit.names); at >= 0)
             return Status::failure(archivePath + " already holds " + items[std::size_t(at)].name +
                                    "; replace it instead");
         ArchiveItem item;
@@ -111,7 +125,7 @@ Status applyEdit(const std::string& archivePath, const ArchiveEdit& edit,
         items.push_back(std::move(item));
         return {};
     }
-    std::ptrdiff_t at = findName(items, edit.name, false);
+    std::ptrdiff_t at = findName(items, edit.name, false, edit.names);
     if (at < 0)
         return Status::failure(archivePath + " holds no " + edit.name);
     if (edit.kind == Kind::kRemove) {
@@ -136,23 +150,69 @@ std::string backupPathOf(const std::string& archivePath) {
     return archivePath + ".orig";
 }
 
+std::string whyNotAWholeArchive(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    const fs::file_status own = fs::symlink_status(platform::fsPath(path), ec);
+    if (fs::is_symlink(own))
+        return "a symbolic link";
+    if (!fs::is_regular_file(own))
+        return "not a regular file";
+    MappedFile file;
+    if (!file.open(path))
+        return "not readable";
+    if (file.bytes().empty())
+        return "empty";
+    if (!isWhole(parseArchiveDirectory(file.bytes()), file.bytes().size()))
+        return "not a whole archive";
+    return {};
+}
+
+std::string unusableBackupReason(const std::string& backupPath) {
+    std::error_code ec;
+    if (!std::filesystem::exists(std::filesystem::symlink_status(platform::fsPath(backupPath), ec)))
+        return {};
+    return whyNotAWholeArchive(backupPath);
+}
+
 Status editArchive(const std::string& archivePath, const ArchiveEdit& edit, bool backup,
-                   ArchiveEditResult* result) {
+                   ArchiveEditResult* result,
+                   const std::function<void(const std::string& why)>& waiting) {
     ArchiveEditResult local;
     ArchiveEditResult& r = result != nullptr ? *result : local;
     r = {};
     r.backupPath = backupPathOf(archivePath);
 
     ArchiveLock lock;
-    if (Status s = lock.take(archivePath); !s)
+    auto tellWaiting = [&] {
+        if (waiting)
+            waiting(archivePath +
+                    ": another program is changing the archive; waiting for it "
+                    "to finish");
+    };
+    if (Status s = lock.take(archivePath, tellWaiting); !s)
         return s;
-    r.leftoversCleared = clearLeftovers(folderOf(archivePath));
+    // A link stays a link: its target is what is rewritten.
+    std::error_code ec;
+    const std::filesystem::path real =
+        std::filesystem::canonical(platform::fsPath(archivePath), ec);
+    const std::string target = ec ? archivePath : platform::utf8Of(real);
+    if (platform::isReadOnly(target))
+        return Status::failure(archivePath +
+                               ": the archive is read-only; not changed (make it "
+                               "writable to change it)");
+    if (backup) {
+        if (std::string why = unusableBackupReason(r.backupPath); !why.empty())
+            return Status::failure(r.backupPath + " cannot serve as the backup: it is " + why +
+                                   ". Not changed: move it away (or use --no-backup)");
+    }
+    r.leftoversCleared = clearLeftovers(folderOf(target));
 
     std::vector<ArchiveItem> items;
     {
         // Unmapped before the rename, which Windows refuses over a mapped file.
         MappedFile archive;
-        if (!archive.open(archivePath))
+        if (!archive.open(target))
             return Status::failure(archivePath + ": cannot read the archive");
         if (Status s = currentItems(archivePath, archive, items); !s)
             return s;
@@ -163,9 +223,10 @@ Status editArchive(const std::string& archivePath, const ArchiveEdit& edit, bool
     auto keepOriginal = [&]() -> Status {
         if (!backup)
             return {};
-        return keepBackup(archivePath, r.backupPath, &r.backupCreated);
+        // Of the real file, so the backup holds the bytes, not a second link.
+        return keepBackup(target, r.backupPath, &r.backupCreated);
     };
-    return writeArchive(items, archivePath, ArchiveCommit::kDurable, {}, true, keepOriginal);
+    return writeArchive(items, target, ArchiveCommit::kDurable, {}, true, keepOriginal);
 }
 
 }  // namespace vestrel
