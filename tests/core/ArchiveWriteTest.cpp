@@ -757,8 +757,9 @@ TEST_F(ArchiveCommands, WaitingForAnotherChangeIsSaidAndMissingLocksRefuse) {
     const std::string script =
         "exec 9<A.stuff; flock 9; (" + test::shellQuoted(test::cliProgram()) +
         " replace . docs/one.txt " + test::shellQuoted(dir / "new.bin") +
-        " >log 2>&1 9<&-; echo $? >status) & "
-        "until grep -q waiting log 2>/dev/null; do sleep 0.02; done; exec 9<&-; wait; "
+        " >log 2>&1; echo $? >status) 9<&- & "
+        "n=0; until grep -q waiting log 2>/dev/null || [ $n -ge 500 ]; do sleep 0.02; "
+        "n=$((n+1)); done; exec 9<&-; wait; "
         "cat log; exit $(cat status)";
     test::ProgramRun r = test::runCommand(script, game);
     EXPECT_EQ(r.status, 0) << r.all();
