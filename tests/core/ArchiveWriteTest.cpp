@@ -851,8 +851,9 @@ TEST(PackCommand, AnOutThatIsAnInputOrNoRegularFileIsRefused) {
         {"a file of the folder", dir / "src/readme.txt", false},
         {"a .stuff of the folder that is no archive", dir / "src/notes.stuff", false},
         {"a folder", dir / "src", false},
+        // No device: a pack that failed to refuse it would replace a shared
+        // one such as /dev/null.
         {"a FIFO", dir / "pipe", true},
-        {"a device", "/dev/null", true},
     };
 #ifndef _WIN32
     mkfifo((dir / "pipe").c_str(), 0644);
