@@ -34,7 +34,7 @@ bool readRecord(ByteReader& in, ArchiveRecord& record) {
     // nameLength + 1 in 64 bits: a stored 0xFFFFFFFF must not wrap to 0.
     if (!in.fits(std::uint64_t(record.nameLength) + 1, 1))
         return false;
-    record.nameOffset = std::uint32_t(in.position());
+    record.nameOffset = in.position();
     ByteSpan name = in.take(record.nameLength);
     in.skip(1);  // the terminator, whatever it holds
     // The name ends at its first zero byte (normally the terminator itself).
@@ -96,7 +96,7 @@ ArchiveDirectory parseArchiveDirectory(ByteSpan bytes, CodePage names) {
     if (ByteReader(bytes).u32(stored))
         dir.entries.reserve(std::min<std::size_t>(stored, bytes.size() / kMinRecordSize));
 
-    std::uint32_t runningOffset = 0;  // 32-bit unsigned, wrapping as stored
+    std::uint64_t runningOffset = 0;  // 64 bits: never wraps past 4 GiB
     const ArchiveDirectoryScan scan = scanArchiveDirectory(bytes, [&](const ArchiveRecord& record) {
         ArchiveEntry& entry = dir.entries.emplace_back();
         entry.size = record.size;
@@ -110,7 +110,7 @@ ArchiveDirectory parseArchiveDirectory(ByteSpan bytes, CodePage names) {
     dir.truncated = scan.truncated;
 
     // The data area starts right after the last directory record.
-    const std::uint32_t dataStart = std::uint32_t(scan.directoryEnd);
+    const std::uint64_t dataStart = scan.directoryEnd;
     for (ArchiveEntry& e : dir.entries) e.dataOffset += dataStart;
     return dir;
 }
@@ -242,6 +242,20 @@ std::vector<std::uint8_t> ArchiveSet::readEntry(const ArchiveEntry& entry, bool*
 std::int32_t ArchiveSet::findEntry(const std::string& path) const {
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i].path == path)
+            return std::int32_t(i);
+    }
+    return -1;
+}
+
+std::int32_t ArchiveSet::findEntryIgnoringCase(const std::string& path) const {
+    const std::string wanted = normaliseArchivePath(path);
+    // Entry paths have their ASCII letters small already, and only an ASCII
+    // path folds to ASCII: the plain search finds the same first entry.
+    if (std::all_of(wanted.begin(), wanted.end(), [](char c) { return (c & 0x80) == 0; }))
+        return findEntry(wanted);
+    const std::string folded = foldLetterCase(wanted);
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        if (entries_[i].path.size() == wanted.size() && foldLetterCase(entries_[i].path) == folded)
             return std::int32_t(i);
     }
     return -1;

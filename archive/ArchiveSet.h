@@ -38,11 +38,13 @@ private:
 };
 
 struct ArchiveEntry {
-    std::uint32_t size = 0;              // dataSize of the directory record
-    std::uint32_t nameLength = 0;        // as stored
-    std::uint32_t nameOffset = 0;        // where the stored name bytes start in the archive
-    std::string path;                    // the name decoded to UTF-8, lower-case, '/'-separated
-    std::uint32_t dataOffset = 0;        // absolute position of the contents in the archive
+    std::uint32_t size = 0;        // dataSize of the directory record
+    std::uint32_t nameLength = 0;  // as stored
+    std::uint64_t nameOffset = 0;  // where the stored name bytes start in the archive
+    std::string path;              // the name decoded to UTF-8, lower-case, '/'-separated
+    // Absolute position of the contents in the archive, in 64 bits: the
+    // format stores sizes, not offsets, so an archive over 4 GiB still reads.
+    std::uint64_t dataOffset = 0;
     const MappedFile* stream = nullptr;  // the archive the entry came from; owned by the set
 };
 
@@ -77,7 +79,7 @@ ArchiveDirectory parseArchiveDirectory(ByteSpan bytes, CodePage names = kDefault
 struct ArchiveRecord {
     std::uint32_t size = 0;
     std::uint32_t nameLength = 0;
-    std::uint32_t nameOffset = 0;  // where the name bytes start in the archive
+    std::uint64_t nameOffset = 0;  // where the name bytes start in the archive
     std::string_view name;
 };
 
@@ -144,6 +146,9 @@ public:
 
     // The index of the first entry with this path, or -1.
     std::int32_t findEntry(const std::string& path) const;
+    // The same, letter case ignored over the code pages (foldLetterCase) as
+    // the game's file system does: "Żółw.txt" finds "żółw.txt".
+    std::int32_t findEntryIgnoringCase(const std::string& path) const;
 
 private:
     std::vector<ArchiveEntry> entries_;

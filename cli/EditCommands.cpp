@@ -19,7 +19,10 @@ constexpr const char* kBackupHelp =
     "The archive is rewritten beside itself and renamed over the old one only\n"
     "when whole, so a failure leaves it as it was. The first change of an\n"
     "archive keeps the original as ARCHIVE.orig (for Data1.stuff:\n"
-    "Data1.stuff.orig); later changes never overwrite it.\n"
+    "Data1.stuff.orig); later changes never overwrite it. An .orig that is not\n"
+    "a readable archive (empty, a link, a folder, damaged) is refused: move it\n"
+    "away first. A read-only archive is refused; a linked archive's target is\n"
+    "rewritten and the link stays.\n"
     "  --no-backup    keep no .orig copy\n";
 
 const std::string kReplaceUsage =
@@ -66,7 +69,8 @@ std::string baseName(const std::string& path) {
 int runEdit(const std::string& archive, const ArchiveEdit& edit, bool backup,
             const std::string& done) {
     ArchiveEditResult result;
-    if (Status s = editArchive(archive, edit, backup, &result); !s) {
+    auto waiting = [](const std::string& why) { report(why); };
+    if (Status s = editArchive(archive, edit, backup, &result, waiting); !s) {
         report(s.message());
         return kExitFailed;
     }
@@ -210,9 +214,10 @@ int runAdd(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     edit.name = *name;
+    edit.names = archives.nameCodePage();
     edit.sourcePath = parsed.positional[3];
     const std::string path = normaliseArchivePath(text);
-    std::int32_t existing = archives.findEntry(path);
+    std::int32_t existing = archives.findEntryIgnoringCase(path);
     if (existing >= 0 && archives.entries()[std::size_t(existing)].stream->path() != archive)
         report(path + " is also in " + archives.entries()[std::size_t(existing)].stream->path() +
                "; the game folder shows the first in list order");

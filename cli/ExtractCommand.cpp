@@ -100,7 +100,7 @@ void extractItem(Job& job, const std::string& item) {
     bool folderOnly = path.size() > 1 && path.back() == '/';
     if (folderOnly)
         path.pop_back();
-    std::int32_t index = folderOnly ? -1 : job.archives.findEntry(path);
+    std::int32_t index = folderOnly ? -1 : job.archives.findEntryIgnoringCase(path);
     if (index >= 0)
         return extractOne(job, std::uint32_t(index), false);
     TreeItem folder = job.tree.folderItem(path);

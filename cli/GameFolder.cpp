@@ -65,7 +65,7 @@ bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_
 }
 
 std::int32_t findEntryPath(const ArchiveSet& archives, const std::string& path) {
-    return archives.findEntry(normaliseArchivePath(path));
+    return archives.findEntryIgnoringCase(path);
 }
 
 bool reportLoad(const std::string& path, const Status& loaded) {

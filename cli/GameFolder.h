@@ -28,8 +28,8 @@ bool reportIfCutShort(const std::string& path, const ArchiveDirectoryScan& scan)
 // damaged counts the archives that were reported.
 bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_t& damaged);
 
-// The index of the entry with this path, written in any letter case and with
-// either separator; -1 when there is none.
+// The index of the first entry with this path, written in any letter case
+// (over the whole code page) and with either separator; -1 when there is none.
 std::int32_t findEntryPath(const ArchiveSet& archives, const std::string& path);
 
 // True when the model loaded; otherwise says "PATH: reason" on stderr.

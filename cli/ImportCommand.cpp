@@ -32,15 +32,6 @@ bool endsWithTri(const std::string& path) {
     return path.size() > 4 && path.compare(path.size() - 4, 4, ".tri") == 0;
 }
 
-Status writeWhole(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    ReplacingFile out;
-    if (Status s = out.open(path); !s)
-        return s;
-    if (Status s = out.write(bytes.data(), bytes.size()); !s)
-        return s;
-    return out.commit(false);
-}
-
 }  // namespace
 
 int runImport(const std::vector<std::string>& args) {
@@ -74,7 +65,7 @@ int runImport(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     for (const std::string& warning : warnings) report(source + ": warning: " + warning);
-    if (Status s = writeWhole(out, triFileBytes(model)); !s) {
+    if (Status s = replaceWholeFile(out, triFileBytes(model)); !s) {
         report(s.message());
         return kExitFailed;
     }

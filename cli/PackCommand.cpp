@@ -8,6 +8,7 @@
 #include "cli/ModdingCommands.h"
 #include "cli/ProgressBar.h"
 #include "util/Platform.h"
+#include "util/ReplacingFile.h"
 #include "util/TextFormat.h"
 
 namespace vestrel::cli {
@@ -24,7 +25,9 @@ constexpr const char* kPackUsage =
     "  --separator /  store '/' between folders instead\n"
     "Symbolic links are followed only to files inside FOLDER; OUT, when it lies\n"
     "inside FOLDER, is left out. An existing OUT is replaced only once the new\n"
-    "archive is whole.\n";
+    "archive is whole. Refused, writing nothing: a file or folder that cannot\n"
+    "be read; an OUT that is not a regular file (a device, a FIFO, a folder),\n"
+    "or that lies inside FOLDER and is not an earlier packed archive.\n";
 
 }  // namespace
 
@@ -55,6 +58,10 @@ int runPack(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     for (const std::string& skipped : plan.skipped) report("left out " + skipped);
+
+    // The temporary files of packs that were killed part-way.
+    if (std::size_t n = clearLeftovers(folderOf(out)); n != 0)
+        report("removed " + std::to_string(n) + " temporary file(s) left by an interrupted change");
 
     std::error_code ec;
     // Replacing an archive that exists is flushed to disk first, so a crash

@@ -8,6 +8,7 @@
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "util/Platform.h"
+#include "util/ReplacingFile.h"
 
 namespace {
 
@@ -77,6 +78,8 @@ int main(int argc, char** argv) {
     using namespace vestrel::cli;
     // The same bytes on every system: no "\r\n" for "\n" on Windows.
     vestrel::platform::useBinaryOutput();
+    // Ctrl+C and the like leave no half-written temporary file behind.
+    vestrel::removeTemporariesOnInterrupt();
     const std::vector<std::string> args = vestrel::platform::utf8Arguments(argc, argv);
     if (args.size() < 2)
         return usageError("no command given", kUsage);

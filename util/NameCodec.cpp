@@ -303,4 +303,43 @@ std::optional<std::string> encodeName(std::string_view text, CodePage page) {
     return out;
 }
 
+namespace {
+
+// The small letter of a capital in the code pages' repertoire (Latin-1,
+// Latin Extended-A, Greek, Cyrillic); any other character as it is.
+char32_t smallLetter(char32_t c) {
+    if ((c >= 'A' && c <= 'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7) ||
+        (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) || (c >= 0x410 && c <= 0x42F))
+        return c + 0x20;
+    if (c >= 0x400 && c <= 0x40F)
+        return c + 0x50;
+    if (c == 0x178)
+        return 0xFF;  // Ÿ
+    const bool evenCapital = (c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) ||
+                             (c >= 0x14A && c <= 0x177) || (c >= 0x460 && c <= 0x481) ||
+                             (c >= 0x48A && c <= 0x4BF);
+    const bool oddCapital = (c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E);
+    if ((evenCapital && c % 2 == 0) || (oddCapital && c % 2 == 1))
+        return c + 1;
+    return c;
+}
+
+}  // namespace
+
+std::string foldLetterCase(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    while (!text.empty()) {
+        const std::size_t n = validSequence(text);
+        if (n == 0) {  // kept as it is: compares equal only to itself
+            out += text.front();
+            text.remove_prefix(1);
+            continue;
+        }
+        appendUtf8(out, smallLetter(codePointOf(text, n)));
+        text.remove_prefix(n);
+    }
+    return out;
+}
+
 }  // namespace vestrel

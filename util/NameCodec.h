@@ -41,4 +41,10 @@ std::string decodeName(std::string_view bytes, CodePage page);
 // when the text is not valid UTF-8 or holds a character the page lacks.
 std::optional<std::string> encodeName(std::string_view text, CodePage page);
 
+// UTF-8 text with every capital letter of the code pages (Latin-1, Latin
+// Extended-A, Greek, Cyrillic) made small, for comparing names as the game's
+// file system does, ignoring letter case: "Żółw.TXT" and "żółw.txt" fold
+// alike. Other characters, and bytes that are not UTF-8, stay as they are.
+std::string foldLetterCase(std::string_view text);
+
 }  // namespace vestrel

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -107,6 +108,15 @@ void flushFolder(const std::string& folder);
 // renamed there. false leaves from in place (and fd closed on Windows).
 bool renameOpenFile(int& fd, const std::string& from, const std::string& to);
 bool removeFile(const std::string& path);
+// Whether the file is marked read-only (no write permission; the read-only
+// attribute on Windows).
+bool isReadOnly(const std::string& path);
+// Files removed when SIGINT, SIGTERM or SIGHUP ends the program, once
+// enableRemovalOnInterrupt has run (POSIX; nothing on Windows). path must
+// stay valid until it is forgotten; a few are held at a time.
+void removeOnInterrupt(const char* path);
+void forgetOnInterrupt(const char* path);
+void enableRemovalOnInterrupt();
 // Removes the regular file folder/name unless a process holds it open as a
 // temporary (createTemporary); true when it was removed.
 bool removeIfUnused(const std::string& folder, const std::string& name);
@@ -115,12 +125,14 @@ bool removeIfUnused(const std::string& folder, const std::string& name);
 int makeHardLink(const std::string& target, const std::string& link);
 // Waits for the lock that keeps two changes of the file at path apart
 // (readers are not kept out): a descriptor that holds it until closeFile, or
-// -1 with errno set (EAGAIN: the file kept being replaced meanwhile).
+// -1 with errno set (EAGAIN: the file kept being replaced meanwhile;
+// ENOLCK: the file system has no locks). waiting (when given) runs once
+// before it starts to wait for another process that holds the lock.
 // POSIX: an advisory lock on the file itself, taken again when a change
 // renamed a new file over it in between. Windows: path + ".vestrel-lock"
 // beside it, open without sharing and removed when closed (even by a killed
 // process), as Windows renames nothing over a file a handle holds open.
-int lockForChange(const std::string& path);
+int lockForChange(const std::string& path, const std::function<void()>& waiting = {});
 
 // vsnprintf in the C locale whatever the user's locale, %zu included.
 int formatInCLocale(char* out, std::size_t size, const char* format, va_list args);

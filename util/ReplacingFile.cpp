@@ -16,6 +16,16 @@ namespace {
 constexpr const char* kTemporaryMark = ".vestrel-tmp-";
 constexpr std::size_t kCopyChunk = 1 << 20;
 
+ReplaceObserver& observer() {
+    static ReplaceObserver o;
+    return o;
+}
+
+void tell(ReplaceStep step, const std::string& path) {
+    if (observer())
+        observer()(step, path);
+}
+
 Status failure(const std::string& what, int error) {
     return Status::failure(what + ": " + std::strerror(error));
 }
@@ -75,6 +85,7 @@ Status ReplacingFile::open(const std::string& target) {
     fd_ = platform::createTemporary(target + kTemporaryMark, temporary_);
     if (fd_ < 0)
         return failure("cannot create a temporary file beside " + target, errno);
+    platform::removeOnInterrupt(temporary_.c_str());
     platform::copyPermissions(fd_, target);
     return {};
 }
@@ -113,8 +124,11 @@ Status ReplacingFile::copyRange(int source, std::uint64_t offset, std::uint64_t 
 Status ReplacingFile::finish(bool durable) {
     if (fd_ < 0)
         return Status::failure("nothing to commit for " + target_);
-    if (durable && !platform::flushFile(fd_))
-        return failed("cannot flush", errno);
+    if (durable) {
+        if (!platform::flushFile(fd_))
+            return failed("cannot flush", errno);
+        tell(ReplaceStep::kFlushFile, temporary_);
+    }
     return {};
 }
 
@@ -124,9 +138,13 @@ Status ReplacingFile::rename(bool durable) {
         abandon();
         return s;
     }
+    tell(ReplaceStep::kRename, target_);
+    platform::forgetOnInterrupt(temporary_.c_str());
     temporary_.clear();
-    if (durable)
+    if (durable) {
         platform::flushFolder(folderOf(target_));  // the rename itself reaches the disk
+        tell(ReplaceStep::kFlushFolder, folderOf(target_));
+    }
     return {};
 }
 
@@ -134,20 +152,42 @@ void ReplacingFile::abandon() {
     if (fd_ >= 0)
         platform::closeFile(fd_);  // Windows removes no file that is open
     fd_ = -1;
-    if (!temporary_.empty())
+    if (!temporary_.empty()) {
         platform::removeFile(temporary_);
+        platform::forgetOnInterrupt(temporary_.c_str());
+    }
     temporary_.clear();
+}
+
+bool isTemporaryName(const std::string& name) {
+    std::size_t mark = name.rfind(kTemporaryMark);
+    return mark != std::string::npos && name.size() == mark + std::strlen(kTemporaryMark) + 6;
 }
 
 std::size_t clearLeftovers(const std::string& folder) {
     std::size_t removed = 0;
     for (const std::string& name : platform::regularFilesIn(folder)) {
-        std::size_t mark = name.rfind(kTemporaryMark);
-        if (mark != std::string::npos && name.size() == mark + std::strlen(kTemporaryMark) + 6 &&
-            platform::removeIfUnused(folder, name))
+        if (isTemporaryName(name) && platform::removeIfUnused(folder, name))
             ++removed;
     }
     return removed;
+}
+
+void removeTemporariesOnInterrupt() {
+    platform::enableRemovalOnInterrupt();
+}
+
+void observeReplacing(ReplaceObserver o) {
+    observer() = std::move(o);
+}
+
+Status replaceWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    ReplacingFile out;
+    if (Status s = out.open(path); !s)
+        return s;
+    if (Status s = out.write(bytes.data(), bytes.size()); !s)
+        return s;
+    return out.commit(true);
 }
 
 Status keepBackup(const std::string& target, const std::string& backup, bool* created) {

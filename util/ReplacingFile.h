@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "util/Status.h"
 
@@ -66,13 +68,32 @@ private:
 };
 
 // Removes the temporary files of ReplacingFile in folder whose writer is gone;
-// gives how many.
+// gives how many. One still held open by its writer (another change at work)
+// is left alone.
 std::size_t clearLeftovers(const std::string& folder);
+
+// Whether a file name is one of ReplacingFile's temporary files.
+bool isTemporaryName(const std::string& name);
+
+// From now on SIGINT, SIGTERM and SIGHUP remove the temporary files being
+// written before the program ends (POSIX; on Windows the next change clears
+// them with clearLeftovers).
+void removeTemporariesOnInterrupt();
+
+// Replaces the file at path with bytes in one step, flushed to the disk first.
+Status replaceWholeFile(const std::string& path, const std::vector<std::uint8_t>& bytes);
 
 // Makes backup a second name of target's current content (a hard link, or a
 // copy where links are not possible). An existing backup is kept as it is.
 // created (when given) tells whether a backup was made now.
 Status keepBackup(const std::string& target, const std::string& backup, bool* created = nullptr);
+
+// The steps that make a replacement durable, in the order they ran, for the
+// tests that check the order: the data must reach the disk before the rename.
+enum class ReplaceStep { kFlushFile, kRename, kFlushFolder };
+using ReplaceObserver = std::function<void(ReplaceStep step, const std::string& path)>;
+// Each later step of every ReplacingFile is told to observer (empty: none).
+void observeReplacing(ReplaceObserver observer);
 
 // The folder part of a path ("." for a bare name).
 std::string folderOf(const std::string& path);

@@ -1,4 +1,8 @@
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <locale.h>
+#include <wctype.h>
+#endif
 
 #include "archive/ArchiveSet.h"
 #include "support/ArchiveBuilder.h"
@@ -19,7 +23,7 @@ using test::writeFile;
 
 struct Expected {
     std::string path;
-    std::uint32_t dataOffset;
+    std::uint64_t dataOffset;
 };
 
 struct DirectoryCase {
@@ -64,7 +68,7 @@ std::vector<DirectoryCase> directoryCases() {
          RawBytes().u32(1).u32(2).u32(3).text("abcXzz").take(),
          {{"abc", 16}},
          false},
-        {"offsets wrap at 32 bits",
+        {"offsets go past 4 GiB without wrapping",
          RawBytes()
              .u32(2)
              .u32(0xFFFFFFF0u)
@@ -76,7 +80,7 @@ std::vector<DirectoryCase> directoryCases() {
              .text("b")
              .byte(0)
              .take(),
-         {{"a", 24}, {"b", 8}},
+         {{"a", 24}, {"b", 24 + 0xFFFFFFF0ull}},
          false},
         // Damaged ones: the records read whole stay, the rest is dropped.
         {"empty file", {}, {}, true},
@@ -315,6 +319,57 @@ TEST(ArchiveSet, KeepsAStreamForEveryArchiveTried) {
     EXPECT_TRUE(set.streams()[1]->bytes().empty());
     EXPECT_FALSE(set.streams()[2]->isOpen());
     EXPECT_EQ(set.streams()[0]->path(), dir / "missing.stuff");
+}
+
+// --- letter case ---------------------------------------------------------------
+
+TEST(ArchiveSet, FindsAPathInAnyLetterCaseOverTheCodePage) {
+    TempDir dir;
+    // Windows-1250: "Łódź\Żółw.txt", then "łódź\żółw.TXT" (the second is never found first).
+    writeFile(dir / "a.stuff", stuffBytes({{"a.txt", {}},
+                                           {"\xa3\xf3\x64\x9f\\\xaf\xf3\xb3w.txt", {}},
+                                           {"\xb3\xf3\x64\x9f\\\xbf\xf3\xb3w.TXT", {}}}));
+    ArchiveSet set;
+    set.openFolder(dir.path());
+    const struct {
+        std::string path;
+        std::int32_t index;
+    } cases[] = {
+        {"A.TXT", 0},         {"łódź/żółw.txt", 1},  {"ŁÓDŹ\\ŻÓŁW.TXT", 1},
+        {"Łódź/Żółw.txt", 1}, {"lodz/zolw.txt", -1},  // letters differ, not only their case
+        {"łódź/żółw", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(set.findEntryIgnoringCase(c.path), c.index) << c.path;
+}
+
+// Every character of every code page folds as the C library's Unicode
+// tables make it small.
+TEST(NameCodec, FoldsLetterCaseOfEveryCharacterOfTheCodePagesAsUnicodeDoes) {
+    VESTREL_LINUX_ONLY("the C library's C.UTF-8 locale");
+#ifndef _WIN32
+    locale_t unicode = newlocale(LC_CTYPE_MASK, "C.UTF-8", nullptr);
+    if (unicode == nullptr)
+        GTEST_SKIP() << "no C.UTF-8 locale";
+    const locale_t previous = uselocale(unicode);  // for mbrtowc and wcrtomb
+    for (CodePage page : {CodePage::Windows1250, CodePage::Windows1251, CodePage::Windows1252,
+                          CodePage::Dos437, CodePage::Dos852, CodePage::Latin1}) {
+        for (int b = 0x41; b <= 0xFF; ++b) {
+            const std::string text = decodeName(std::string(1, char(b)), page);
+            const std::string folded = foldLetterCase(text);
+            std::mbstate_t state{};
+            wchar_t c = 0;
+            ASSERT_EQ(mbrtowc(&c, text.data(), text.size(), &state), text.size()) << text;
+            const wchar_t small = wchar_t(towlower(wint_t(c)));
+            char expected[8] = {};
+            state = {};
+            const std::size_t n = wcrtomb(expected, small, &state);
+            EXPECT_EQ(folded, std::string(expected, n))
+                << codePageName(page) << " byte " << std::hex << b << ": " << text;
+        }
+    }
+    uselocale(previous);
+    freelocale(unicode);
+#endif
 }
 
 }  // namespace

@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,6 +21,7 @@
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "util/ReplacingFile.h"
 
 namespace vestrel {
 namespace {
@@ -34,15 +40,18 @@ using Bytes = std::vector<std::uint8_t>;
 // caps the size of every file the program writes, as a full disk would;
 // then SIGXFSZ either kills it part-way (killOnLimit) or, ignored, makes the
 // write fail.
+// environment (shell words such as "A=1 B=2") goes before the program.
 test::ProgramRun runCli(const std::vector<std::string>& args, const std::string& scratch,
-                        std::size_t fileSizeLimit = 0, bool killOnLimit = false) {
+                        std::size_t fileSizeLimit = 0, bool killOnLimit = false,
+                        const std::string& environment = {}) {
     std::string command;
     if (fileSizeLimit != 0) {
         command = "ulimit -f " + std::to_string(fileSizeLimit / 512) + "; ";
         if (!killOnLimit)
             command += "trap '' XFSZ; ";  // an ignored signal stays ignored across exec
     }
-    command += "exec " + test::shellQuoted(test::cliProgram());
+    command += (environment.empty() ? "exec " : "exec env " + environment + " ") +
+               test::shellQuoted(test::cliProgram());
     for (const std::string& a : args) command += " " + test::shellQuoted(a);
     return test::runCommand(command, scratch);
 }
@@ -250,15 +259,38 @@ TEST_F(ArchiveEditing, RefusalsLeaveTheArchiveAsItWas) {
         EXPECT_FALSE(fs::exists(dir / "Data1.stuff.orig")) << c.what;
     }
 
-    // A damaged archive would lose files if rewritten.
+    // A damaged archive would lose files if rewritten: the records after the
+    // damage, or the contents past the end.
     Bytes cut = before;
     cut.resize(cut.size() - 3);
-    writeFile(archive(), cut);
-    Status s = editArchive(archive(), {Kind::kRemove, "last.bin", "", {}}, true);
-    EXPECT_FALSE(s);
-    EXPECT_NE(s.message().find("damaged"), std::string::npos) << s.message();
-    EXPECT_EQ(readFile(archive()), cut);
-    EXPECT_TRUE(temporaryFilesIn(dir.path()).empty());
+    const Bytes middleCut =
+        test::RawBytes()
+            .append(stuffBytes({{"first.txt", bytesOf("1")}, {"second.txt", bytesOf("2")}}))
+            .take();
+    Bytes lyingName = middleCut;  // the second record's name runs past the end
+    lyingName[4 + 9 + 9 + 4] = 0xFF;
+    Bytes countTooHigh = middleCut;  // a third record that is not there
+    countTooHigh[0] = 3;
+    const Bytes lyingSize =
+        stuffBytes({{"first.txt", bytesOf("1"), 1000}, {"second.txt", bytesOf("2")}});
+    const struct {
+        const char* what;
+        Bytes bytes;
+        const char* edited;
+    } damages[] = {
+        {"contents cut short", cut, "last.bin"},
+        {"a middle record's name runs past the end", lyingName, "first.txt"},
+        {"more records claimed than stored", countTooHigh, "first.txt"},
+        {"a middle record's size runs past the end", lyingSize, "second.txt"},
+    };
+    for (const auto& d : damages) {
+        writeFile(archive(), d.bytes);
+        Status s = editArchive(archive(), {Kind::kRemove, d.edited, "", {}}, true);
+        EXPECT_FALSE(s) << d.what;
+        EXPECT_NE(s.message().find("damaged"), std::string::npos) << d.what << s.message();
+        EXPECT_EQ(readFile(archive()), d.bytes) << d.what;
+        EXPECT_TRUE(temporaryFilesIn(dir.path()).empty()) << d.what;
+    }
 }
 
 TEST_F(ArchiveEditing, TheFirstChangeKeepsTheOriginalAndLaterOnesNeverOverwriteIt) {
@@ -404,8 +436,9 @@ TEST(PackCommand, PackListExtractGivesBackEveryFileInTheTreeOrder) {
     mkfifo((src + "/pipe").c_str(), 0644);
 #endif
     fs::create_directories(dir / "game");
-    // The output inside the folder is left out, also when it is there already.
-    writeFile(src + "/Out.stuff", bytesOf("old"));
+    // The output inside the folder is left out, also when an earlier pack
+    // left it there.
+    writeFile(src + "/Out.stuff", stuffBytes({{"old.txt", bytesOf("old")}}));
 
     test::ProgramRun r = runCli({"pack", src, src + "/Out.stuff"}, dir.path());
     ASSERT_EQ(r.status, 0) << r.all();
@@ -468,7 +501,376 @@ TEST(PackCommand, NamesTheArchiveCannotHoldAreRefusedAndNothingIsWritten) {
 
 TEST(PackCommand, TwoPathsThatDifferOnlyInLetterCaseAreRefused) {
     VESTREL_LINUX_ONLY("the file system ignores letter case: the two paths are one file there");
-    expectPackRefused({{"same path but for case", {"Sub/A.txt", "sub/a.TXT"}}});
+    expectPackRefused(
+        {{"same path but for case", {"Sub/A.txt", "sub/a.TXT"}},
+         {"Polish letters", {"\xc5\xbb\xc3\xb3\xc5\x82w.txt", "\xc5\xbc\xc3\xb3\xc5\x82w.txt"}},
+         {"a folder in Cyrillic", {"\xd0\x94/a.txt", "\xd0\xb4/a.txt"}}});
+}
+
+// --- the backup, links, permissions -----------------------------------------
+
+TEST_F(ArchiveEditing, AnOrigThatIsNoUsableBackupIsRefusedUnlessNoBackupIsAsked) {
+    using Kind = ArchiveEdit::Kind;
+    const Bytes before = readFile(archive());
+    const std::string orig = dir / "Data1.stuff.orig";
+    struct Case {
+        const char* what;
+        std::function<void()> make;
+    };
+    std::vector<Case> cases = {
+        {"an empty file", [&] { writeFile(orig, {}); }},
+        {"a folder", [&] { fs::create_directory(orig); }},
+        {"not an archive", [&] { writeFile(orig, bytesOf("notes about the mod")); }},
+        {"a damaged archive", [&] { writeFile(orig, Bytes(before.begin(), before.end() - 3)); }},
+    };
+    if (!test::kWindowsBuild) {
+        cases.push_back({"a dangling link", [&] { fs::create_symlink(dir / "gone.stuff", orig); }});
+        cases.push_back({"a link to the archive", [&] { fs::create_symlink(archive(), orig); }});
+    }
+    for (const Case& c : cases) {
+        writeFile(archive(), before);
+        fs::remove_all(orig);
+        c.make();
+        Status s = editArchive(archive(), {Kind::kRemove, "last.bin", "", {}}, true);
+        EXPECT_FALSE(s) << c.what;
+        EXPECT_NE(s.message().find("cannot serve as the backup"), std::string::npos)
+            << c.what << ": " << s.message();
+        EXPECT_EQ(readFile(archive()), before) << c.what;
+        // --no-backup: the user said no copy is wanted.
+        EXPECT_TRUE(editArchive(archive(), {Kind::kRemove, "last.bin", "", {}}, false)) << c.what;
+    }
+    EXPECT_TRUE(temporaryFilesIn(dir.path()).empty());
+}
+
+TEST_F(ArchiveEditing, ALinkedArchiveStaysALinkAndItsBackupHoldsTheBytes) {
+    VESTREL_LINUX_ONLY("symbolic links need privileges on Windows");
+    using Kind = ArchiveEdit::Kind;
+    const Bytes original = readFile(archive());
+    fs::create_directories(dir / "store");
+    fs::rename(archive(), dir / "store/Data1.stuff");
+    fs::create_symlink("store/Data1.stuff", archive());
+
+    ASSERT_TRUE(editArchive(archive(), {Kind::kRemove, "last.bin", "", {}}, true));
+    EXPECT_TRUE(fs::is_symlink(archive()));
+    EXPECT_EQ(recordsOf(dir / "store/Data1.stuff").size(), records.size() - 1);
+    const fs::file_status backup = fs::symlink_status(dir / "Data1.stuff.orig");
+    EXPECT_TRUE(fs::is_regular_file(backup));
+    fs::remove(dir / "store/Data1.stuff");  // the shared target goes
+    EXPECT_EQ(readFile(dir / "Data1.stuff.orig"), original);
+    EXPECT_TRUE(temporaryFilesIn(dir.path()).empty());
+}
+
+TEST_F(ArchiveEditing, AReadOnlyArchiveIsRefusedAndOwnerAndModeAreKept) {
+    VESTREL_LINUX_ONLY("permission bits and owners");
+#ifndef _WIN32
+    using Kind = ArchiveEdit::Kind;
+    const Bytes before = readFile(archive());
+    ASSERT_EQ(chmod(archive().c_str(), 0444), 0);
+    Status s = editArchive(archive(), {Kind::kRemove, "last.bin", "", {}}, true);
+    EXPECT_FALSE(s);
+    EXPECT_NE(s.message().find("read-only"), std::string::npos) << s.message();
+    EXPECT_EQ(readFile(archive()), before);
+
+    ASSERT_EQ(chmod(archive().c_str(), 0640), 0);
+    const bool root = geteuid() == 0;
+    if (root) {
+        ASSERT_EQ(chown(archive().c_str(), 1234, 5678), 0);
+    }
+    ASSERT_TRUE(editArchive(archive(), {Kind::kRemove, "last.bin", "", {}}, true));
+    struct stat st {};
+    ASSERT_EQ(stat(archive().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    if (root) {
+        EXPECT_EQ(st.st_uid, 1234u);
+        EXPECT_EQ(st.st_gid, 5678u);
+    }
+#endif
+}
+
+TEST_F(ArchiveEditing, AddRefusesANameThatDiffersOnlyInLetterCaseOverTheCodePage) {
+    using Kind = ArchiveEdit::Kind;
+    // "Żółw.txt" and its capitals and small letters in Windows-1250.
+    writeStuff({{"\xaf\xf3\xb3w.txt", bytesOf("turtle")}});
+    const Bytes before = readFile(archive());
+    for (const char* name : {"\xbf\xf3\xb3w.txt", "\xaf\xd3\xa3W.TXT"}) {
+        ArchiveEdit add{Kind::kAdd, name, dir / "new.bin", {}};
+        Status s = editArchive(archive(), add, false);
+        EXPECT_FALSE(s) << name;
+        EXPECT_NE(s.message().find("already holds"), std::string::npos) << s.message();
+        EXPECT_EQ(readFile(archive()), before);
+    }
+}
+
+// --- the replacing file ------------------------------------------------------
+
+TEST(ReplacingFile, TheDataReachesTheDiskBeforeTheRenameAndTheRenameAfterIt) {
+    TempDir dir;
+    writeFile(dir / "a.stuff", stuffBytes({{"x.txt", bytesOf("x")}}));
+    std::vector<std::string> steps;
+    observeReplacing([&](ReplaceStep step, const std::string&) {
+        steps.push_back(step == ReplaceStep::kFlushFile ? "flush file"
+                        : step == ReplaceStep::kRename  ? "rename"
+                                                        : "flush folder");
+    });
+    const std::vector<std::string> durable = {"flush file", "rename", "flush folder"};
+    ASSERT_TRUE(replaceWholeFile(dir / "m.tri", bytesOf("model")));
+    EXPECT_EQ(steps, durable) << "a whole file (import's .tri)";
+    steps.clear();
+    ASSERT_TRUE(editArchive(dir / "a.stuff", {ArchiveEdit::Kind::kRemove, "x.txt", "", {}}, false));
+    EXPECT_EQ(steps, durable) << "an archive change";
+    steps.clear();
+    ASSERT_TRUE(writeArchive({}, dir / "new.stuff", ArchiveCommit::kReplace));
+    EXPECT_EQ(steps, std::vector<std::string>{"rename"}) << "a new archive, not flushed";
+    observeReplacing({});
+}
+
+TEST(ReplacingFile, ClearingLeftoversSparesATemporaryFileStillBeingWritten) {
+    TempDir dir;
+    ReplacingFile held;
+    ASSERT_TRUE(held.open(dir / "a.stuff"));
+    ASSERT_TRUE(held.write("abc", 3));
+    // A killed change's leftover, named as the temporary files are.
+    writeFile(dir / "b.stuff.vestrel-tmp-abc123", bytesOf("left over"));
+    EXPECT_EQ(clearLeftovers(dir.path()), 1u);
+    EXPECT_TRUE(fs::exists(held.temporaryPath()));
+    EXPECT_FALSE(fs::exists(dir / "b.stuff.vestrel-tmp-abc123"));
+    ASSERT_TRUE(held.commit(false));
+    EXPECT_EQ(readFile(dir / "a.stuff"), bytesOf("abc"));
+}
+
+// The game's offsets are 32-bit: the whole archive, directory and contents,
+// must lie below 4 GiB. The limit is checked before any byte is read, so
+// items whose sources do not exist show which side of it a size falls.
+TEST(ArchiveWriter, TheFourGiBLimitCountsTheDirectoryToo) {
+    TempDir dir;
+    constexpr std::uint64_t kLimit = 0xFFFFFFFFu;
+    auto items = [&](std::uint64_t total) {
+        // Two files whose directory is 4 + 2 * (9 + 1) = 24 bytes.
+        std::vector<ArchiveItem> v(2);
+        v[0] = {"a", 0x80000000u, dir / "missing-a", 0, {}};
+        v[1] = {"b", std::uint32_t(total - 24 - 0x80000000u), dir / "missing-b", 0, {}};
+        return v;
+    };
+    const struct {
+        const char* what;
+        std::uint64_t total;
+        bool refusedForSize;
+    } cases[] = {
+        {"exactly the limit", kLimit, false},
+        {"one byte over, though the contents alone fit", kLimit + 1, true},
+        {"the directory alone takes it over", kLimit + 24, true},
+    };
+    for (const auto& c : cases) {
+        Status s = writeArchive(items(c.total), dir / "out.stuff", ArchiveCommit::kReplace);
+        EXPECT_FALSE(s) << c.what;
+        EXPECT_EQ(s.message().find("4 GiB") != std::string::npos, c.refusedForSize)
+            << c.what << ": " << s.message();
+    }
+    EXPECT_TRUE(temporaryFilesIn(dir.path()).empty());
+}
+
+// --- the command line: big, interrupted and locked archives -------------------
+
+#ifndef _WIN32
+// Runs vestrel-cli with the fault shim of the tests preloaded (FaultShim.c).
+test::ProgramRun runCliWithShim(const std::string& environment,
+                                const std::vector<std::string>& args, const std::string& scratch) {
+    return runCli(args, scratch, 0, false,
+                  "LD_PRELOAD=" + test::shellQuoted(VESTREL_FAULT_SHIM_PATH) +
+                      " ASAN_OPTIONS=verify_asan_link_order=0 " + environment);
+}
+#endif
+
+TEST_F(ArchiveCommands, AnArchiveOver4GiBReadsAndRewritesTheRightBytes) {
+    VESTREL_LINUX_ONLY("a sparse file of over 4 GiB");
+#ifndef _WIN32
+    // big.bin is a hole of almost 4 GiB; tail.txt lies past 4 GiB.
+    const std::uint32_t bigSize = 0xFFFFFFF0u;
+    const Bytes directory = test::RawBytes()
+                                .u32(2)
+                                .u32(bigSize)
+                                .u32(7)
+                                .text("big.bin")
+                                .byte(0)
+                                .u32(5)
+                                .u32(8)
+                                .text("tail.txt")
+                                .byte(0)
+                                .take();
+    const std::string huge = game + "/C.stuff";
+    writeFile(huge, directory);
+    const int fd = ::open(huge.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(pwrite(fd, "hello", 5, off_t(directory.size()) + bigSize), 5);
+    ::close(fd);
+    ASSERT_GT(fs::file_size(huge), 0x100000000u);
+
+    EXPECT_EQ(extracted("tail.txt"), bytesOf("hello"));
+    // Without big.bin the archive fits the format again.
+    test::ProgramRun r = runCli({"remove", game, "big.bin", "--no-backup"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_EQ(recordsOf(huge), (std::vector<Record>{{"tail.txt", bytesOf("hello")}}));
+
+    // One the game's 32-bit offsets cannot address is never written.
+    writeFile(huge, directory);
+    ASSERT_EQ(truncate(huge.c_str(), off_t(directory.size()) + bigSize + 5), 0);
+    r = runCli({"add", game, "C.stuff", "more.bin", dir / "new.bin", "--no-backup"}, dir.path());
+    EXPECT_EQ(r.status, 1) << r.all();
+    EXPECT_NE(r.all().find("4 GiB"), std::string::npos) << r.all();
+    EXPECT_EQ(fs::file_size(huge), directory.size() + bigSize + 5);
+    fs::remove(huge);
+#endif
+}
+
+TEST_F(ArchiveCommands, ASignalRemovesTheTemporaryFileAndPackClearsLeftovers) {
+    VESTREL_LINUX_ONLY("signals");
+#ifndef _WIN32
+    const Bytes before = readFile(game + "/A.stuff");
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // The signal comes when the new archive is whole, just before its rename.
+        test::ProgramRun r =
+            runCliWithShim("VESTREL_SHIM_SIGNAL=" + std::to_string(signal),
+                           {"replace", game, "docs/one.txt", dir / "new.bin"}, dir.path());
+        EXPECT_EQ(r.status, 128 + signal) << r.all();
+        EXPECT_EQ(readFile(game + "/A.stuff"), before) << signal;
+        EXPECT_TRUE(temporaryFilesIn(game).empty()) << signal;
+    }
+
+    // A killed pack's leftover beside OUT is cleared by the next pack, and a
+    // leftover inside the folder is never packed.
+    fs::create_directories(dir / "src");
+    writeFile(dir / "src/a.txt", bytesOf("a"));
+    writeFile(dir / "src/b.txt.vestrel-tmp-Xy12ab", bytesOf("half"));
+    writeFile(dir / "out.stuff.vestrel-tmp-Ab34cd", patternBytes(100000));
+    test::ProgramRun r = runCli({"pack", dir / "src", dir / "out.stuff"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.all().find("removed 1 temporary file"), std::string::npos) << r.all();
+    EXPECT_FALSE(fs::exists(dir / "out.stuff.vestrel-tmp-Ab34cd"));
+    EXPECT_EQ(recordsOf(dir / "out.stuff"), (std::vector<Record>{{"a.txt", bytesOf("a")}}));
+#endif
+}
+
+TEST_F(ArchiveCommands, WaitingForAnotherChangeIsSaidAndMissingLocksRefuse) {
+    VESTREL_LINUX_ONLY("flock");
+#ifndef _WIN32
+    // The shell holds the archive's lock until the change says it waits.
+    const std::string script =
+        "exec 9<A.stuff; flock 9; (" + test::shellQuoted(test::cliProgram()) +
+        " replace . docs/one.txt " + test::shellQuoted(dir / "new.bin") +
+        " >log 2>&1; echo $? >status) 9<&- & "
+        "n=0; until grep -q waiting log 2>/dev/null || [ $n -ge 500 ]; do sleep 0.02; "
+        "n=$((n+1)); done; exec 9<&-; wait; "
+        "cat log; exit $(cat status)";
+    test::ProgramRun r = test::runCommand(script, game);
+    EXPECT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.all().find("another program is changing the archive; waiting"), std::string::npos)
+        << r.all();
+    EXPECT_EQ(extracted("docs/one.txt"), patternBytes(200000, 9));
+    fs::remove(game + "/log");
+    fs::remove(game + "/status");
+
+    const Bytes before = readFile(game + "/A.stuff");
+    r = runCliWithShim("VESTREL_SHIM_NO_FLOCK=1", {"remove", game, "docs/one.txt"}, dir.path());
+    EXPECT_EQ(r.status, 1) << r.all();
+    EXPECT_NE(r.all().find("locking is not available"), std::string::npos) << r.all();
+    EXPECT_EQ(readFile(game + "/A.stuff"), before);
+#endif
+}
+
+TEST_F(ArchiveCommands, ImportFlushesTheModelBeforeRenamingItOverTheOldOne) {
+    VESTREL_LINUX_ONLY("LD_PRELOAD");
+#ifndef _WIN32
+    writeFile(dir / "tri.obj", bytesOf("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
+    writeFile(dir / "old.tri", bytesOf("old model"));
+    test::ProgramRun r = runCliWithShim("VESTREL_SHIM_LOG=" + test::shellQuoted(dir / "steps"),
+                                        {"import", dir / "tri.obj", dir / "old.tri"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.all();
+    const std::string steps = test::readText(dir / "steps");
+    EXPECT_NE(steps.find("fsync\nrename\n"), std::string::npos) << steps;
+#endif
+}
+
+TEST_F(ArchiveCommands, PathsMatchInAnyLetterCaseOverTheWholeCodePage) {
+    // "Żółw.txt" in Windows-1250.
+    writeFile(game + "/P.stuff", stuffBytes({{"Zwierz\xeata\\\xaf\xf3\xb3w.txt", bytesOf("w")}}));
+    test::ProgramRun r =
+        runCli({"replace", game, "zwierz\xc4\x99ta/\xc5\xbc\xc3\xb3\xc5\x82w.TXT", dir / "new.bin"},
+               dir.path());
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_EQ(recordsOf(game + "/P.stuff"),
+              (std::vector<Record>{{"Zwierz\xeata\\\xaf\xf3\xb3w.txt", patternBytes(200000, 9)}}));
+    EXPECT_EQ(extracted("ZWIERZ\xc4\x98TA/\xc5\xbb\xc3\xb3\xc5\x82w.txt"), patternBytes(200000, 9));
+}
+
+// --- pack: what it refuses ----------------------------------------------------
+
+TEST(PackCommand, AFileOrFolderThatCannotBeReadFailsThePackAndKeepsOut) {
+    VESTREL_LINUX_ONLY("permission bits");
+#ifndef _WIN32
+    TempDir dir;
+    // Root reads everything: the pack runs as nobody then.
+    const bool root = geteuid() == 0;
+    fs::permissions(dir.path(), fs::perms::all);
+    const Bytes old = stuffBytes({{"old.txt", bytesOf("old")}});
+    for (const char* unreadable : {"sub", "sub/b.txt"}) {
+        fs::remove_all(dir / "src");
+        fs::create_directories(dir / "src/sub");
+        writeFile(dir / "src/a.txt", bytesOf("a"));
+        writeFile(dir / "src/sub/b.txt", bytesOf("b"));
+        writeFile(dir / "out.stuff", old);
+        for (const std::string& p : {dir / "src", dir / "src/sub", dir / "out.stuff"})
+            fs::permissions(p, fs::perms::all);
+        fs::permissions(dir / "src/sub/b.txt",
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        fs::permissions(dir / ("src/" + std::string(unreadable)), fs::perms::none);
+        const std::string command =
+            (root ? "exec setpriv --reuid=65534 --regid=65534 --clear-groups " : "exec ") +
+            test::shellQuoted(test::cliProgram()) + " pack " + test::shellQuoted(dir / "src") +
+            " " + test::shellQuoted(dir / "out.stuff");
+        test::ProgramRun r = test::runCommand(command, dir.path());
+        EXPECT_EQ(r.status, 1) << unreadable << r.all();
+        EXPECT_NE(r.all().find(unreadable), std::string::npos) << r.all();
+        EXPECT_NE(r.all().find("cannot be read"), std::string::npos) << r.all();
+        EXPECT_EQ(readFile(dir / "out.stuff"), old) << unreadable;
+        fs::permissions(dir / ("src/" + std::string(unreadable)), fs::perms::all);
+    }
+#endif
+}
+
+TEST(PackCommand, AnOutThatIsAnInputOrNoRegularFileIsRefused) {
+    TempDir dir;
+    fs::create_directories(dir / "src");
+    writeFile(dir / "src/readme.txt", bytesOf("read me"));
+    writeFile(dir / "src/notes.stuff", bytesOf("not an archive"));
+    struct Case {
+        const char* what;
+        std::string out;
+        bool linuxOnly;
+    };
+    const Case cases[] = {
+        {"a file of the folder", dir / "src/readme.txt", false},
+        {"a .stuff of the folder that is no archive", dir / "src/notes.stuff", false},
+        {"a folder", dir / "src", false},
+        // No device: a pack that failed to refuse it would replace a shared
+        // one such as /dev/null.
+        {"a FIFO", dir / "pipe", true},
+    };
+#ifndef _WIN32
+    mkfifo((dir / "pipe").c_str(), 0644);
+#endif
+    for (const Case& c : cases) {
+        if (c.linuxOnly && test::kWindowsBuild)
+            continue;
+        const Bytes before = fs::is_regular_file(c.out) ? readFile(c.out) : Bytes();
+        test::ProgramRun r = runCli({"pack", dir / "src", c.out}, dir.path());
+        EXPECT_EQ(r.status, 1) << c.what << r.all();
+        EXPECT_EQ(fs::is_regular_file(c.out), !before.empty()) << c.what;
+        if (!before.empty()) {
+            EXPECT_EQ(readFile(c.out), before) << c.what;
+        }
+    }
+    EXPECT_TRUE(fs::is_fifo(dir / "pipe") || test::kWindowsBuild);
+    EXPECT_TRUE(temporaryFilesIn(dir.path()).empty());
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 
 #include "util/Platform.h"
@@ -207,6 +209,11 @@ void copyPermissions(int fd, const std::string& like) {
     mode_t mode;
     if (::stat(like.c_str(), &st) == 0) {
         mode = st.st_mode & 07777;
+        // Its owner and group too, where allowed (always for root); before
+        // the mode, as a change of owner clears the set-id bits. Where it is
+        // not allowed the new file stays the user's own.
+        if (fchown(fd, st.st_uid, st.st_gid) != 0)
+            errno = 0;
     } else {
         mode_t mask = umask(0);  // what a new file would get from the umask
         umask(mask);
@@ -239,6 +246,58 @@ bool removeFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
 
+bool isReadOnly(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    // No write bit at all (chmod 444) counts even for root, who may write anyway.
+    return (st.st_mode & 0222) == 0 || ::access(path.c_str(), W_OK) != 0;
+}
+
+namespace {
+
+constexpr std::size_t kInterruptSlots = 16;
+std::atomic<const char*> gRemoveOnInterrupt[kInterruptSlots];
+
+void removeAndRaise(int signal) {
+    for (std::atomic<const char*>& slot : gRemoveOnInterrupt) {
+        if (const char* path = slot.exchange(nullptr))
+            ::unlink(path);  // async-signal-safe, as everything here
+    }
+    ::signal(signal, SIG_DFL);
+    ::raise(signal);
+}
+
+}  // namespace
+
+void removeOnInterrupt(const char* path) {
+    for (std::atomic<const char*>& slot : gRemoveOnInterrupt) {
+        const char* empty = nullptr;
+        if (slot.compare_exchange_strong(empty, path))
+            return;
+    }
+}
+
+void forgetOnInterrupt(const char* path) {
+    for (std::atomic<const char*>& slot : gRemoveOnInterrupt) {
+        const char* held = path;
+        if (slot.compare_exchange_strong(held, nullptr))
+            return;
+    }
+}
+
+void enableRemovalOnInterrupt() {
+    struct sigaction action {};
+    action.sa_handler = removeAndRaise;
+    sigemptyset(&action.sa_mask);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction old {};
+        // A signal ignored by the caller (nohup) stays ignored.
+        if (sigaction(signal, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            sigaction(signal, &action, nullptr);
+    }
+}
+
 bool removeIfUnused(const std::string& folder, const std::string& name) {
     const std::string path = folder + "/" + name;
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
@@ -258,12 +317,23 @@ int makeHardLink(const std::string& target, const std::string& link) {
 
 namespace {
 
-bool lockExclusive(int fd) {
-    for (;;) {
-        if (flock(fd, LOCK_EX) == 0)
+// Takes the lock, first without waiting, so that waiting is told before it
+// starts. A file system without flock gives ENOLCK.
+bool lockExclusive(int fd, const std::function<void()>& waiting, bool& told) {
+    for (bool wait = false;;) {
+        if (flock(fd, wait ? LOCK_EX : LOCK_EX | LOCK_NB) == 0)
             return true;
-        if (errno != EINTR)
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            if (errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL)
+                errno = ENOLCK;
             return false;
+        }
+        if (!told && waiting)
+            waiting();
+        told = true;
+        wait = true;
     }
 }
 
@@ -277,12 +347,19 @@ bool isSameFile(int fd, const std::string& path) {
 
 }  // namespace
 
-int lockForChange(const std::string& path) {
+int lockForChange(const std::string& path, const std::function<void()>& waiting) {
+    bool told = false;
     for (int attempt = 0; attempt < 100; ++attempt) {
         const int fd = openForReading(path);
         if (fd < 0)
             return -1;
-        if (lockExclusive(fd) && isSameFile(fd, path))
+        if (!lockExclusive(fd, waiting, told)) {
+            const int error = errno;
+            ::close(fd);
+            errno = error;
+            return -1;
+        }
+        if (isSameFile(fd, path))
             return fd;
         ::close(fd);
     }

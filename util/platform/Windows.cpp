@@ -316,6 +316,17 @@ bool removeFile(const std::string& path) {
     return false;
 }
 
+bool isReadOnly(const std::string& path) {
+    const DWORD attributes = GetFileAttributesW(wide(path).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+
+// A killed program's temporary file cannot be removed while it is open; the
+// next change clears it (clearLeftovers).
+void removeOnInterrupt(const char*) {}
+void forgetOnInterrupt(const char*) {}
+void enableRemovalOnInterrupt() {}
+
 bool removeIfUnused(const std::string& folder, const std::string& name) {
     // A temporary file still open in its writer cannot be removed (it was
     // opened without FILE_SHARE_DELETE).
@@ -329,7 +340,8 @@ int makeHardLink(const std::string& target, const std::string& link) {
     return errno;
 }
 
-int lockForChange(const std::string& path) {
+int lockForChange(const std::string& path, const std::function<void()>& waiting) {
+    bool told = false;
     FileKind kind;
     std::uint64_t size = 0;
     if (!describePath(path, kind, size))
@@ -353,6 +365,10 @@ int lockForChange(const std::string& path) {
         if (error != ERROR_SHARING_VIOLATION && (error != ERROR_ACCESS_DENIED || ++denied > 250)) {
             setErrnoFromLastError();
             return -1;
+        }
+        if (error == ERROR_SHARING_VIOLATION && !told && waiting) {
+            waiting();
+            told = true;
         }
         Sleep(20);
     }

@@ -1,0 +1,54 @@
+// Preloaded into vestrel-cli by the tests (LD_PRELOAD) to bring about what a
+// real system does only rarely, at a known moment:
+//   VESTREL_SHIM_SIGNAL=N   signal N arrives just before a temporary file is
+//                           renamed into place (the file is whole then)
+//   VESTREL_SHIM_NO_FLOCK=1 flock fails with ENOLCK, as on a file system
+//                           without locks
+//   VESTREL_SHIM_LOG=PATH   each fsync and rename is appended to PATH as a
+//                           line ("fsync", "rename"), in the order they run
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+static void logStep(const char* step) {
+    const char* path = getenv("VESTREL_SHIM_LOG");
+    if (path == NULL)
+        return;
+    int fd = open(path, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    if (write(fd, step, strlen(step)) < 0 || write(fd, "\n", 1) < 0) {
+    }
+    close(fd);
+}
+
+int rename(const char* from, const char* to) {
+    int (*real)(const char*, const char*) =
+        (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
+    const char* signal = getenv("VESTREL_SHIM_SIGNAL");
+    if (signal != NULL && strstr(from, ".vestrel-tmp-") != NULL)
+        raise(atoi(signal));
+    logStep("rename");
+    return real(from, to);
+}
+
+int fsync(int fd) {
+    int (*real)(int) = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+    logStep("fsync");
+    return real(fd);
+}
+
+int flock(int fd, int operation) {
+    int (*real)(int, int) = (int (*)(int, int))dlsym(RTLD_NEXT, "flock");
+    if (getenv("VESTREL_SHIM_NO_FLOCK") != NULL) {
+        errno = ENOLCK;
+        return -1;
+    }
+    return real(fd, operation);
+}
