@@ -55,6 +55,7 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Command, kCmdReplaceWithFile, NotifyCode::None, &MainDialog::onReplaceWithFile},
     {MessageKind::Command, kCmdImportIntoArchive, NotifyCode::None,
      &MainDialog::onImportIntoArchive},
+    {MessageKind::Command, kCmdReplaceWithImage, NotifyCode::None, &MainDialog::onReplaceWithImage},
     {MessageKind::DropFiles, 0, NotifyCode::None, &MainDialog::onDropFiles},
     {MessageKind::Notify, kTree, NotifyCode::BeginDrag, &MainDialog::onTreeBeginDrag},
 };
@@ -62,7 +63,6 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
 constexpr int kSpaceKey = 0x20;
 constexpr int kScaleMaximum = 19;
 constexpr int kInitialLight = 100;
-constexpr float kInitialLightAngle = 1.7453293f;  // 100 degrees
 // Between idle passes while the preview has nothing new to show.
 constexpr int kRestingIdleMs = 100;
 constexpr float kRadiansPerDegree = 0.017453294f;
