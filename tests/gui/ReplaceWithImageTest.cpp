@@ -225,6 +225,12 @@ TEST_F(ReplaceWithImageTest, TheMenuOffersItOnTexturesOnly) {
             BoxScript script({menuStep(lines, "")});
             rightClick(c.path);
         }
+        // Not there at all elsewhere, not even greyed.
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& line) {
+                                    return line.starts_with("Replace with image...");
+                                }),
+                  c.offered ? 1 : 0);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Replace with image..."),
                   c.offered ? 1 : 0);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), "Replace with file..."), 1);
