@@ -55,6 +55,7 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Command, kCmdReplaceWithFile, NotifyCode::None, &MainDialog::onReplaceWithFile},
     {MessageKind::Command, kCmdImportIntoArchive, NotifyCode::None,
      &MainDialog::onImportIntoArchive},
+    {MessageKind::Command, kCmdReplaceWithImage, NotifyCode::None, &MainDialog::onReplaceWithImage},
     {MessageKind::DropFiles, 0, NotifyCode::None, &MainDialog::onDropFiles},
     {MessageKind::Notify, kTree, NotifyCode::BeginDrag, &MainDialog::onTreeBeginDrag},
     {MessageKind::Notify, kTree, NotifyCode::SelectionChanged, &MainDialog::onTreeSelectionChanged},

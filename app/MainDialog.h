@@ -109,6 +109,7 @@ public:
     // or (a model) from a .glb, .gltf or .obj converted to .tri.
     std::intptr_t onReplaceWithFile(const Message& message);
     std::intptr_t onImportIntoArchive(const Message& message);
+    std::intptr_t onReplaceWithImage(const Message& message);
     // Drag and drop: files dropped on the window, items dragged out of the tree.
     std::intptr_t onDropFiles(const Message& message);
     std::intptr_t onTreeBeginDrag(const Message& message);
@@ -152,6 +153,10 @@ private:
     bool rewriteArchive(const std::string& archive, const std::string& entryPath,
                         const ArchiveEdit& edit, const std::string& question,
                         const std::string& caption, const std::string& done);
+    // The same once the question was answered Yes.
+    bool rewriteAnswered(const std::string& archive, const std::string& entryPath,
+                         const ArchiveEdit& edit, const std::string& caption,
+                         const std::string& done);
     ExtractionReport unstuffItems(const std::vector<TreeItem>& items,
                                   const std::string& destination);
     // The archive path of a file item, or of a folder item with a '/' after it.

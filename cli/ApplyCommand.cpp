@@ -108,24 +108,6 @@ Status importLike(const ArchiveEntry& entry, ModFile& file) {
 
 }  // namespace
 
-Status convertLikeEntry(const ArchiveEntry& entry, const std::string& imagePath, bool resize,
-                        BlockQuality quality, ConvertedTexture& texture) {
-    bool complete = false;
-    ByteSpan original = ArchiveSet::entryBytes(entry, &complete);
-    if (!complete)
-        return Status::failure(entry.path + ": the archive ends inside the file");
-    TextureTarget target;
-    if (Status s = textureTargetLike(original, target); !s)
-        return Status::failure(entry.path + ": " + s.message() +
-                               " (--raw stores the file as it is)");
-    std::vector<std::uint8_t> image;
-    if (!readWholeFile(imagePath, image))
-        return Status::failure(imagePath + ": cannot read the file");
-    if (Status s = convertImage(image, target, resize, quality, texture); !s)
-        return Status::failure(imagePath + ": " + s.message());
-    return {};
-}
-
 int runApply(const std::vector<std::string>& args) {
     const char* usage = kApplyUsage.c_str();
     Arguments parsed;
@@ -199,7 +181,8 @@ int runApply(const std::vector<std::string>& args) {
         Status s;
         if (match == Match::kImage) {
             ConvertedTexture texture;
-            s = convertLikeEntry(entry, file.sourcePath, parsed.has("--resize"), quality, texture);
+            s = convertLikeEntry(entry, file.sourcePath, parsed.has("--resize"), quality, texture,
+                                 kRawHint);
             if (s) {
                 file.bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(texture.dds));
                 file.how = "converted: " + describeTexture(texture);

@@ -150,8 +150,8 @@ int runEntryEdit(const std::vector<std::string>& args, ArchiveEdit::Kind kind,
         if (auto error = textureOptions(parsed, unused, quality))
             return usageError(*error, usage.c_str());
         const ArchiveEntry& entry = archives.entries()[std::size_t(findEntryPath(archives, shown))];
-        if (Status s =
-                convertLikeEntry(entry, edit.sourcePath, parsed.has("--resize"), quality, texture);
+        if (Status s = convertLikeEntry(entry, edit.sourcePath, parsed.has("--resize"), quality,
+                                        texture, kRawHint);
             !s) {
             report(s.message() + "; nothing changed");
             return kExitFailed;

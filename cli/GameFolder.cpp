@@ -86,18 +86,6 @@ bool loadModelArgument(const std::string& model, bool fromArchives, const Archiv
     return reportLoad(model, out.readEntry(archives.entries()[index]));
 }
 
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
-    // Only a regular file: a pipe or /dev/zero would never end.
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(platform::fsPath(path), ec))
-        return false;
-    std::ifstream in(platform::fsPath(path), std::ios::binary);
-    if (!in)
-        return false;
-    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return !in.bad();
-}
-
 Status writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     OutputFile out(path);
     out.write(reinterpret_cast<const char*>(bytes.data()), bytes.size());

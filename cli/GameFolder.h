@@ -7,6 +7,7 @@
 #include "archive/ArchiveSet.h"
 #include "model/TriModel.h"
 #include "util/Status.h"
+#include "util/WholeFile.h"
 
 namespace vestrel::cli {
 
@@ -44,8 +45,6 @@ bool prepareDestination(std::string& destination);
 bool loadModelArgument(const std::string& model, bool fromArchives, const ArchiveSet& archives,
                        TriModel& out);
 
-// The whole file at path; false when it cannot be read.
-bool readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes);
 // Writes bytes as the file at path.
 Status writeBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 

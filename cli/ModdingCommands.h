@@ -13,9 +13,7 @@ namespace vestrel::cli {
 // reason in error, for any other value.
 std::optional<char> separatorOption(const Arguments& parsed, std::string& error);
 
-// An image file converted like the .dds texture of entry (its format, size
-// and mipmap count), as replace and apply do; the failure names the file.
-Status convertLikeEntry(const ArchiveEntry& entry, const std::string& imagePath, bool resize,
-                        BlockQuality quality, ConvertedTexture& texture);
+// Follows the reason when the texture an image would replace is not read.
+inline const std::string kRawHint = " (--raw stores the file as it is)";
 
 }  // namespace vestrel::cli

@@ -5,6 +5,7 @@
 
 #include "model/ImageFile.h"
 #include "util/TextFormat.h"
+#include "util/WholeFile.h"
 
 namespace vestrel {
 
@@ -102,6 +103,24 @@ std::string describeTexture(const ConvertedTexture& t) {
     return formatC("%s, %u x %u, %u mipmap level%s, ", ddsLayoutName(t.layout).c_str(), t.width,
                    t.height, t.mipmapLevels, t.mipmapLevels == 1 ? "" : "s") +
            psnr + (t.note.empty() ? "" : " (" + t.note + ")");
+}
+
+Status convertLikeEntry(const ArchiveEntry& entry, const std::string& imagePath, bool resize,
+                        BlockQuality quality, ConvertedTexture& texture,
+                        const std::string& unreadHint) {
+    bool complete = false;
+    ByteSpan original = ArchiveSet::entryBytes(entry, &complete);
+    if (!complete)
+        return Status::failure(entry.path + ": the archive ends inside the file");
+    TextureTarget target;
+    if (Status s = textureTargetLike(original, target); !s)
+        return Status::failure(entry.path + ": " + s.message() + unreadHint);
+    std::vector<std::uint8_t> image;
+    if (!readWholeFile(imagePath, image))
+        return Status::failure(imagePath + ": cannot read the file");
+    if (Status s = convertImage(image, target, resize, quality, texture); !s)
+        return Status::failure(imagePath + ": " + s.message());
+    return {};
 }
 
 }  // namespace vestrel

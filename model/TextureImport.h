@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/ArchiveSet.h"
 #include "model/DdsWriter.h"
 #include "util/ByteReader.h"
 #include "util/Status.h"
@@ -46,6 +47,15 @@ Status convertImage(ByteSpan imageFile, const TextureTarget& target, bool resize
 // The same for an image already decoded.
 Status convertRgbaImage(const RgbaImage& image, const TextureTarget& target, bool resize,
                         BlockQuality quality, ConvertedTexture& out);
+
+// The image file at imagePath converted like the .dds texture of entry (its
+// format, size and mipmap count, as textureTargetLike), as vestrel-cli
+// replace and apply and the window's "Replace with image..." do. A failure
+// names the entry or the file; unreadHint follows the reason when the
+// entry's texture is not read.
+Status convertLikeEntry(const ArchiveEntry& entry, const std::string& imagePath, bool resize,
+                        BlockQuality quality, ConvertedTexture& texture,
+                        const std::string& unreadHint = {});
 
 // "DXT1, 256 x 256, 9 mipmap levels, PSNR 41.27 dB" (the PSNR as "lossless"
 // when the texture holds the image exactly), then the note in brackets.

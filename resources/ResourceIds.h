@@ -61,6 +61,7 @@ constexpr int kCmdExportEntry = 32804;
 constexpr int kCmdCopyPath = 32805;
 constexpr int kCmdReplaceWithFile = 32806;
 constexpr int kCmdImportIntoArchive = 32807;
+constexpr int kCmdReplaceWithImage = 32809;
 // Commands the window adds beside its template's menu.
 constexpr int kCmdFilter = 32810;
 constexpr int kCmdResetView = 32811;

@@ -1,9 +1,10 @@
-// The tree's commands that change an archive: "Replace with file..." and
-// "Import model into archive...". Both ask first, naming the archive that is
-// rewritten and where its original is kept, change it as vestrel-cli replace
-// does (a whole new archive renamed over the old one, or nothing), and read
-// the game folder again with the tree's open folders and selection kept;
-// a model shown from the changed entry is read again.
+// The tree's commands that change an archive: "Replace with file...",
+// "Replace with image..." and "Import model into archive...". Each asks
+// first, naming the archive that is rewritten and where its original is
+// kept, changes it as vestrel-cli replace does (a whole new archive renamed
+// over the old one, or nothing), and reads the game folder again with the
+// tree's open folders and selection kept; a model shown from the changed
+// entry is read again.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -16,8 +17,10 @@
 #include "app/RecentPlaces.h"
 #include "archive/ArchiveEdit.h"
 #include "archive/ReplacementKind.h"
+#include "archive/ui/TextureReplaceDialog.h"
 #include "archive/ui/TreeFilter.h"
 #include "model/ModelImport.h"
+#include "model/TextureImport.h"
 #include "resources/ResourceIds.h"
 #include "util/Platform.h"
 
@@ -96,8 +99,15 @@ std::intptr_t MainDialog::onReplaceWithFile(const Message&) {
         if (!chosen)
             return 0;
         const auto mismatch = replacementMismatch(entry, chosen->path);
-        if (!mismatch ||
-            askYesNo(this, mismatch->text + "\n\nPut it in anyway? No picks another file.",
+        if (!mismatch)
+            break;
+        // A picture goes in as the game reads it through the conversion.
+        const std::string convert =
+            mismatch->imageOverTexture
+                ? "\n\nReplace with image... converts a picture like the texture it replaces."
+                : "";
+        if (askYesNo(this,
+                     mismatch->text + convert + "\n\nPut it in anyway? No picks another file.",
                      "Replace with file"))
             break;
     }
@@ -146,11 +156,56 @@ std::intptr_t MainDialog::onImportIntoArchive(const Message&) {
     return 0;
 }
 
+// The image is converted like the texture it replaces (as vestrel-cli
+// replace does); the question shows both before anything changes.
+std::intptr_t MainDialog::onReplaceWithImage(const Message&) {
+    const std::int32_t index = treeItemEntry(treeSelection(kTree));
+    if (index < 0 || !archives.entries()[std::size_t(index)].path.ends_with(".dds"))
+        return 0;
+    FileDialogRequest request;
+    request.filters = {
+        {"Images (*.png *.tga *.bmp *.jpg *.jpeg)", "*.png *.tga *.bmp *.jpg *.jpeg"}};
+    const auto chosen = pickFile(this, request, PlaceKind::Replacements);
+    if (!chosen)
+        return 0;
+    const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
+    const std::string archive = entry.stream->path(), path = entry.path;
+    ConvertedTexture texture;
+    if (Status s = convertLikeEntry(entry, chosen->path, false, BlockQuality::kFast, texture); !s) {
+        // The window resizes nothing: the command line's way round a size
+        // refusal is no help here.
+        std::string why = s.message();
+        why = why.substr(0, why.find("; give --resize"));
+        messageBox(this, "The image was not converted:\n" + why + "\n\nNothing was changed.",
+                   "Error", MessageIcon::Error);
+        reportOutcome("Not replaced: " + why);
+        return 0;
+    }
+    const std::string caption = "Replace with image";
+    TextureReplaceDialog question(window(), caption,
+                                  "Replace " + path + " with " + chosen->path +
+                                      ", converted like it?\n" + describeTexture(texture) + "\n\n" +
+                                      rewriteNotice(archive),
+                                  ArchiveSet::entryBytes(entry), ByteSpan(texture.dds));
+    if (!question.ask())
+        return 0;
+    ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);
+    edit.bytes = ByteSpan(texture.dds);
+    rewriteAnswered(archive, path, edit, caption,
+                    "Replaced " + path + " with " + fileNameOf(chosen->path));
+    return 0;
+}
+
 bool MainDialog::rewriteArchive(const std::string& archive, const std::string& entryPath,
                                 const ArchiveEdit& edit, const std::string& question,
                                 const std::string& caption, const std::string& done) {
-    if (!askYesNo(this, question, caption))
-        return false;
+    return askYesNo(this, question, caption) &&
+           rewriteAnswered(archive, entryPath, edit, caption, done);
+}
+
+bool MainDialog::rewriteAnswered(const std::string& archive, const std::string& entryPath,
+                                 const ArchiveEdit& edit, const std::string& caption,
+                                 const std::string& done) {
     // Windows renames nothing over a mapped file: the window lets go of its
     // archives while the change runs, and reads the folder again after it,
     // whatever came of it, with the tree's open folders and selection kept.

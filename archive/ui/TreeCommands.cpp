@@ -51,6 +51,8 @@ std::intptr_t MainDialog::onTreeContextMenu(const Message&) {
     context.currentIsFile = current >= 0;
     context.currentIsModel =
         current >= 0 && archives.entries()[std::size_t(current)].path.ends_with(".tri");
+    context.currentIsTexture =
+        current >= 0 && archives.entries()[std::size_t(current)].path.ends_with(".dds");
     if (auto command = popupMenu(this, treeMenu(context)))
         sendCommand(*command);
     return 0;

@@ -19,6 +19,9 @@ bool currentModel(const TreeMenuContext& c) {
 bool currentFile(const TreeMenuContext& c) {
     return c.currentIsFile;
 }
+bool currentTexture(const TreeMenuContext& c) {
+    return c.currentIsTexture;
+}
 bool texturesForModel(const TreeMenuContext& c) {
     return c.modelLoaded && c.textures > 0;
 }
@@ -32,6 +35,7 @@ constexpr TreeMenuItem kItems[] = {
     {"Export model as...", kCmdExportEntry, &currentModel},
     {"", 0, nullptr},
     {"Replace with file...", kCmdReplaceWithFile, &currentFile},
+    {"Replace with image...", kCmdReplaceWithImage, &currentTexture, &currentTexture},
     {"Import model into archive...", kCmdImportIntoArchive, &currentModel},
     {"", 0, nullptr},
     {"Copy path", kCmdCopyPath, &always},
@@ -46,6 +50,8 @@ std::span<const TreeMenuItem> treeMenuItems() {
 std::vector<PopupMenuItem> treeMenu(const TreeMenuContext& context) {
     std::vector<PopupMenuItem> menu;
     for (const TreeMenuItem& item : treeMenuItems()) {
+        if (item.shown != nullptr && !item.shown(context))
+            continue;
         bool enabled = item.enabled != nullptr && item.enabled(context);
         menu.push_back({std::string(item.text), item.command, item.command != 0 && enabled});
     }

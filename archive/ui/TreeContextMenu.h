@@ -11,22 +11,24 @@ namespace vestrel {
 
 // What the tree's shortcut menu knows of the selection when it opens.
 struct TreeMenuContext {
-    std::size_t files = 0;        // selected file items
-    std::size_t folders = 0;      // selected folder items
-    std::size_t models = 0;       // selected .tri files
-    std::size_t textures = 0;     // selected .dds files
-    bool currentIsFile = false;   // the clicked item is a file
-    bool currentIsModel = false;  // ... a .tri file
-    bool modelLoaded = false;     // the window shows a model
+    std::size_t files = 0;          // selected file items
+    std::size_t folders = 0;        // selected folder items
+    std::size_t models = 0;         // selected .tri files
+    std::size_t textures = 0;       // selected .dds files
+    bool currentIsFile = false;     // the clicked item is a file
+    bool currentIsModel = false;    // ... a .tri file
+    bool currentIsTexture = false;  // ... a .dds file
+    bool modelLoaded = false;       // the window shows a model
 };
 
-// One line of the menu: its text, the main window command it sends, and when
-// it is enabled. A new line is a row here, a command identifier and a row of
-// the main window's message map.
+// One line of the menu: its text, the main window command it sends, when it
+// is enabled, and when it is there at all (always without shown). A new line is a row here, a
+// command identifier and a row of the main window's message map.
 struct TreeMenuItem {
     std::string_view text;
     int command;  // 0: a separator
     bool (*enabled)(const TreeMenuContext& context);
+    bool (*shown)(const TreeMenuContext& context) = nullptr;
 };
 
 std::span<const TreeMenuItem> treeMenuItems();

@@ -67,6 +67,7 @@ TEST_F(ReplaceKindTest, AnotherKindIsNamedAndTheUserPicksAgainOrGoesOn) {
     };
     const std::string pngOverDds =
         "deck.png is a PNG image, but models/ship/deck_d.dds is a .dds texture.\n\n"
+        "Replace with image... converts a picture like the texture it replaces.\n\n"
         "Put it in anyway? No picks another file.";
     // No: the file dialog again; a .dds goes straight to the usual question.
     rightClick("models/ship/deck_d.dds",
