@@ -176,7 +176,8 @@ TEST_F(ModelWindowTest, TextureThatGivesNoPictureSaysWhy) {
     const std::string pipe = disk.filePath("pipe.dds").toStdString();
     ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const std::string kNotShown =
-        " is not one the preview shows (DXT1 to DXT5, 8-bit palette, 8-bit luminance, uncompressed bit masks)";
+        " is not one the preview shows (DXT1 to DXT5, 8-bit palette, 8-bit luminance, "
+        "uncompressed bit masks)";
     struct Case {
         const char* what;
         std::function<void()> add;
