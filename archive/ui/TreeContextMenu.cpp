@@ -19,6 +19,9 @@ bool currentModel(const TreeMenuContext& c) {
 bool currentFile(const TreeMenuContext& c) {
     return c.currentIsFile;
 }
+bool currentMarked(const TreeMenuContext& c) {
+    return c.currentIsMarked;
+}
 bool texturesForModel(const TreeMenuContext& c) {
     return c.modelLoaded && c.textures > 0;
 }
@@ -33,6 +36,7 @@ constexpr TreeMenuItem kItems[] = {
     {"", 0, nullptr},
     {"Replace with file...", kCmdReplaceWithFile, &currentFile},
     {"Import model into archive...", kCmdImportIntoArchive, &currentModel},
+    {"Revert to original", kCmdRevertToOriginal, &currentMarked},
     {"", 0, nullptr},
     {"Copy path", kCmdCopyPath, &always},
 };

@@ -18,6 +18,7 @@ struct TreeMenuContext {
     bool currentIsFile = false;   // the clicked item is a file
     bool currentIsModel = false;  // ... a .tri file
     bool modelLoaded = false;     // the window shows a model
+    bool currentIsMarked = false;  // ... an entry marked changed or added against its original
 };
 
 // One line of the menu: its text, the main window command it sends, and when
