@@ -12,6 +12,7 @@
 #include "app/StatusLine.h"
 #include "app/WindowLayout.h"
 #include "app/WindowMenus.h"
+#include "archive/ui/ChangeMarks.h"
 #include "archive/ui/EntryViewer.h"
 #include "archive/ui/TreeFilter.h"
 #include "preview/gl/PreviewControl.h"
@@ -56,6 +57,8 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Command, kCmdImportIntoArchive, NotifyCode::None,
      &MainDialog::onImportIntoArchive},
     {MessageKind::Command, kCmdReplaceWithImage, NotifyCode::None, &MainDialog::onReplaceWithImage},
+    {MessageKind::Command, kCmdChangesView, NotifyCode::None, &MainDialog::onChangesView},
+    {MessageKind::Command, kCmdRevertToOriginal, NotifyCode::None, &MainDialog::onRevertToOriginal},
     {MessageKind::DropFiles, 0, NotifyCode::None, &MainDialog::onDropFiles},
     {MessageKind::Notify, kTree, NotifyCode::BeginDrag, &MainDialog::onTreeBeginDrag},
     {MessageKind::Notify, kTree, NotifyCode::SelectionChanged, &MainDialog::onTreeSelectionChanged},
@@ -123,6 +126,7 @@ std::intptr_t MainDialog::onInitDialog(const Message&) {
     statusLine_ = new StatusLine(*this, layout_->bottom());
     addWindowMenus(*this);
     recentMenus_ = new RecentMenus(*this);
+    changeMarks_ = new ChangeMarks(*this, kTree, kCmdChangesView);
     centerWindow();
     layout_->restoreGeometry();
     setIcon(kAppIcon);
@@ -183,6 +187,9 @@ std::intptr_t MainDialog::onClose(const Message& message) {
     treeFilter_ = nullptr;
     statusLine_ = nullptr;
     recentMenus_ = nullptr;
+    if (changeMarks_)
+        changeMarks_->suspend();  // its comparison reads the archives
+    changeMarks_ = nullptr;
     treeImages.reset();
     destroy();
     if (MessageLoop* loop = appModule().getMessageLoop())
@@ -218,6 +225,8 @@ void MainDialog::closeArchives() {
     // The view and the filter's search let go before the archives change.
     if (treeFilter_)
         treeFilter_->suspend();
+    if (changeMarks_)
+        changeMarks_->suspend();
     setTreeSource(kTree, nullptr);
     if (viewer_)
         viewer_->clear();  // it shows bytes of the archives about to be closed
@@ -240,6 +249,8 @@ void MainDialog::populateTree() {
     setTreeSource(kTree, &archiveTree);
     if (treeFilter_)
         treeFilter_->showTree(archives, archiveTree);
+    if (changeMarks_)
+        changeMarks_->show(archives);
     if (statusLine_)
         statusLine_->showFolder();
 }

@@ -19,6 +19,7 @@
 
 namespace vestrel {
 
+class ChangeMarks;
 class EntryViewer;
 class RecentMenus;
 struct RecentModel;
@@ -110,6 +111,11 @@ public:
     std::intptr_t onReplaceWithFile(const Message& message);
     std::intptr_t onImportIntoArchive(const Message& message);
     std::intptr_t onReplaceWithImage(const Message& message);
+    // View > "Changes against the original" on and off, and the tree's
+    // "Revert to original" of a marked entry.
+    std::intptr_t onChangesView(const Message& message);
+    std::intptr_t onRevertToOriginal(const Message& message);
+    ChangeMarks* changeMarks() const { return changeMarks_; }
     // Drag and drop: files dropped on the window, items dragged out of the tree.
     std::intptr_t onDropFiles(const Message& message);
     std::intptr_t onTreeBeginDrag(const Message& message);
@@ -189,6 +195,7 @@ private:
     TreeFilter* treeFilter_ = nullptr;    // owned by the window
     StatusLine* statusLine_ = nullptr;    // owned by the window
     RecentMenus* recentMenus_ = nullptr;  // owned by the window
+    ChangeMarks* changeMarks_ = nullptr;  // owned by the window
     std::unique_ptr<EntryViewer> viewer_;
 };
 

@@ -42,14 +42,18 @@ void addWindowMenus(Dialog& dialog) {
         const char* text;
         int id;
         QKeySequence keys;
+        bool checkable = false;  // its handler sets the check
     };
     const Item items[] = {
         {"&Filter tree", kCmdFilter, QKeySequence(Qt::CTRL | Qt::Key_F)},
         {"&Reset view", kCmdResetView, QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {"&Changes against the original", kCmdChangesView, {}, true},
     };
     for (const Item& item : items) {
         QAction* action = view->addAction(QString::fromUtf8(item.text));
         action->setShortcut(item.keys);
+        action->setCheckable(item.checkable);
+        action->setData(item.id);
         int id = item.id;
         QObject::connect(action, &QAction::triggered, window,
                          [&dialog, id] { dialog.postCommand(id); });

@@ -65,5 +65,8 @@ constexpr int kCmdReplaceWithImage = 32809;
 // Commands the window adds beside its template's menu.
 constexpr int kCmdFilter = 32810;
 constexpr int kCmdResetView = 32811;
+// View > "Changes against the original" and the tree's "Revert to original".
+constexpr int kCmdChangesView = 32812;
+constexpr int kCmdRevertToOriginal = 32813;
 
 }  // namespace vestrel::res

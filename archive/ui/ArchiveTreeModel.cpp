@@ -64,10 +64,19 @@ Qt::ItemFlags ArchiveTreeModel::flags(const QModelIndex& index) const {
     return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled;
 }
 
+void ArchiveTreeModel::marksChanged() {
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, 0));
+}
+
 QVariant ArchiveTreeModel::data(const QModelIndex& index, int role) const {
     TreeItem item = itemAt(index);
     if (item == kNoItem)
         return {};
+    return marks ? marks(*tree_, item, role, itemData(item, role)) : itemData(item, role);
+}
+
+QVariant ArchiveTreeModel::itemData(TreeItem item, int role) const {
     const ArchiveTree::Node& node = tree_->node(item);
     switch (role) {
         case Qt::DisplayRole:

@@ -42,7 +42,15 @@ public:
     // item data; none when it gives nothing.
     std::function<std::string(std::uint32_t data)> fileTip;
 
+    // Marks laid over an item (a colour, a picture, a tip): given the
+    // model's own answer for a role, gives the one shown. None by default.
+    std::function<QVariant(const ArchiveTree& tree, TreeItem item, int role, QVariant own)> marks;
+    // Every item is drawn again: the marks changed.
+    void marksChanged();
+
 private:
+    QVariant itemData(TreeItem item, int role) const;
+
     const ArchiveTree* tree_ = nullptr;
     std::shared_ptr<const ImageList> images_;
 };

@@ -6,6 +6,7 @@
 #include "app/MainDialog.h"
 #include "app/Prompts.h"
 #include "archive/Extraction.h"
+#include "archive/ui/ChangeMarks.h"
 #include "archive/ui/EntryViewer.h"
 #include "archive/ui/TreeContextMenu.h"
 #include "resources/ResourceIds.h"
@@ -53,6 +54,7 @@ std::intptr_t MainDialog::onTreeContextMenu(const Message&) {
         current >= 0 && archives.entries()[std::size_t(current)].path.ends_with(".tri");
     context.currentIsTexture =
         current >= 0 && archives.entries()[std::size_t(current)].path.ends_with(".dds");
+    context.currentIsMarked = changeMarks_ && changeMarks_->mark(current) != EntryMark::kNone;
     if (auto command = popupMenu(this, treeMenu(context)))
         sendCommand(*command);
     return 0;

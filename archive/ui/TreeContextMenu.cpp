@@ -22,6 +22,9 @@ bool currentFile(const TreeMenuContext& c) {
 bool currentTexture(const TreeMenuContext& c) {
     return c.currentIsTexture;
 }
+bool currentMarked(const TreeMenuContext& c) {
+    return c.currentIsMarked;
+}
 bool texturesForModel(const TreeMenuContext& c) {
     return c.modelLoaded && c.textures > 0;
 }
@@ -37,6 +40,7 @@ constexpr TreeMenuItem kItems[] = {
     {"Replace with file...", kCmdReplaceWithFile, &currentFile},
     {"Replace with image...", kCmdReplaceWithImage, &currentTexture, &currentTexture},
     {"Import model into archive...", kCmdImportIntoArchive, &currentModel},
+    {"Revert to original", kCmdRevertToOriginal, &currentMarked},
     {"", 0, nullptr},
     {"Copy path", kCmdCopyPath, &always},
 };

@@ -19,6 +19,7 @@ struct TreeMenuContext {
     bool currentIsModel = false;    // ... a .tri file
     bool currentIsTexture = false;  // ... a .dds file
     bool modelLoaded = false;       // the window shows a model
+    bool currentIsMarked = false;   // ... an entry marked changed or added against its original
 };
 
 // One line of the menu: its text, the main window command it sends, when it

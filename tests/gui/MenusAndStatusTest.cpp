@@ -36,7 +36,8 @@ TEST_F(MenusAndStatusTest, MenuItemsShowTheirKeysAndKeepTheirTexts) {
             for (QAction* a : menu->actions())
                 view.push_back(a->text().toStdString() + " " +
                                a->shortcut().toString().toStdString());
-    EXPECT_EQ(view, (std::vector<std::string>{"&Filter tree Ctrl+F", "&Reset view Ctrl+R"}));
+    EXPECT_EQ(view, (std::vector<std::string>{"&Filter tree Ctrl+F", "&Reset view Ctrl+R",
+                                              "&Changes against the original "}));
 }
 
 TEST_F(MenusAndStatusTest, ExitKeyClosesWithTheExitCommand) {

@@ -51,6 +51,7 @@ TEST_F(TreeMenuTest, MenuFollowsTheSelectionAndOpenLoadsTheModel) {
                                   {"Export model as...", true},
                                   {"Replace with file...", true},
                                   {"Import model into archive...", true},
+                                  {"Revert to original", false},
                                   {"Copy path", true}}));
     EXPECT_EQ(dialog.caption(), "Vestrel");  // a menu closed without a choice does nothing
 
@@ -66,6 +67,7 @@ TEST_F(TreeMenuTest, MenuFollowsTheSelectionAndOpenLoadsTheModel) {
                                                       {"Export model as...", false},
                                                       {"Replace with file...", false},
                                                       {"Import model into archive...", false},
+                                                      {"Revert to original", false},
                                                       {"Copy path", true}}));
     dialog.selectTreeItem(kTree, itemOf("models/ship/deck_d.dds"));
     EXPECT_TRUE(shape(rightClick(std::nullopt))[2].second);
