@@ -141,8 +141,10 @@ TEST_F(RecentPlacesTest, EachKindOfDialogStartsWhereItsLastOneEnded) {
 }
 
 // Ctrl+F delivered as the window system delivers keys, through the
-// window's shortcuts, not as a command sent by the test.
-TEST_F(RecentPlacesTest, CtrlFKeyPutsTheFocusInTheFilter) {
+// window's shortcuts, not as a command sent by the test. A fixture of its own:
+// it is about the filter, not the recent places.
+using FilterKeyTest = RecentPlacesTest;
+TEST_F(FilterKeyTest, CtrlFKeyPutsTheFocusInTheFilter) {
     dialog.show();
     ASSERT_TRUE(activateWithFocus(dialog.window(), dialog.control(kTree)));
     QLineEdit* field = dialog.treeFilter()->field();
