@@ -328,7 +328,9 @@ protected:
         fs::remove_all(dir / "x");
         test::ProgramRun r = runCli({"extract", game, dir / "x", path}, dir.path());
         EXPECT_EQ(r.status, 0) << r.all();
-        return readFile(dir / ("x/" + fs::path(path).filename().string()));
+        // The name is UTF-8: cut by hand, as a narrow fs::path on Windows
+        // would read it in the ANSI code page.
+        return readFile(dir / ("x/" + path.substr(path.find_last_of('/') + 1)));
     }
 
     TempDir dir;
