@@ -179,14 +179,19 @@ void ChangeMarks::installMarks(bool on) {
     }
     model.marks = [this](const ArchiveTree& tree, TreeItem item, int role,
                          QVariant own) -> QVariant {
-        if (!summary_)
+        // The view asks for every role of every row it lays out: those the
+        // marks leave alone cost no lookup, and a folder (whose path is
+        // built to look it up) has no picture of its own to mark.
+        const bool marksRole = role == Qt::ForegroundRole || role == Qt::FontRole ||
+                               role == Qt::ToolTipRole || role == Qt::DecorationRole;
+        if (!summary_ || !marksRole)
             return own;
         const std::uint32_t data = tree.node(item).data;
         EntryMark mark = EntryMark::kNone;
         bool holds = false;
         if (data != 0)
             mark = summary_->mark(data - 1);
-        else
+        else if (role != Qt::DecorationRole)
             holds = summary_->folders.count(folderPathOf(tree, item)) != 0;
         if (mark == EntryMark::kNone && !holds)
             return own;
