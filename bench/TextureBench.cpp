@@ -105,10 +105,10 @@ int runTextureBench() {
                     psnrOf(readAll(dir / "imc.dds"), image));
     }
 
-    // Encoding speed: 2048 x 2048, DXT1 with its whole chain, one core.
+    // Encoding speed: 2048 x 2048, DXT1 with its whole chain. The blocks
+    // are compressed on every core: the wall time is what a user waits, the
+    // process's processor time over all threads is what one core does.
     RgbaImage big = resizeImage(photo, 2048, 2048);
-    // Wall time and the process's processor time: on a busy machine the
-    // second is what one core does.
     double bestTime = 1e300, bestCpu = 1e300;
     for (int run = 0; run < 3; ++run) {
         Bytes dds;
@@ -120,7 +120,7 @@ int runTextureBench() {
     }
     std::printf(
         "\nDXT1 encode with mipmaps, 2048 x 2048: %.1f megapixels/s of level 0 "
-        "(%.1f by processor time)\n",
+        "(%.1f per core, by processor time)\n",
         4.194304 / bestTime, 4.194304 / bestCpu);
 
     // apply of 500 textures into one archive, next to converting them alone.

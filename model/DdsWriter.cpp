@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #ifdef VESTREL_HAVE_SQUISH
 #include <squish.h>
@@ -50,15 +54,35 @@ const SrgbTables& srgb() {
     return tables;
 }
 
+// Floats whose first values are left unset: every user writes them all
+// before reading, and clearing megabytes first costs a tenth of the encode.
+class FloatBuffer {
+public:
+    FloatBuffer() = default;
+    explicit FloatBuffer(std::size_t size) : data_(new float[size]), size_(size) {}
+    FloatBuffer(std::size_t size, float value) : FloatBuffer(size) {
+        std::fill(data_.get(), data_.get() + size, value);
+    }
+    float* data() { return data_.get(); }
+    const float* data() const { return data_.get(); }
+    std::size_t size() const { return size_; }
+    float& operator[](std::size_t i) { return data_[i]; }
+    float operator[](std::size_t i) const { return data_[i]; }
+
+private:
+    std::unique_ptr<float[]> data_;
+    std::size_t size_ = 0;
+};
+
 // Four floats a pixel: linear red, green, blue and straight alpha (0 to 1).
 struct LinearImage {
     std::uint32_t width = 0, height = 0;
-    std::vector<float> pixels;
+    FloatBuffer pixels;
 };
 
 LinearImage toLinear(const RgbaImage& image) {
     const SrgbTables& t = srgb();
-    LinearImage out{image.width, image.height, std::vector<float>(image.pixels.size())};
+    LinearImage out{image.width, image.height, FloatBuffer(image.pixels.size())};
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
         for (int c = 0; c < 3; ++c) out.pixels[i + c] = t.linear[image.pixels[i + c]];
         out.pixels[i + 3] = float(image.pixels[i + 3]) / 255.0f;
@@ -66,15 +90,17 @@ LinearImage toLinear(const RgbaImage& image) {
     return out;
 }
 
-RgbaImage toSrgb(const LinearImage& image) {
+// Into out, whose storage is kept from the level before.
+void toSrgb(const LinearImage& image, RgbaImage& out) {
     const SrgbTables& t = srgb();
-    RgbaImage out{image.width, image.height, std::vector<std::uint8_t>(image.pixels.size())};
+    out.width = image.width;
+    out.height = image.height;
+    out.pixels.resize(image.pixels.size());
     for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
         for (int c = 0; c < 3; ++c) out.pixels[i + c] = t.encode(image.pixels[i + c]);
         out.pixels[i + 3] =
             std::uint8_t(std::lround(std::clamp(image.pixels[i + 3], 0.0f, 1.0f) * 255.0f));
     }
-    return out;
 }
 
 // The source pixels one destination pixel covers along one axis, with the
@@ -107,7 +133,7 @@ bool halves(std::uint32_t from, std::uint32_t to) {
 }
 
 LinearImage halve(const LinearImage& in, std::uint32_t width, std::uint32_t height) {
-    LinearImage out{width, height, std::vector<float>(std::size_t(width) * height * 4)};
+    LinearImage out{width, height, FloatBuffer(std::size_t(width) * height * 4)};
     const std::size_t dx = in.width > 1 ? 4 : 0;
     const std::size_t dy = in.height > 1 ? std::size_t(in.width) * 4 : 0;
     const float share = 1.0f / float((dx ? 2 : 1) * (dy ? 2 : 1));
@@ -132,7 +158,7 @@ LinearImage halve(const LinearImage& in, std::uint32_t width, std::uint32_t heig
 // halve() of toLinear(image), without the linear copy.
 LinearImage halveSrgb(const RgbaImage& in, std::uint32_t width, std::uint32_t height) {
     const SrgbTables& t = srgb();
-    LinearImage out{width, height, std::vector<float>(std::size_t(width) * height * 4)};
+    LinearImage out{width, height, FloatBuffer(std::size_t(width) * height * 4)};
     const std::size_t dx = in.width > 1 ? 4 : 0;
     const std::size_t dy = in.height > 1 ? std::size_t(in.width) * 4 : 0;
     const float share = 1.0f / float((dx ? 2 : 1) * (dy ? 2 : 1));
@@ -161,7 +187,7 @@ LinearImage resample(const LinearImage& in, std::uint32_t width, std::uint32_t h
     const std::vector<Span> across = spansFor(in.width, width);
     const std::vector<Span> down = spansFor(in.height, height);
     // Rows first, then columns.
-    std::vector<float> rows(std::size_t(width) * in.height * 4, 0.0f);
+    FloatBuffer rows(std::size_t(width) * in.height * 4, 0.0f);
     for (std::uint32_t y = 0; y < in.height; ++y) {
         const float* src = in.pixels.data() + std::size_t(y) * in.width * 4;
         float* dst = rows.data() + std::size_t(y) * width * 4;
@@ -173,7 +199,7 @@ LinearImage resample(const LinearImage& in, std::uint32_t width, std::uint32_t h
             }
         }
     }
-    LinearImage out{width, height, std::vector<float>(std::size_t(width) * height * 4, 0.0f)};
+    LinearImage out{width, height, FloatBuffer(std::size_t(width) * height * 4, 0.0f)};
     for (std::uint32_t y = 0; y < height; ++y) {
         const Span& s = down[y];
         float* dst = out.pixels.data() + std::size_t(y) * width * 4;
@@ -248,15 +274,30 @@ void writeCompressed(const RgbaImage& image, DdsLayout layout, BlockQuality qual
     const std::size_t blockBytes =
         layout == DdsLayout::kDxt1 || layout == DdsLayout::kDxt1a ? 8 : 16;
     const std::uint32_t wide = (image.width + 3) / 4, high = (image.height + 3) / 4;
-    for (std::uint32_t by = 0; by < high; ++by) {
-        for (std::uint32_t bx = 0; bx < wide; ++bx) {
-            std::uint8_t rgba[64];
-            int mask = 0;
-            gatherBlock(image, bx, by, rgba, mask);
-            compressBlock(layout, quality, rgba, mask, out);
-            out += blockBytes;
+    // Blocks are independent: rows of them are shared among the cores, each
+    // taking the next row not yet taken. The bytes do not depend on who
+    // wrote them.
+    std::atomic<std::uint32_t> nextRow{0};
+    auto work = [&] {
+        for (std::uint32_t by; (by = nextRow++) < high;) {
+            std::uint8_t* block = out + std::size_t(by) * wide * blockBytes;
+            for (std::uint32_t bx = 0; bx < wide; ++bx, block += blockBytes) {
+                std::uint8_t rgba[64];
+                int mask = 0;
+                gatherBlock(image, bx, by, rgba, mask);
+                compressBlock(layout, quality, rgba, mask, block);
+            }
         }
-    }
+    };
+    // Small levels are not worth a thread.
+    constexpr std::size_t kBlocksPerThread = 4096;
+    const unsigned threads =
+        unsigned(std::clamp<std::size_t>(std::size_t(wide) * high / kBlocksPerThread, 1,
+                                         std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < threads; ++t) pool.emplace_back(work);
+    work();
+    for (std::thread& t : pool) t.join();
 }
 
 // A channel's 8-bit value narrowed to the mask's bits, rounded.
@@ -361,7 +402,9 @@ std::uint32_t fullMipmapCount(std::uint32_t width, std::uint32_t height) {
 RgbaImage resizeImage(const RgbaImage& image, std::uint32_t width, std::uint32_t height) {
     if (image.width == width && image.height == height)
         return image;
-    return toSrgb(resample(toLinear(image), width, height));
+    RgbaImage out;
+    toSrgb(resample(toLinear(image), width, height), out);
+    return out;
 }
 
 Status encodeDds(const RgbaImage& image, const DdsWriteOptions& options,
@@ -397,23 +440,25 @@ Status encodeDds(const RgbaImage& image, const DdsWriteOptions& options,
 
     std::uint8_t* out = dds.data() + 128;
     LinearImage linear;
-    RgbaImage level = image;
+    RgbaImage smaller;
+    const RgbaImage* level = &image;  // the largest level is the image itself
     for (std::uint32_t l = 0; l < levels; ++l) {
         if (l > 0) {
             // Each level filtered from the one above, in linear light.
-            const std::uint32_t w = std::max(1u, level.width / 2),
-                                h = std::max(1u, level.height / 2);
+            const std::uint32_t w = std::max(1u, level->width / 2),
+                                h = std::max(1u, level->height / 2);
             if (l == 1 && halves(image.width, w) && halves(image.height, h))
                 linear = halveSrgb(image, w, h);  // no linear copy of the largest level
             else
-                linear = resample(l == 1 ? toLinear(image) : linear, w, h);
-            level = toSrgb(linear);
+                linear = l == 1 ? resample(toLinear(image), w, h) : resample(linear, w, h);
+            toSrgb(linear, smaller);
+            level = &smaller;
         }
         if (info->compressed)
-            writeCompressed(level, options.layout, options.quality, out);
+            writeCompressed(*level, options.layout, options.quality, out);
         else
-            writeUncompressed(level, info->masks, out);
-        out += levelBytes(*info, level.width, level.height);
+            writeUncompressed(*level, info->masks, out);
+        out += levelBytes(*info, level->width, level->height);
     }
     return {};
 }

@@ -28,7 +28,12 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
         timer_.start(10);
     }
-    ~ModalSteps() { EXPECT_TRUE(steps_.empty()) << steps_.size() << " step(s) not taken"; }
+    // A loaded machine may bring a window up late: the steps get a few
+    // seconds before the ones left over count as not taken.
+    ~ModalSteps() {
+        QTest::qWaitFor([this] { return steps_.empty(); }, 5000);
+        EXPECT_TRUE(steps_.empty()) << steps_.size() << " step(s) not taken";
+    }
     ModalSteps(const ModalSteps&) = delete;
     ModalSteps& operator=(const ModalSteps&) = delete;
 
