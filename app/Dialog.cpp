@@ -90,6 +90,16 @@ void registerControlClass(const std::string& className, ControlFactory factory) 
     controlClasses()[className] = factory;
 }
 
+std::vector<std::string> droppedFilePaths(const QDropEvent* event) {
+    std::vector<std::string> paths;
+    if (event->source() != nullptr || !event->mimeData()->hasUrls())
+        return paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.push_back(url.toLocalFile().toStdString());
+    return paths;
+}
+
 // The toolkit window of a dialog. Closing it from the window manager is the
 // cancel command, which the dialog may or may not act on.
 class DialogHost : public QDialog {
@@ -107,13 +117,7 @@ protected:
     // Only files from other programs: a drag out of our own tree dropped
     // back on the window is not a new game folder.
     static std::vector<std::string> droppedPaths(const QDropEvent* event) {
-        std::vector<std::string> paths;
-        if (event->source() != nullptr || !event->mimeData()->hasUrls())
-            return paths;
-        for (const QUrl& url : event->mimeData()->urls())
-            if (url.isLocalFile())
-                paths.push_back(url.toLocalFile().toStdString());
-        return paths;
+        return droppedFilePaths(event);
     }
     void dragEnterEvent(QDragEnterEvent* event) override {
         if (!droppedPaths(event).empty())
@@ -761,9 +765,9 @@ const std::vector<std::string>& Dialog::droppedFiles() const {
     return d->dropped;
 }
 
-void Dialog::dropFiles(std::vector<std::string> paths) {
+void Dialog::dropFiles(std::vector<std::string> paths, int id) {
     d->dropped = std::move(paths);
-    sendMessage({MessageKind::DropFiles, 0});
+    sendMessage({MessageKind::DropFiles, id});
 }
 
 void Dialog::dragFiles(const std::vector<std::string>& paths) {

@@ -10,6 +10,7 @@
 #include "archive/ArchiveTree.h"
 
 class QAction;
+class QDropEvent;
 class QWidget;
 
 namespace vestrel {
@@ -148,8 +149,9 @@ public:
     // the window accepts them; droppedFiles() holds the last drop's paths.
     void acceptFiles(bool accept);
     const std::vector<std::string>& droppedFiles() const;
-    // Delivers a drop of these paths as if it came from another program.
-    void dropFiles(std::vector<std::string> paths);
+    // Delivers a drop of these paths as if it came from another program;
+    // id names the control they were dropped on (0: the window).
+    void dropFiles(std::vector<std::string> paths, int id = 0);
     // Lets the user drag these files out of the window to another program;
     // returns when the drag ends.
     void dragFiles(const std::vector<std::string>& paths);
@@ -189,6 +191,10 @@ private:
     struct Impl;
     std::unique_ptr<Impl> d;
 };
+
+// The local files of a drop from another program; none for anything else
+// (a drag out of one of our own views dropped back on the window).
+std::vector<std::string> droppedFilePaths(const QDropEvent* event);
 
 // Puts text on the clipboard.
 void setClipboardText(const std::string& text);

@@ -73,4 +73,18 @@ std::intptr_t MainDialog::onDropFiles(const Message&) {
     return 0;
 }
 
+// Textures only, on a model's slots: the first goes into the slot it was
+// dropped on, the others into free slots. Anything else is a drop on the
+// window.
+std::intptr_t MainDialog::onDropOnTextureList(const Message& message) {
+    const std::vector<std::string>& paths = droppedFiles();
+    const bool textures = std::all_of(paths.begin(), paths.end(), [](const std::string& path) {
+        return dropKindOf(path) == DropKind::Texture;
+    });
+    if (!modelLoaded || !textures)
+        return onDropFiles(message);
+    for (const std::string& path : std::vector<std::string>(paths)) addDiskTexture(path);
+    return 0;
+}
+
 }  // namespace vestrel

@@ -15,6 +15,7 @@
 #include "archive/ui/ChangeMarks.h"
 #include "archive/ui/EntryViewer.h"
 #include "archive/ui/TreeFilter.h"
+#include "model/ui/TextureSlotList.h"
 #include "preview/gl/PreviewControl.h"
 #include "resources/ResourceIds.h"
 #include "util/TextFormat.h"
@@ -60,6 +61,7 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Command, kCmdChangesView, NotifyCode::None, &MainDialog::onChangesView},
     {MessageKind::Command, kCmdRevertToOriginal, NotifyCode::None, &MainDialog::onRevertToOriginal},
     {MessageKind::DropFiles, 0, NotifyCode::None, &MainDialog::onDropFiles},
+    {MessageKind::DropFiles, kTextureList, NotifyCode::None, &MainDialog::onDropOnTextureList},
     {MessageKind::Notify, kTree, NotifyCode::BeginDrag, &MainDialog::onTreeBeginDrag},
     {MessageKind::Notify, kTree, NotifyCode::SelectionChanged, &MainDialog::onTreeSelectionChanged},
 };
@@ -127,6 +129,7 @@ std::intptr_t MainDialog::onInitDialog(const Message&) {
     addWindowMenus(*this);
     recentMenus_ = new RecentMenus(*this);
     changeMarks_ = new ChangeMarks(*this, kTree, kCmdChangesView);
+    textureList_ = new TextureSlotList(*this, kTextureList);
     centerWindow();
     layout_->restoreGeometry();
     setIcon(kAppIcon);

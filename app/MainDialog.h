@@ -30,6 +30,7 @@ struct ArchiveEdit;
 // state for the life of the window; every command runs as one of its
 // handlers.
 class StatusLine;
+class TextureSlotList;
 class TreeFilter;
 class WindowLayout;
 
@@ -55,10 +56,12 @@ public:
     bool loadModelFromPath(const std::string& path);
     bool loadModelFromEntry(std::int32_t index);
 
-    // Texture slots. addTexture refuses (with a message, false) when every
-    // slot is taken; it leaves the preview to applyTextures. A texture file
-    // it added that the preview cannot show gets a message saying why (the
-    // slot stays: the name is still exported).
+    // Texture slots. addTexture puts the texture into the selected slot, or
+    // else the first free one; it refuses (with a message, false) when every
+    // slot is taken and none is selected, and leaves the preview to
+    // applyTextures. A texture file it added that the preview cannot show
+    // gets a message and a line saying why (the slot stays: the name is
+    // still exported).
     bool addTexture(const std::string& name, std::int32_t entry,
                     const std::string& archivePath = {}, const std::string& diskFile = {});
     // A texture file from disk on the next free slot, shown at once.
@@ -118,6 +121,8 @@ public:
     ChangeMarks* changeMarks() const { return changeMarks_; }
     // Drag and drop: files dropped on the window, items dragged out of the tree.
     std::intptr_t onDropFiles(const Message& message);
+    // Texture files dropped on a line of the texture list go into that slot.
+    std::intptr_t onDropOnTextureList(const Message& message);
     std::intptr_t onTreeBeginDrag(const Message& message);
     // Writes the items into a fresh folder of their own for a drag (a large
     // drag behind the progress box) and gives the files and folders to hand
@@ -174,6 +179,10 @@ private:
     bool finishModelLoad(const Status& loaded, const std::string& source);
     void showModelFigures(std::uint32_t firstSurfaceType);
     void refillTextureList();
+    // Why slot i's texture gives no picture, or empty; checkTextures finds
+    // it for every slot and shows the list again.
+    std::string textureFailure(std::size_t i) const;
+    void checkTextures();
     // After the archives were rebuilt: slots follow their textures' paths.
     void remapTextureSlots();
     // The shown model's textures and scale, kept for File > Recent models
@@ -191,11 +200,12 @@ private:
     std::string pickedTextureFile_;  // the file "..." picked last
     std::string dragFolder_;         // what the last drag out of the tree wrote
     FrameRateCounter frameRate_;
-    WindowLayout* layout_ = nullptr;      // owned by the window
-    TreeFilter* treeFilter_ = nullptr;    // owned by the window
-    StatusLine* statusLine_ = nullptr;    // owned by the window
-    RecentMenus* recentMenus_ = nullptr;  // owned by the window
-    ChangeMarks* changeMarks_ = nullptr;  // owned by the window
+    WindowLayout* layout_ = nullptr;          // owned by the window
+    TreeFilter* treeFilter_ = nullptr;        // owned by the window
+    StatusLine* statusLine_ = nullptr;        // owned by the window
+    RecentMenus* recentMenus_ = nullptr;      // owned by the window
+    ChangeMarks* changeMarks_ = nullptr;      // owned by the window
+    TextureSlotList* textureList_ = nullptr;  // owned by the window
     std::unique_ptr<EntryViewer> viewer_;
 };
 

@@ -119,26 +119,27 @@ void MainDialog::keepModelSetup() {
     rememberModelSetup({shownInArchive_, shownRecentPath_}, setup);
 }
 
-// Archive textures are found again by path in the game folder shown now; a
-// texture no longer there is left out.
+// Each slot in its place; archive textures are found again by path in the
+// game folder shown now, and one no longer there leaves its slot free.
 void MainDialog::restoreModelSetup() {
     const auto setup = recentModelSetup({shownInArchive_, shownRecentPath_});
     if (!setup)
         return;
-    for (const std::string& slot : setup->textures) {
+    for (std::size_t i = 0; i < setup->textures.size(); ++i) {
+        const std::string& slot = setup->textures[i];
         if (slot.starts_with(kDiskSlot)) {
             const std::string file = slot.substr(sizeof kDiskSlot - 1);
-            textureSlots.addTexture(fileTitleOf(file), -1, {}, file);
+            textureSlots.setTexture(i, fileTitleOf(file), -1, {}, file);
         } else if (slot.starts_with(kArchiveSlot)) {
             const std::string path = slot.substr(sizeof kArchiveSlot - 1);
             const std::int32_t entry = archives.findEntry(path);
             if (entry >= 0)
-                textureSlots.addTexture(TextureSlots::fileNameOf(path), entry, path);
+                textureSlots.setTexture(i, TextureSlots::fileNameOf(path), entry, path);
         } else if (slot.starts_with(kNameSlot)) {
-            textureSlots.addTexture(slot.substr(sizeof kNameSlot - 1), -1);
+            textureSlots.setTexture(i, slot.substr(sizeof kNameSlot - 1), -1);
         }
     }
-    refillTextureList();
+    checkTextures();
     applyTextures();
     const auto [least, most] = range(res::kScaleTrackbar);
     setPos(res::kScaleTrackbar, std::clamp(setup->scalePosition, least, most));

@@ -59,9 +59,9 @@ std::string duplicateNote(const ArchiveSet& archives, std::size_t entry) {
         std::string others;
         for (std::size_t i = 1; i < holders.size(); ++i)
             others += (i > 1 ? ", " : "") + archiveOf(holders[i]);
-        return "the window opens this one; also in " + others;
+        return "the window opens this one by path; also in " + others;
     }
-    return "not opened: the window opens the one in " + archiveOf(holders.front());
+    return "by path the window opens the one in " + archiveOf(holders.front());
 }
 
 StatusLine::StatusLine(MainDialog& dialog, QBoxLayout* place)
@@ -111,12 +111,17 @@ StatusLine::StatusLine(MainDialog& dialog, QBoxLayout* place)
                 const std::string note = duplicateNote(dialog_.archives, entry);
                 return note.empty() ? tip : tip + " (" + note + ")";
             };
+            control->archiveModel().firstOfSeveral = [this](std::uint32_t data) {
+                const std::size_t entry = data - 1;
+                return entry < shares_.size() && shares_[entry] == ArchiveSet::PathShare::First;
+            };
         }
     }
     showFolder();
 }
 
 void StatusLine::showFolder() {
+    shares_ = dialog_.archives.pathShares();
     const std::size_t archives = dialog_.archives.streams().size();
     const std::size_t entries = dialog_.archives.entries().size();
     folder_->setText(QString::fromStdString(

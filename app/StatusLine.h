@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <string>
+#include <vector>
+
+#include "archive/ArchiveSet.h"
 
 class QBoxLayout;
 class QLabel;
@@ -10,13 +13,13 @@ class QWidget;
 
 namespace vestrel {
 
-class ArchiveSet;
 class MainDialog;
 
 // The status bar under the main window: the outcome of the last command on
 // the left; the selected entry's archive, size and path; the game folder's
 // archives and entries, and its path. With no archives the tree's area says how to set a
-// game folder and offers the command.
+// game folder and offers the command. A path several archives hold names its
+// archive in the tree's tip, and the row the window opens by path is bold.
 class StatusLine : public QObject {
 public:
     StatusLine(MainDialog& dialog, QBoxLayout* place);
@@ -40,11 +43,13 @@ private:
     QLabel* folder_ = nullptr;
     QLabel* path_ = nullptr;
     QWidget* hint_ = nullptr;
+    std::vector<ArchiveSet::PathShare> shares_;  // of the archives shown
 };
 
 // Where an entry's path lies when other archives hold it too: which
-// archives, and which one the window opens (the first in list order). Empty
-// for a path only one archive holds.
+// archives, and which one the window opens by path (the first in list
+// order: a recent model, a texture slot after a folder change). A row
+// itself always opens its own copy. Empty for a path only one archive holds.
 std::string duplicateNote(const ArchiveSet& archives, std::size_t entry);
 
 // 1240 -> "1,240".

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <iterator>
+#include <unordered_map>
 
 namespace vestrel {
 
@@ -259,6 +260,20 @@ std::int32_t ArchiveSet::findEntryIgnoringCase(const std::string& path) const {
             return std::int32_t(i);
     }
     return -1;
+}
+
+std::vector<ArchiveSet::PathShare> ArchiveSet::pathShares() const {
+    std::vector<PathShare> shares(entries_.size(), PathShare::Alone);
+    std::unordered_map<std::string_view, std::size_t> first;
+    first.reserve(entries_.size());
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+        const auto [at, added] = first.emplace(entries_[i].path, i);
+        if (!added) {
+            shares[at->second] = PathShare::First;
+            shares[i] = PathShare::Later;
+        }
+    }
+    return shares;
 }
 
 }  // namespace vestrel

@@ -150,6 +150,12 @@ public:
     // the game's file system does: "Żółw.txt" finds "żółw.txt".
     std::int32_t findEntryIgnoringCase(const std::string& path) const;
 
+    // Whether other entries have an entry's path too, and whether it is the
+    // first of them (the one findEntry gives).
+    enum class PathShare : std::uint8_t { Alone, First, Later };
+    // One per entry, in one pass over the entries.
+    std::vector<PathShare> pathShares() const;
+
 private:
     std::vector<ArchiveEntry> entries_;
     std::vector<std::unique_ptr<MappedFile>> streams_;

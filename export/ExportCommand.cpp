@@ -118,8 +118,7 @@ std::vector<std::string> exportedFiles(const ExportFormat& format, const std::st
     std::vector<std::string> files = {folder + name + std::string(format.extension)};
     if (format.extension == ".obj")
         files.push_back(folder + name + ".mtl");
-    const auto listed = static_cast<std::size_t>(slots.listedCount());
-    for (std::size_t i = 0; withTextures && i < listed; ++i) {
+    for (std::size_t i = 0; withTextures && i < slots.slotCount(); ++i) {
         const bool fromDisk = i < slots.slotFiles.size() && !slots.slotFiles[i].empty();
         if ((slots.slotEntries[i] < 0 && !fromDisk) || !isPlainFileName(slots.slotNames[i]))
             continue;
@@ -136,8 +135,7 @@ std::vector<std::string> exportedFiles(const ExportFormat& format, const std::st
 std::vector<std::string> saveTextureFiles(const ArchiveSet& archives, const TextureSlots& slots,
                                           const std::string& folder) {
     std::vector<std::string> failures;
-    const auto listed = static_cast<std::size_t>(slots.listedCount());
-    for (std::size_t i = 0; i < listed; ++i) {
+    for (std::size_t i = 0; i < slots.slotCount(); ++i) {
         std::string failure = saveTextureFile(archives, slots, i, folder);
         if (!failure.empty())
             failures.push_back(std::move(failure));

@@ -10,28 +10,31 @@ void TextureSlots::resetSlots(std::size_t count) {
     slotEntries.assign(count, -1);
     slotPaths.assign(count, std::string());
     slotFiles.assign(count, std::string());
+    slotFailures.assign(count, std::string());
 }
 
-std::int32_t TextureSlots::listedCount() const {
-    return static_cast<std::int32_t>(std::count_if(slotNames.begin(), slotNames.end(),
-                                                   [](const auto& n) { return !n.empty(); }));
+std::int32_t TextureSlots::firstFreeSlot() const {
+    const auto free = std::find(slotNames.begin(), slotNames.end(), std::string());
+    return free == slotNames.end() ? -1 : static_cast<std::int32_t>(free - slotNames.begin());
 }
 
-std::vector<std::string> TextureSlots::listedNames() const {
-    std::vector<std::string> names;
-    for (const auto& n : slotNames) {
-        if (!n.empty())
-            names.push_back(n);
-    }
-    return names;
+std::string TextureSlots::slotLine(std::size_t i) const {
+    std::string line = std::to_string(i + 1) + ": ";
+    if (i >= slotCount() || slotNames[i].empty())
+        return line + "(none)";
+    line += slotNames[i];
+    if (!slotFailures[i].empty())
+        line += " (failed: " + slotFailures[i] + ")";
+    return line;
 }
 
 void TextureSlots::setSlot(std::size_t i, std::string name, std::int32_t entry, std::string path,
-                           std::string file) {
+                           std::string file, std::string failure) {
     slotNames[i] = std::move(name);
     slotEntries[i] = entry;
     slotPaths[i] = std::move(path);
     slotFiles[i] = std::move(file);
+    slotFailures[i] = std::move(failure);
 }
 
 void TextureSlots::swapSlots(std::size_t a, std::size_t b) {
@@ -39,41 +42,39 @@ void TextureSlots::swapSlots(std::size_t a, std::size_t b) {
     std::swap(slotEntries[a], slotEntries[b]);
     std::swap(slotPaths[a], slotPaths[b]);
     std::swap(slotFiles[a], slotFiles[b]);
+    std::swap(slotFailures[a], slotFailures[b]);
 }
 
 bool TextureSlots::addTexture(std::string name, std::int32_t entry, std::string archivePath,
                               std::string diskFile) {
-    const auto slot = static_cast<std::size_t>(listedCount());
-    if (slot >= slotCount())
+    const std::int32_t slot = firstFreeSlot();
+    return slot >= 0 && setTexture(static_cast<std::size_t>(slot), std::move(name), entry,
+                                   std::move(archivePath), std::move(diskFile));
+}
+
+bool TextureSlots::setTexture(std::size_t i, std::string name, std::int32_t entry,
+                              std::string archivePath, std::string diskFile) {
+    if (i >= slotCount())
         return false;
     if (entry < 0)
         archivePath.clear();
     else
         diskFile.clear();
-    setSlot(slot, std::move(name), entry, std::move(archivePath), std::move(diskFile));
+    setSlot(i, std::move(name), entry, std::move(archivePath), std::move(diskFile));
     return true;
 }
 
 bool TextureSlots::removeSlot(std::int32_t sel) {
-    const std::int32_t count = listedCount();
-    if (sel < 0 || sel >= count)
+    const auto count = static_cast<std::int32_t>(slotCount());
+    if (sel < 0 || sel >= count || slotNames[static_cast<std::size_t>(sel)].empty())
         return false;
-    for (std::int32_t j = sel; j < count; ++j) {
-        const auto to = static_cast<std::size_t>(j);
-        if (j + 1 < count) {
-            setSlot(to, slotNames[to + 1], slotEntries[to + 1], slotPaths[to + 1],
-                    slotFiles[to + 1]);
-        } else {
-            setSlot(to, {}, -1, {}, {});
-        }
-    }
+    for (auto to = static_cast<std::size_t>(sel); to + 1 < slotCount(); ++to) swapSlots(to, to + 1);
+    setSlot(slotCount() - 1, {}, -1, {}, {});
     return true;
 }
 
 std::int32_t TextureSlots::moveSlot(std::int32_t sel, std::int32_t position) {
-    // A list box caret never names an item past its count; checking it keeps
-    // an empty slot from being swapped into the listed ones.
-    const std::int32_t count = listedCount();
+    const auto count = static_cast<std::int32_t>(slotCount());
     if (sel < 0 || sel >= count)
         return -1;
     std::int32_t target = -1;

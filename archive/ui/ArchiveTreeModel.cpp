@@ -1,5 +1,7 @@
 #include "archive/ui/ArchiveTreeModel.h"
 
+#include <QFont>
+
 namespace vestrel {
 
 void ArchiveTreeModel::setTree(const ArchiveTree* tree) {
@@ -93,6 +95,13 @@ QVariant ArchiveTreeModel::itemData(TreeItem item, int role) const {
         case Qt::DecorationRole:
             if (images_ && node.image < images_->images.size())
                 return images_->images[node.image];
+            return {};
+        case Qt::FontRole:
+            if (node.data != 0 && firstOfSeveral && firstOfSeveral(node.data)) {
+                QFont bold;  // only the weight: the rest stays the view's
+                bold.setBold(true);
+                return bold;
+            }
             return {};
         case Qt::UserRole:
             return QVariant::fromValue(node.data);

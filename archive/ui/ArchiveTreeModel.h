@@ -41,6 +41,9 @@ public:
     // A file's tip beyond its text (the archive that holds it), from its
     // item data; none when it gives nothing.
     std::function<std::string(std::uint32_t data)> fileTip;
+    // Whether a file is the one the window opens by path among several
+    // archives' copies, from its item data: that row is bold.
+    std::function<bool(std::uint32_t data)> firstOfSeveral;
 
     // Marks laid over an item (a colour, a picture, a tip): given the
     // model's own answer for a role, gives the one shown. None by default.

@@ -103,8 +103,7 @@ bool fileHolds(const std::string& file, ByteSpan bytes) {
 // A texture file that holds already exactly what the export would copy there.
 bool holdsItsTexture(const std::string& file, const std::string& folder, const TextureSlots& slots,
                      const ArchiveSet& archives) {
-    const auto listed = static_cast<std::size_t>(slots.listedCount());
-    for (std::size_t i = 0; i < listed; ++i) {
+    for (std::size_t i = 0; i < slots.slotCount(); ++i) {
         if (folder + slots.slotNames[i] != file)
             continue;
         const std::int32_t entry = slots.slotEntries[i];

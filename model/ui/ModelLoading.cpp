@@ -76,6 +76,7 @@ bool MainDialog::finishModelLoad(const Status& loaded, const std::string& source
     setCaption("Vestrel - " + source);
     renderer.uploadMesh(model);
     textureSlots.resetSlots(model.surfaceCount());
+    refillTextureList();
     showModelFigures(firstType);
     modelLoaded = true;
     reportOutcome("Opened " + source);

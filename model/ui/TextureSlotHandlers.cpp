@@ -1,5 +1,6 @@
-// The texture slots in the window: the list box and its buttons, the
-// up-down control that reorders the slots, and the preview's textures.
+// The texture slots in the window: the list box (one line per surface) and
+// its buttons, the up-down control that reorders the slots, and the
+// preview's textures.
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -9,6 +10,7 @@
 #include "app/RecentPlaces.h"
 #include "export/ExportCommand.h"
 #include "model/DdsImage.h"
+#include "model/ui/TextureSlotList.h"
 #include "resources/ResourceIds.h"
 
 namespace vestrel {
@@ -26,32 +28,52 @@ bool isAbsoluteFilePath(const std::string& text) {
 
 }  // namespace
 
+// A selected line takes the texture in place of its own; without one the
+// first free slot does.
 bool MainDialog::addTexture(const std::string& name, std::int32_t entry,
                             const std::string& archivePath, const std::string& diskFile) {
-    if (!textureSlots.addTexture(name, entry, archivePath, diskFile)) {
+    std::int32_t slot = textureList_->selectedSlot();
+    if (slot < 0)
+        slot = textureSlots.firstFreeSlot();
+    if (slot < 0) {
         messageBox(this, "You have to remove one of textures to add another", "Error",
                    MessageIcon::Error);
         return false;
     }
-    refillTextureList();
+    const auto i = std::size_t(slot);
+    textureSlots.setTexture(i, name, entry, archivePath, diskFile);
     // Why the texture will not show, as "Model not loaded" says for models.
-    Status readable;
-    if (entry >= 0 && std::size_t(entry) < archives.entries().size()) {
-        DdsImage image;
-        readable = readDds(ArchiveSet::entryBytes(archives.entries()[std::size_t(entry)]), image);
-    } else if (!diskFile.empty()) {
-        MappedFile file;
-        DdsImage image;
-        readable = file.open(diskFile) ? readDds(file.bytes(), image)
-                                       : Status::failure("cannot be read as a file");
-    }
-    if (!readable) {
+    textureSlots.slotFailures[i] = textureFailure(i);
+    refillTextureList();
+    if (!textureSlots.slotFailures[i].empty()) {
         messageBox(this,
                    "Texture not loaded\n" + (diskFile.empty() ? archivePath : diskFile) + "\n" +
-                       readable.message(),
+                       textureSlots.slotFailures[i],
                    "Error", MessageIcon::Error);
     }
     return true;
+}
+
+std::string MainDialog::textureFailure(std::size_t i) const {
+    Status readable;
+    DdsImage image;
+    if (const ArchiveEntry* entry = textureSlots.archiveEntry(i, archives)) {
+        readable = readDds(ArchiveSet::entryBytes(*entry), image);
+    } else if (!textureSlots.slotPaths[i].empty()) {
+        return "not in the game folder's archives";
+    } else if (!textureSlots.slotFiles[i].empty()) {
+        MappedFile file;
+        readable = file.open(textureSlots.slotFiles[i])
+                       ? readDds(file.bytes(), image)
+                       : Status::failure("cannot be read as a file");
+    }
+    return readable ? std::string() : readable.message();
+}
+
+void MainDialog::checkTextures() {
+    for (std::size_t i = 0; i < textureSlots.slotCount(); ++i)
+        textureSlots.slotFailures[i] = textureFailure(i);
+    refillTextureList();
 }
 
 void MainDialog::addDiskTexture(const std::string& path) {
@@ -73,8 +95,7 @@ void MainDialog::applyTextures() {
 }
 
 void MainDialog::refillTextureList() {
-    for (int i = listCount(kTextureList) - 1; i >= 0; --i) listDelete(kTextureList, i);
-    for (const std::string& name : textureSlots.listedNames()) listAdd(kTextureList, name);
+    textureList_->show(textureSlots);
 }
 
 // The edit names the file "..." picked (by its title), a texture file by
@@ -129,6 +150,7 @@ void MainDialog::remapTextureSlots() {
     if (textureSlots.slotCount() == 0)
         return;
     textureSlots.remapAfterFolderChange(archives);
+    checkTextures();
     applyTextures();
 }
 

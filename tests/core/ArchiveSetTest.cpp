@@ -321,6 +321,25 @@ TEST(ArchiveSet, KeepsAStreamForEveryArchiveTried) {
     EXPECT_EQ(set.streams()[0]->path(), dir / "missing.stuff");
 }
 
+// Three archives, one path in all of them and one twice in the first: the
+// first holder is marked as findEntry finds it.
+TEST(ArchiveSet, PathSharesMarkTheFirstOfSeveralHolders) {
+    TempDir dir;
+    writeFile(dir / "a.stuff",
+              stuffBytes({{"same.txt", {}}, {"twice.txt", {}}, {"twice.txt", {}}, {"a.txt", {}}}));
+    writeFile(dir / "b.stuff", stuffBytes({{"b.txt", {}}, {"same.txt", {}}}));
+    writeFile(dir / "c.stuff", stuffBytes({{"same.txt", {}}}));
+    ArchiveSet set;
+    for (const char* name : {"a.stuff", "b.stuff", "c.stuff"}) set.addArchive(dir / name);
+    using S = ArchiveSet::PathShare;
+    ASSERT_EQ(entryPaths(set),
+              (std::vector<std::string>{"same.txt", "twice.txt", "twice.txt", "a.txt", "b.txt",
+                                        "same.txt", "same.txt"}));
+    EXPECT_EQ(set.pathShares(), (std::vector<S>{S::First, S::First, S::Later, S::Alone, S::Alone,
+                                                S::Later, S::Later}));
+    EXPECT_TRUE(ArchiveSet().pathShares().empty());
+}
+
 // --- letter case ---------------------------------------------------------------
 
 TEST(ArchiveSet, FindsAPathInAnyLetterCaseOverTheCodePage) {

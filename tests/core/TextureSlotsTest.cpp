@@ -46,7 +46,8 @@ TEST(TextureSlots, ResetGivesEmptySlots) {
     EXPECT_EQ(slots.slotNames, Names(2));
     EXPECT_EQ(slots.slotEntries, Entries(2, -1));
     EXPECT_EQ(slots.slotPaths, Names(2));
-    EXPECT_TRUE(slots.listedNames().empty());
+    EXPECT_EQ(slots.slotFailures, Names(2));
+    EXPECT_EQ(slots.firstFreeSlot(), 0);
 }
 
 // Two surfaces: a, b fit; c does not; after removing a, c takes slot 1.
@@ -69,15 +70,40 @@ TEST(TextureSlots, AddRemoveAddOnTwoSurfaces) {
     EXPECT_EQ(slots.slotPaths, (Names{"", "t/c"}));
 }
 
-TEST(TextureSlots, EmptyNameIsStoredButNotListedAndItsSlotIsReused) {
+TEST(TextureSlots, EmptyNameIsStoredButLeavesItsSlotFreeForTheNextAdd) {
     TextureSlots slots;
     slots.resetSlots(1);
     EXPECT_TRUE(slots.addTexture("", -1));
-    EXPECT_EQ(slots.listedCount(), 0);
-    EXPECT_TRUE(slots.listedNames().empty());
+    EXPECT_EQ(slots.firstFreeSlot(), 0);
+    EXPECT_EQ(slots.slotLine(0), "1: (none)");
     EXPECT_TRUE(slots.addTexture("hull_d.dds", -1));
-    EXPECT_EQ(slots.listedNames(), Names{"hull_d.dds"});
+    EXPECT_EQ(slots.slotLine(0), "1: hull_d.dds");
+    EXPECT_EQ(slots.firstFreeSlot(), -1);
     EXPECT_FALSE(slots.addTexture("", -1));
+}
+
+// Any slot takes another texture; adding then fills the gaps first, and
+// every slot has its line.
+TEST(TextureSlots, SetTextureReplacesAnySlotAndEverySlotHasALine) {
+    TextureSlots slots = slotsOf(4, {"a", "b"}, {1, -1});
+    slots.slotFailures[0] = "cut short";
+    EXPECT_TRUE(slots.setTexture(0, "c", 5, "t/c"));
+    EXPECT_TRUE(slots.setTexture(3, "d", -1, "t/ignored", "/disk/d.dds"));
+    EXPECT_FALSE(slots.setTexture(4, "e", -1));
+    EXPECT_EQ(slots.slotNames, (Names{"c", "b", "", "d"}));
+    EXPECT_EQ(slots.slotEntries, (Entries{5, -1, -1, -1}));
+    EXPECT_EQ(slots.slotPaths, (Names{"t/c", "", "", ""}));
+    EXPECT_EQ(slots.slotFiles, (Names{"", "", "", "/disk/d.dds"}));
+    EXPECT_EQ(slots.slotFailures, Names(4));  // a new texture is checked anew
+
+    slots.slotFailures[3] = "its width or height is 0";
+    const Names lines{"1: c", "2: b", "3: (none)", "4: d (failed: its width or height is 0)"};
+    for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(slots.slotLine(i), lines[i]);
+
+    EXPECT_EQ(slots.firstFreeSlot(), 2);
+    EXPECT_TRUE(slots.addTexture("e", -1));
+    EXPECT_FALSE(slots.addTexture("f", -1));
+    EXPECT_EQ(slots.slotNames, (Names{"c", "b", "e", "d"}));
 }
 
 TEST(TextureSlots, RemoveShiftsLaterSlotsUpWithTheirEntries) {
@@ -92,19 +118,23 @@ TEST(TextureSlots, RemoveShiftsLaterSlotsUpWithTheirEntries) {
         {0, true, {"b", "c", "", ""}, {-1, 3, -1, -1}},
         {1, true, {"a", "c", "", ""}, {1, 3, -1, -1}},
         {2, true, {"a", "b", "", ""}, {1, -1, -1, -1}},
-        {3, false, {"a", "b", "c", ""}, {1, -1, 3, -1}},  // past the listed items
+        {3, false, {"a", "b", "c", ""}, {1, -1, 3, -1}},  // a free slot
+        {4, false, {"a", "b", "c", ""}, {1, -1, 3, -1}},  // no slot 4
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sel);
         TextureSlots slots = slotsOf(4, {"a", "b", "c"}, {1, -1, 3});
+        slots.slotFailures[2] = "c failed";
         EXPECT_EQ(slots.removeSlot(c.sel), c.removed);
+        for (std::size_t i = 0; i < slots.slotCount(); ++i)
+            EXPECT_EQ(slots.slotFailures[i] == "c failed", slots.slotNames[i] == "c");
         EXPECT_EQ(slots.slotNames, c.names);
         EXPECT_EQ(slots.slotEntries, c.entries);
         expectPathsFollowSlots(slots);
     }
 }
 
-TEST(TextureSlots, MoveExchangesWithNeighbourWithinTheListedSlots) {
+TEST(TextureSlots, MoveExchangesWithNeighbourFreeOrNot) {
     constexpr auto up = TextureSlots::kMoveUp;
     constexpr auto down = TextureSlots::kMoveDown;
     struct Case {
@@ -118,10 +148,12 @@ TEST(TextureSlots, MoveExchangesWithNeighbourWithinTheListedSlots) {
     const Entries sameEntries{1, -1, 3, -1};
     const Case cases[] = {
         {0, up, -1, same, sameEntries},    // first slot up
-        {2, down, -1, same, sameEntries},  // last listed slot down, an empty slot below
+        {3, down, -1, same, sameEntries},  // last slot down
         {-1, up, -1, same, sameEntries},
-        {1, 1, -1, same, sameEntries},   // the up-down's rest position
-        {3, up, -1, same, sameEntries},  // no list item 3
+        {1, 1, -1, same, sameEntries},                      // the up-down's rest position
+        {4, up, -1, same, sameEntries},                     // no slot 4
+        {2, down, 3, {"a", "b", "", "c"}, {1, -1, -1, 3}},  // into the free slot below
+        {3, up, 2, {"a", "b", "", "c"}, {1, -1, -1, 3}},    // the free slot up
         {1, up, 0, {"b", "a", "c", ""}, {-1, 1, 3, -1}},
         {1, down, 2, {"a", "c", "b", ""}, {1, 3, -1, -1}},
         {0, down, 1, {"b", "a", "c", ""}, {-1, 1, 3, -1}},
@@ -180,7 +212,7 @@ TEST_F(TextureSlotsFolderChange, SlotsFindTheirPathsInTheNewSetOrBecomeNameOnly)
     ArchiveSet empty;
     slots.remapAfterFolderChange(empty);
     EXPECT_EQ(slots.slotEntries, Entries(5, -1));
-    EXPECT_EQ(slots.listedCount(), 4);
+    EXPECT_EQ(slots.firstFreeSlot(), 4);
 
     // Back to a folder with every path: each slot finds its texture again.
     slots.remapAfterFolderChange(archives);

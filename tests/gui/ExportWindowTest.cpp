@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QTest>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "ModalSteps.h"
 #include "ModelWindowFixture.h"
 
 namespace vestrel {
@@ -262,6 +267,53 @@ TEST_F(ExportWindowTest, FolderThatCannotBeWrittenShowsTheFailedFiles) {
     for (const char* file : {"ship.obj", "ship.mtl", "hull_d.dds"})
         EXPECT_NE(lastBox().text.find(missing + "/" + file), std::string::npos) << file;
     EXPECT_EQ(lastBox().text.find("complited"), std::string::npos);
+}
+
+// The program's own save dialog, reached from the menu bar: it offers the
+// model's name and the format used last, lists .gltf, and a typed .glb
+// writes a GLB whatever the format shown.
+TEST_F(ExportWindowTest, TheRealSaveDialogPrefillsTheNameKeepsTheLastFormatAndTakesATypedOne) {
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.window()));
+    QTemporaryDir out;
+    const std::string folder = out.path().toStdString();
+    exportAs(folder, "first.gltf", 1);  // .gltf is used last, into this folder
+    ASSERT_EQ(lastBox().text, "Export to gltf file complited!");
+
+    auto* bar = dialog.window()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* file = bar->actions().value(0);
+    ASSERT_TRUE(file && file->text() == "&File");
+    QStringList filters;
+    QString shownFilter, prefilled, shownFolder;
+    QString done;
+    setPromptHandler(nullptr);
+    {
+        ModalSteps taken({ModalSteps::choose("&Export model..."),
+                          ModalSteps::type("prop1.glb",
+                                           [&](QFileDialog* d) {
+                                               filters = d->nameFilters();
+                                               shownFilter = d->selectedNameFilter();
+                                               shownFolder = d->directory().absolutePath();
+                                               prefilled =
+                                                   d->findChild<QLineEdit*>("fileNameEdit")->text();
+                                           }),
+                          ModalSteps::press("OK", [&](QMessageBox* box) { done = box->text(); })});
+        QTest::mouseClick(dialog.window()->windowHandle(), Qt::LeftButton, {},
+                          bar->mapTo(dialog.window(), bar->actionGeometry(file).center()));
+        QTest::qWait(50);
+    }
+    setPromptHandler(&prompts);
+    EXPECT_TRUE(filters.contains("glTF (*.gltf)")) << filters.join(", ").toStdString();
+    EXPECT_EQ(shownFilter, "glTF (*.gltf)");
+    EXPECT_EQ(prefilled, "crate");
+    EXPECT_EQ(shownFolder.toStdString(), folder);
+    EXPECT_EQ(done, "Export to glb file complited!");
+    const auto glb = readFile(folder + "/prop1.glb");
+    ASSERT_TRUE(glb.has_value());
+    EXPECT_EQ(glb->substr(0, 4), "glTF");
+    EXPECT_FALSE(fs::exists(folder + "/prop1.glb.gltf"));
+    EXPECT_FALSE(fs::exists(folder + "/prop1.gltf"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -20,13 +21,17 @@ namespace vestrel::testing {
 // Acts on the windows the program brings up in turn (menus, file dialogs,
 // message boxes), each with the next step, through the input a person uses.
 // A window nobody expected fails the test and gets Escape; steps left over
-// at the end fail it too.
+// at the end fail it too. A window still up after the time allowed (one a
+// step could not end, a popup of its own) fails the test and is closed, so a
+// stuck dialog cannot hang the run.
 class ModalSteps {
 public:
     using Step = std::function<void(QWidget*)>;
-    explicit ModalSteps(std::deque<Step> steps) : steps_(std::move(steps)) {
+    explicit ModalSteps(std::deque<Step> steps, int allowedMs = 10000)
+        : steps_(std::move(steps)), allowedMs_(allowedMs) {
         QObject::connect(&timer_, &QTimer::timeout, [this] { tick(); });
         timer_.start(10);
+        clock_.start();
     }
     // A loaded machine may bring a window up late: the steps get a few
     // seconds before the ones left over count as not taken.
@@ -80,12 +85,19 @@ public:
                 check(dialog);
             auto* edit = dialog->findChild<QLineEdit*>("fileNameEdit");
             ASSERT_NE(edit, nullptr);
+            // The name completer lists the folder's files on a thread of its
+            // own: its list could come up after the last key and take Enter.
+            edit->setCompleter(nullptr);
+            // The dialog reads the name as typed only while the field has the
+            // focus, which comes once the window system has made the dialog
+            // active.
+            dialog->activateWindow();
             edit->setFocus();
+            if (!QTest::qWaitFor([&] { return edit->hasFocus(); }, 3000))
+                ADD_FAILURE() << "the file name field never got the focus";
             QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
             QTest::keyClick(edit, Qt::Key_Delete);
             QTest::keyClicks(edit, name);
-            if (QWidget* popup = QApplication::activePopupWidget())
-                QTest::keyClick(popup, Qt::Key_Escape);  // the name completer's list
             QTest::keyClick(edit, Qt::Key_Return);
         };
     }
@@ -98,6 +110,15 @@ private:
         QWidget* w = QApplication::activePopupWidget();
         if (!w)
             w = QApplication::activeModalWidget();
+        if (w && clock_.elapsed() > allowedMs_) {
+            ADD_FAILURE() << "still up after " << allowedMs_
+                          << " ms: " << w->metaObject()->className();
+            if (auto* dialog = qobject_cast<QDialog*>(w))
+                dialog->reject();
+            else
+                w->close();
+            return;
+        }
         if (!w || w == last_ || !w->isVisible())
             return;
         // Only the windows of steps: a progress box comes and goes by itself.
@@ -116,6 +137,8 @@ private:
     }
 
     std::deque<Step> steps_;
+    int allowedMs_;
+    QElapsedTimer clock_;
     QTimer timer_;
     QPointer<QWidget> last_;
 };

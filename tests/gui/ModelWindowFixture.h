@@ -112,11 +112,24 @@ protected:
         dialog.selectTreeItem(res::kTree, itemOf(path));
         dialog.sendMessage({MessageKind::Notify, res::kTree, NotifyCode::DoubleClick});
     }
-    std::vector<std::string> listed() {
+    // The texture list's lines, one per surface.
+    std::vector<std::string> slotLines() {
         std::vector<std::string> texts;
         for (int i = 0; i < dialog.listCount(res::kTextureList); ++i)
             texts.push_back(dialog.listText(res::kTextureList, i));
         return texts;
+    }
+    // The texture names the list shows, in slot order ("(none)" left out,
+    // and what a failure adds).
+    std::vector<std::string> listed() {
+        std::vector<std::string> names;
+        for (std::string line : slotLines()) {
+            line.erase(0, line.find(": ") + 2);
+            if (line == "(none)")
+                continue;
+            names.push_back(line.substr(0, line.find(" (failed: ")));
+        }
+        return names;
     }
     void addFromEdit(const std::string& name) {
         dialog.setText(res::kTextureEdit, name);

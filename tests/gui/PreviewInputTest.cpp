@@ -1,9 +1,13 @@
-// The preview as a person meets it: a model of any shape inside it, right-
-// and middle-drag to pan, Ctrl+R to bring the view back.
+// The preview as a person meets it: its background from the first frame, a
+// model of any shape inside it, right- and middle-drag to pan, Ctrl+R to
+// bring the view back.
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCursor>
+#include <QImage>
 #include <QOpenGLWidget>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <chrono>
@@ -102,6 +106,31 @@ TEST_F(PreviewInputTest, RightAndMiddleDragPanAndCtrlRBringsTheViewBack) {
     QTest::mouseRelease(p, Qt::LeftButton, {}, from + QPoint(40, 20));
     settle();
     EXPECT_EQ(dialog.renderer.panX(), 0.0f);
+}
+
+// What the screen shows of the preview once the window is up, before the
+// pointer has been anywhere near it: its background, not black. The screen
+// is read (not the widget's own buffer, which paints on request).
+TEST_F(PreviewInputTest, TheScreenShowsTheBackgroundFromTheFirstFrame) {
+    QCursor::setPos(0, 0);  // away from where the window comes up
+    settle();
+    showWindow();
+    QWidget* window = dialog.window();
+    const QRect area(preview()->mapTo(window, QPoint(0, 0)), preview()->size());
+    ASSERT_FALSE(area.contains(window->mapFromGlobal(QCursor::pos())));
+    QColor centre;
+    // The window system shows the frame a little after the window comes up.
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            const QImage screen =
+                window->screen()
+                    ->grabWindow(window->winId(), area.x(), area.y(), area.width(), area.height())
+                    .toImage();
+            centre = screen.pixelColor(screen.width() / 2, screen.height() / 2);
+            return isBackground(centre) && isBackground(screen.pixelColor(2, 2));
+        },
+        3000);
+    EXPECT_TRUE(shown) << centre.name().toStdString();
 }
 
 }  // namespace

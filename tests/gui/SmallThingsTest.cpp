@@ -7,6 +7,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFont>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
@@ -163,41 +164,51 @@ TEST_F(SmallThingsTest, TheStatusBarNamesTheFolderAndWhatCopyAndSaveDid) {
     EXPECT_TRUE(readFile(png).has_value());
 }
 
-// Two archives hold same.txt: each row names its archive and says which one
-// the window opens, in the tip over the row and in the status bar once the
-// row is clicked.
-TEST_F(SmallThingsTest, DuplicatePathsNameTheirArchiveAndTheOneOpened) {
+// Two archives hold same.tri: each row names its archive and says which one
+// the window opens by path, in the tip over the row and in the status bar
+// once the row is clicked; that row is bold. A double-click opens the row's
+// own copy.
+TEST_F(SmallThingsTest, DuplicatePathsNameTheirArchiveAndMarkTheOneOpenedByPath) {
     QTemporaryDir twice;
-    writeArchive(twice.filePath("a.stuff").toStdString(), {{"same.txt", "A"}, {"only.txt", "o"}});
-    writeArchive(twice.filePath("b.stuff").toStdString(), {{"same.txt", "BB"}});
+    writeArchive(twice.filePath("a.stuff").toStdString(),
+                 {{"same.tri", crateModel()}, {"only.txt", "o"}});
+    writeArchive(twice.filePath("b.stuff").toStdString(), {{"same.tri", hullModel()}});
     prompts.folders.push_back(twice.path().toStdString());
     dialog.sendCommand(kCmdSetFolder);
     QAbstractItemModel* model = tree()->model();
     ASSERT_EQ(model->rowCount(), 3);
-    const std::int32_t opened = dialog.archives.findEntry("same.txt");
+    const std::int32_t opened = dialog.archives.findEntry("same.tri");
     int checked = 0;
     for (int row = 0; row < 3; ++row) {
         const QModelIndex index = model->index(row, 0);
         const std::uint32_t data = model->data(index, Qt::UserRole).toUInt();
-        const std::string path = dialog.archives.entries()[data - 1].path;
-        if (path != "same.txt")
+        const ArchiveEntry& entry = dialog.archives.entries()[data - 1];
+        const bool bold = qvariant_cast<QFont>(model->data(index, Qt::FontRole)).bold();
+        if (entry.path != "same.tri") {
+            EXPECT_FALSE(bold) << entry.path;
             continue;
+        }
         const bool first = std::int32_t(data - 1) == opened;
         const std::string archive = first ? "a.stuff" : "b.stuff";
-        const std::string note = first ? "the window opens this one; also in b.stuff"
-                                       : "not opened: the window opens the one in a.stuff";
+        const std::string note = first ? "the window opens this one by path; also in b.stuff"
+                                       : "by path the window opens the one in a.stuff";
         const QPoint at = tree()->visualRect(index).center();
         QHelpEvent hover(QEvent::ToolTip, at, tree()->viewport()->mapToGlobal(at));
         QApplication::sendEvent(tree()->viewport(), &hover);
         EXPECT_NE(QToolTip::text().toStdString().find("In " + archive + " (" + note + ")"),
                   std::string::npos)
             << QToolTip::text().toStdString();
-        QTest::mouseClick(tree()->viewport(), Qt::LeftButton, {}, at);
+        const QPoint inWindow = tree()->viewport()->mapTo(dialog.window(), at);
+        QTest::mouseClick(dialog.window()->windowHandle(), Qt::LeftButton, {}, inWindow);
         EXPECT_EQ(dialog.statusLine()->selectionText(),
-                  archive + ": same.txt, " + (first ? "1" : "2") + " bytes (" + note + ")");
+                  archive + ": same.tri, " + groupDigits(entry.size) + " bytes (" + note + ")");
+        EXPECT_EQ(bold, first);
+        QTest::mouseDClick(dialog.window()->windowHandle(), Qt::LeftButton, {}, inWindow);
+        EXPECT_EQ(dialog.model.surfaceCount(), first ? 2u : 3u) << archive;
         ++checked;
     }
     EXPECT_EQ(checked, 2);
+    EXPECT_TRUE(prompts.shown.empty());
     QToolTip::hideText();
 }
 
