@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
-#include <QWheelEvent>
 #include <cmath>
 
 #include "ModelWindowFixture.h"
@@ -229,9 +228,7 @@ TEST_F(ViewerInputTest, TheWheelZoomsATextureAroundThePointerAndEachLevelShows) 
     // Eight notches: the image outgrows the view both ways (while it is
     // narrower than the view it stays in the middle, and it never scrolls
     // past its edges).
-    QWheelEvent wheel(at, t.canvas()->mapToGlobal(at), {}, {0, 960}, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(t.canvas(), &wheel);
+    turnWheel(t.canvas(), at, 8);
     QApplication::processEvents();  // the scroll bars laid out
     EXPECT_NEAR(t.zoom(), std::min(256.0, fitted * std::pow(1.25, 8)), 0.01);  // 256 at most
     // The same image point under the pointer, now at the new zoom.
