@@ -251,5 +251,34 @@ TEST_F(ViewerInputTest, TheWheelZoomsATextureAroundThePointerAndEachLevelShows) 
     EXPECT_EQ(t.shownImage().pixelColor(0, 0), QColor(30, 30, 30));
 }
 
+// A text of many slices (1.5 MB, every character two bytes in UTF-8, so
+// slices end inside characters): its first lines show at once, Page Down
+// works meanwhile, and Find reaches the last line at once; the text shown is
+// the entry's, character for character.
+TEST_F(ViewerInputTest, ALongTextComesInWholeWhileItIsUsed) {
+    std::string line;
+    for (int i = 0; i < 63; ++i) line += "\xc5\x82";  // l with stroke
+    line += "\r\n";
+    std::string long_ = "xyz";
+    for (int i = 0; i < 12000; ++i) long_ += line;
+    long_ += "the end";
+    QTemporaryDir big;
+    openGame(big, {{"big/long.txt", long_}});
+    EntryViewer& viewer = view("big/long.txt");
+    TextLinesView& text = viewer.textView();
+    EXPECT_EQ(text.lineText(0), "xyz" + QString(63, QChar(0x142)));
+    QTest::keyClick(&text, Qt::Key_PageDown);
+    EXPECT_GT(text.topLine(), 0u);
+    QTest::keyClick(&text, Qt::Key_F, Qt::ControlModifier);
+    FindBar& bar = viewer.findBar();
+    typeIn(bar.field(), "THE END");
+    QTest::keyClick(bar.field(), Qt::Key_Return);
+    EXPECT_EQ(text.markedText(), "the end");
+    EXPECT_GT(text.topLine(), 11000u);
+    EXPECT_TRUE(viewer.textWhole());
+    EXPECT_EQ(text.lineCount(), 12001u);
+    EXPECT_TRUE(viewer.shownText() == long_);  // (1.5 MB: not printed when it differs)
+}
+
 }  // namespace
 }  // namespace vestrel
