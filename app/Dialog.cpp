@@ -25,6 +25,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <map>
+#include <vector>
 
 #include "app/Controls.h"
 #include "app/ImageList.h"
@@ -142,6 +143,9 @@ private:
 struct Dialog::Impl {
     Dialog& self;
     QPointer<DialogHost> host;
+    // Windows that destroy() hid and left for the loop to delete: they still
+    // refer to the dialog and to what it shows, so they go no later than it.
+    std::vector<QPointer<DialogHost>> closed;
     std::map<int, QWidget*> controls;
     std::map<int, QAction*> menuItems;
     QEventLoop* modalLoop = nullptr;
@@ -161,6 +165,7 @@ struct Dialog::Impl {
     }
 
     bool build(int templateId, Dialog* owner, bool modal);
+    void deleteHost();
     QWidget* makeControl(const ControlTemplate& c, QWidget* parent);
     QWidget* makeLabel(const ControlTemplate& c, QWidget* parent);
     QWidget* makeButton(const ControlTemplate& c, QWidget* parent);
@@ -380,7 +385,7 @@ Dialog::~Dialog() {
 }
 
 bool Dialog::create(int templateId, Dialog* owner) {
-    destroyWindowNow();
+    d->deleteHost();
     return d->build(templateId, owner, false);
 }
 
@@ -407,7 +412,7 @@ private:
 }  // namespace
 
 int Dialog::runModal(int templateId, Dialog* owner) {
-    destroyWindowNow();
+    d->deleteHost();
     if (!d->build(templateId, owner, true))
         return -1;
     d->host->setWindowModality(Qt::ApplicationModal);
@@ -437,16 +442,27 @@ void Dialog::destroy() {
     d->host->hide();
     QCoreApplication::removePostedEvents(d->host.data());  // updates for a window that is gone
     d->host->deleteLater();
+    std::erase_if(d->closed, [](const QPointer<DialogHost>& w) { return w.isNull(); });
+    d->closed.push_back(d->host);
     d->host = nullptr;
     d->controls.clear();
     d->menuItems.clear();
 }
 
+void Dialog::Impl::deleteHost() {
+    delete host.data();
+    host = nullptr;
+    controls.clear();
+    menuItems.clear();
+}
+
+// A window destroy() left for the loop may still be waiting when the dialog
+// goes (no loop ran since, or the loop has ended): its views would read what
+// the dialog showed after it is gone, on their next timer.
 void Dialog::destroyWindowNow() {
-    delete d->host.data();
-    d->host = nullptr;
-    d->controls.clear();
-    d->menuItems.clear();
+    d->deleteHost();
+    for (QPointer<DialogHost>& window : d->closed) delete window.data();
+    d->closed.clear();
 }
 
 bool Dialog::isWindow() const {

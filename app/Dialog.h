@@ -183,8 +183,9 @@ public:
 protected:
     // The message map. True when a row took the message; result is its value.
     virtual bool processMessage(const Message& message, std::intptr_t& result) = 0;
-    // Deletes the window now; for destructors of derived dialogs, so that
-    // the window goes before the members its controls may refer to.
+    // Deletes the window now, and one that destroy() left to be deleted
+    // later; for destructors of derived dialogs, so that the window goes
+    // before the members its controls may refer to.
     void destroyWindowNow();
 
 private:

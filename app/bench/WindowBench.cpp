@@ -328,6 +328,11 @@ void viewerBench(const std::string& game) {
     timeView(binaryName, [](EntryViewer& v) -> QWidget* { return v.hexView().viewport(); });
     const double textMs =
         timeView(textName, [](EntryViewer& v) -> QWidget* { return v.textView().viewport(); });
+    // The rest of the text comes in while the window idles.
+    QElapsedTimer wholeClock;
+    wholeClock.start();
+    while (!dialog.viewer()->textWhole() && wholeClock.elapsed() < 10000)
+        QApplication::processEvents();
     if (dialog.viewer()->textView().lineCount() < 90000)
         missing("the big text has " + std::to_string(dialog.viewer()->textView().lineCount()) +
                 " lines in the viewer");

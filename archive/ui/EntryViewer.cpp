@@ -6,7 +6,6 @@
 #include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
-#include <QStringDecoder>
 #include <QVBoxLayout>
 #include <filesystem>
 #include <fstream>
@@ -16,13 +15,13 @@
 #include "app/RecentPlaces.h"
 #include "archive/ui/FindBar.h"
 #include "archive/ui/HexView.h"
+#include "archive/ui/ProgressiveText.h"
 #include "archive/ui/TextLinesView.h"
 #include "model/DdsImage.h"
 #include "model/PngEncoder.h"
 #include "model/TriModel.h"
 #include "model/ui/DdsLevels.h"
 #include "model/ui/TextureView.h"
-#include "util/NameCodec.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -37,26 +36,6 @@ std::string sizeText(std::uint64_t bytes) {
         return formatC("%llu bytes", static_cast<unsigned long long>(bytes));
     return formatC("%.2f KB (%llu bytes)", double(bytes) / 1024.0,
                    static_cast<unsigned long long>(bytes));
-}
-
-QString decodeText(ByteSpan bytes, TextEncoding encoding) {
-    const auto* data = reinterpret_cast<const char*>(bytes.data());
-    const auto size = qsizetype(bytes.size());
-    switch (encoding) {
-        case TextEncoding::Ascii:
-        case TextEncoding::Utf8:
-        case TextEncoding::Utf8Bom:
-            return QString::fromUtf8(data, size);
-        case TextEncoding::Utf16Le:
-            return QStringDecoder(QStringDecoder::Utf16LE).decode(QByteArrayView(data, size));
-        case TextEncoding::Utf16Be:
-            return QStringDecoder(QStringDecoder::Utf16BE).decode(QByteArrayView(data, size));
-        case TextEncoding::SingleByte:
-            break;
-    }
-    // Single-byte text is in the game's code page, as its archive names are.
-    return QString::fromStdString(
-        decodeName(std::string_view(data, bytes.size()), kDefaultCodePage));
 }
 
 }  // namespace
@@ -87,6 +66,7 @@ EntryViewer::EntryViewer(Dialog* owner)
     texture_ = new TextureView(pages_);
     texture_->saveAsPng = [this] { savePng(); };
     text_ = new TextLinesView(pages_);
+    textLoad_ = new ProgressiveText(*text_, this);
     modelPage_ = new QWidget(pages_);
     auto* modelLayout = new QVBoxLayout(modelPage_);
     modelFigures_ = new QLabel(modelPage_);
@@ -159,8 +139,10 @@ void EntryViewer::escape() {
 // Text is found ignoring case; bytes as the hex digits say, or as the
 // text's UTF-8 bytes.
 bool EntryViewer::search(const QString& what, bool hex, bool backwards) {
-    if (shownKind_ == ContentKind::Text)
+    if (shownKind_ == ContentKind::Text) {
+        textLoad_->finish();
         return text_->find(what, backwards);
+    }
     if (shownKind_ != ContentKind::Binary)
         return false;
     std::vector<std::uint8_t> bytes;
@@ -179,6 +161,7 @@ bool EntryViewer::search(const QString& what, bool hex, bool backwards) {
 EntryViewer::~EntryViewer() = default;
 
 void EntryViewer::showEntry(const ArchiveEntry& entry, std::int32_t index, bool bringForward) {
+    textLoad_->stop();
     entry_ = entry;
     index_ = index;
     bool complete = true;
@@ -219,6 +202,7 @@ void EntryViewer::showEntry(const ArchiveEntry& entry, std::int32_t index, bool 
 }
 
 void EntryViewer::clear() {
+    textLoad_->stop();
     hex_->setBytes({});
     text_->clear();
     texture_->setLevels({});
@@ -248,10 +232,7 @@ void EntryViewer::showImage(ByteSpan bytes) {
 void EntryViewer::showText(ByteSpan bytes) {
     const ByteSpan shown = bytes.subspan(0, std::min(bytes.size(), kMostText));
     const TextEncoding encoding = textEncodingOf(shown);
-    QString text = decodeText(shown, encoding);
-    if (encoding == TextEncoding::Utf8Bom && text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    text_->setText(std::move(text));
+    textLoad_->start(shown, encoding);  // the first lines now, the rest as the window idles
     shownKind_ = ContentKind::Text;
     std::string info =
         "Text, " + std::string(encodingName(encoding)) + ", " + sizeText(entry_.size);
@@ -295,6 +276,10 @@ std::string EntryViewer::infoText() const {
 
 std::string EntryViewer::noticeText() const {
     return notice_->isVisibleTo(this) ? notice_->text().toStdString() : std::string();
+}
+
+bool EntryViewer::textWhole() const {
+    return textLoad_->done();
 }
 
 std::string EntryViewer::shownText() const {

@@ -17,6 +17,7 @@ class Dialog;
 class FindBar;
 class GoToBar;
 class HexView;
+class ProgressiveText;
 class TextLinesView;
 class TextureView;
 
@@ -55,6 +56,8 @@ public:
     FindBar& findBar() const { return *findBar_; }
     GoToBar& goToBar() const { return *goToBar_; }
     std::int32_t shownIndex() const { return index_; }
+    // False while a long text is still being put into the text view.
+    bool textWhole() const;
     void pressOpen();
     void savePng();
 
@@ -81,6 +84,7 @@ private:
     QStackedWidget* pages_;
     TextureView* texture_;
     TextLinesView* text_;
+    ProgressiveText* textLoad_;
     FindBar* findBar_;
     GoToBar* goToBar_;
     QWidget* modelPage_;

@@ -31,13 +31,35 @@ TextLinesView::TextLinesView(QWidget* parent) : QAbstractScrollArea(parent) {
 }
 
 // One pass over the text finds the lines; nothing is laid out here.
-void TextLinesView::setText(QString text) {
+void TextLinesView::setText(QString text, qsizetype room) {
     text_ = std::move(text);
+    if (room > text_.size())
+        text_.reserve(room);
     starts_.assign(1, 0);
-    widestLine_ = 0;
-    int column = 0;
+    widestLine_ = lastColumns_ = 0;
+    findLines(0);
+    markStart_ = markEnd_ = anchor_ = 0;
+    verticalScrollBar()->setValue(0);
+    horizontalScrollBar()->setValue(0);
+    updateScrollBars();
+    viewport()->update();
+}
+
+void TextLinesView::appendText(const QString& more) {
+    if (more.isEmpty())
+        return;
+    const qsizetype from = text_.size();
+    text_ += more;
+    findLines(from);
+    updateScrollBars();
+    viewport()->update();
+}
+
+// The lines that begin after from, and the widest line so far.
+void TextLinesView::findLines(qsizetype from) {
+    int column = lastColumns_;
     const QChar* data = text_.constData();
-    for (qsizetype i = 0, n = text_.size(); i < n; ++i) {
+    for (qsizetype i = from, n = text_.size(); i < n; ++i) {
         const char16_t c = data[i].unicode();
         if (c == u'\n') {
             widestLine_ = std::max(widestLine_, column);
@@ -47,12 +69,8 @@ void TextLinesView::setText(QString text) {
             column += c == u'\t' ? kTabWidth : 1;
         }
     }
+    lastColumns_ = column;
     widestLine_ = std::max(widestLine_, column);
-    markStart_ = markEnd_ = anchor_ = 0;
-    verticalScrollBar()->setValue(0);
-    horizontalScrollBar()->setValue(0);
-    updateScrollBars();
-    viewport()->update();
 }
 
 std::size_t TextLinesView::topLine() const {

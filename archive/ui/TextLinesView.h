@@ -15,7 +15,10 @@ class TextLinesView : public QAbstractScrollArea {
 public:
     explicit TextLinesView(QWidget* parent = nullptr);
 
-    void setText(QString text);
+    // room: how long the text will grow by appendText, reserved at once.
+    void setText(QString text, qsizetype room = 0);
+    // More of the text, at its end; what is on screen stays where it is.
+    void appendText(const QString& more);
     const QString& text() const { return text_; }
     void clear() { setText({}); }
     std::size_t lineCount() const { return starts_.size(); }
@@ -47,11 +50,13 @@ private:
     qsizetype positionAt(QPoint point) const;
     int columnOf(qsizetype position) const;
     void updateScrollBars();
+    void findLines(qsizetype from);
     void showPosition(qsizetype position);
 
     QString text_;
     std::vector<qsizetype> starts_;  // where each line begins
     int widestLine_ = 0;             // in characters, tabs counted as 8
+    int lastColumns_ = 0;            // the same for the last line so far
     qsizetype markStart_ = 0, markEnd_ = 0;
     qsizetype anchor_ = 0;  // where a mouse selection began
 };

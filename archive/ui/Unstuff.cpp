@@ -108,7 +108,9 @@ std::intptr_t MainDialog::onUnstuff(const Message&) {
     std::string summaryDestination;
     if (auto destination = pickFolder(
             this, "Select folder. The files will be unstuffed there:", PlaceKind::Extraction)) {
-        if (!selected.empty())
+        if (selected.empty())
+            reportOutcome("Not unstuffed: nothing is selected in the tree");
+        else
             report = unstuffItems(selected, *destination);
         if (selected.size() > 1 || report.notStarted > 0 || report.replaced > 0 ||
             report.skipped > 0)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPointer>
 #include <QTreeView>
 #include <filesystem>
 
@@ -117,6 +119,27 @@ TEST_F(MainDialogTest, SetFolderFillsTheTreeAndIsRememberedAtTheNextStart) {
     EXPECT_EQ(topLevelTexts(next), (std::vector<std::string>{"models", "readme.txt - 0.00KB"}));
     EXPECT_EQ(next.archives.entries().size(), 3u);
     EXPECT_EQ(prompts.folderPrompts.size(), 1u);  // nothing asked at start
+}
+
+// File > Exit hides the window and leaves it for the loop to delete; when no
+// loop runs again before the dialog goes (the program's last pass, or a test
+// that goes on to another window), the window must go with the dialog: its
+// tree view would otherwise lay out, on its next timer, a tree that is gone.
+TEST_F(MainDialogTest, AClosedWindowGoesWithItsDialog) {
+    QPointer<QWidget> window;
+    {
+        MainDialog dialog;
+        ASSERT_TRUE(dialog.create(kMainDialog));
+        prompts.folders.push_back(game.path().toStdString());
+        dialog.sendCommand(kCmdSetFolder);
+        dialog.show();
+        window = dialog.window();
+        static_cast<QTreeView*>(dialog.control(kTree))->expandAll();  // a layout pending
+        dialog.sendCommand(kCmdExit);
+        ASSERT_FALSE(window->isVisible());
+    }
+    EXPECT_TRUE(window.isNull());
+    QApplication::processEvents();
 }
 
 // A settings file that cannot be written (here a folder stands where it

@@ -1,14 +1,12 @@
 // File > Recent models and Recent game folders across a restart, file
-// dialogs that open where their kind of file was last taken from, Ctrl+F as
-// a key event, and the program itself started with a model.
+// dialogs that open where their kind of file was last taken from, and the
+// program itself started with a model.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
-#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
-#include <QWindow>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -18,13 +16,6 @@
 #include "app/GameFolder.h"
 #include "app/RecentMenus.h"
 #include "app/RecentPlaces.h"
-#include "archive/ui/TreeFilter.h"
-
-// The toolkit's own entry for key events as the window system delivers them
-// (shortcuts included); the toolkit's test library declares it the same way.
-Q_GUI_EXPORT void qt_handleKeyEvent(QWindow* w, QEvent::Type t, int k, Qt::KeyboardModifiers mods,
-                                    const QString& text = QString(), bool autorep = false,
-                                    ushort count = 1);
 
 namespace vestrel {
 namespace {
@@ -138,23 +129,6 @@ TEST_F(RecentPlacesTest, EachKindOfDialogStartsWhereItsLastOneEnded) {
     EXPECT_EQ(prompts.folderStarts, (std::vector<std::string>{"", "", exports.path().toStdString(),
                                                               game.path().toStdString()}));
     EXPECT_EQ(lastFolder(PlaceKind::Extraction), exports.path().toStdString());
-}
-
-// Ctrl+F delivered as the window system delivers keys, through the
-// window's shortcuts, not as a command sent by the test. A fixture of its own:
-// it is about the filter, not the recent places.
-using FilterKeyTest = RecentPlacesTest;
-TEST_F(FilterKeyTest, CtrlFKeyPutsTheFocusInTheFilter) {
-    dialog.show();
-    ASSERT_TRUE(activateWithFocus(dialog.window(), dialog.control(kTree)));
-    QLineEdit* field = dialog.treeFilter()->field();
-    ASSERT_NE(QApplication::focusWidget(), field);
-    QWindow* window = dialog.window()->windowHandle();
-    qt_handleKeyEvent(window, QEvent::KeyPress, Qt::Key_F, Qt::ControlModifier, "\x06");
-    qt_handleKeyEvent(window, QEvent::KeyRelease, Qt::Key_F, Qt::ControlModifier, "\x06");
-    for (int i = 0; i < 20 && QApplication::focusWidget() != field; ++i)
-        QApplication::processEvents();
-    EXPECT_EQ(QApplication::focusWidget(), field);
 }
 
 // The window program itself, started as "vestrel MODEL.tri" on the test's

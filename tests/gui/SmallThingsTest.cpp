@@ -1,13 +1,16 @@
 // The window's small things, each through the input a person uses: the
 // least size, the splitter's place kept, the text picture of settings files,
 // the dialogs' second filters, the game folder in the status bar, and Copy
-// path and Save as PNG saying what they did.
+// path and Save as PNG saying what they did, Unstuff with nothing selected
+// saying so, and the extraction folder dialog making a new folder.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QFileDialog>
 #include <QFont>
+#include <QListView>
 #include <QMenu>
 #include <QPixmap>
 #include <QPushButton>
@@ -15,10 +18,13 @@
 #include <QSplitter>
 #include <QSplitterHandle>
 #include <QTest>
+#include <QToolButton>
 #include <QToolTip>
 #include <QTreeView>
 
+#include "ModalSteps.h"
 #include "ModelWindowFixture.h"
+#include "TreeRows.h"
 #include "app/RecentMenus.h"
 #include "app/StatusLine.h"
 #include "archive/ui/EntryViewer.h"
@@ -238,6 +244,71 @@ TEST_F(SmallThingsTest, RecentModelsComeBackWithTheirTexturesAndScale) {
     EXPECT_EQ(dialog.text(kScaleEdit), "0.05");
     EXPECT_TRUE(dialog.renderer.hasTexture(0));
     forgetRecentPlaces();
+}
+
+// Ctrl+U with no item selected: the folder is asked and "Unstuffed done"
+// shown as always, and the status bar says why nothing was written.
+TEST_F(SmallThingsTest, UnstuffWithNothingSelectedSaysSo) {
+    ASSERT_EQ(dialog.treeSelection(kTree), kNoItem);
+    ASSERT_TRUE(activateWithFocus(dialog.window(), tree()));
+    QTemporaryDir out;
+    prompts.folders.push_back(out.path().toStdString());
+    // Through the window, as the window system delivers keys.
+    QTest::keyClick(dialog.window()->windowHandle(), Qt::Key_U, Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.shown.empty(); }, 5000));
+    EXPECT_EQ(prompts.shown.back().text, "Unstuffed done");
+    EXPECT_EQ(dialog.statusLine()->outcomeText(), "Not unstuffed: nothing is selected in the tree");
+    EXPECT_TRUE(QDir(out.path()).isEmpty());
+}
+
+// Extract to... from the tree's shortcut menu, in the program's own folder
+// dialog: its Create New Folder button makes a folder, named by typing,
+// and the file lands in it.
+TEST_F(SmallThingsTest, TheExtractFolderDialogMakesANewFolder) {
+    showWithShipOpen(dialog);
+    QTemporaryDir out;
+    const QPoint row = rowInWindow(dialog, itemOf("models/crate.tri"));
+    QTest::mouseClick(dialog.window()->windowHandle(), Qt::LeftButton, {}, row);
+    // The dialog's own steps; a failed one closes it with Escape.
+    auto makeFolderIn = [&](QFileDialog* folders) {
+        folders->setDirectory(out.path());  // where the user has gone
+        auto* make = folders->findChild<QToolButton*>("newFolderButton");
+        ASSERT_NE(make, nullptr);
+        ASSERT_TRUE(make->isVisible());
+        ASSERT_TRUE(make->isEnabled());
+        QTest::mouseClick(make, Qt::LeftButton);
+        // The new folder's name is being edited in the list of folders.
+        QLineEdit* editor = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                for (auto* e : folders->findChildren<QLineEdit*>())
+                    if (e->isVisible() && e->objectName() != "fileNameEdit")
+                        editor = e;
+                return editor != nullptr;
+            },
+            5000));
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, "mod files");
+        QTest::keyClick(editor, Qt::Key_Return);
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return QDir(out.filePath("mod files")).exists(); }, 5000));
+    };
+    auto makeFolder = [&](QWidget* w) {
+        auto* folders = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(folders, nullptr) << "not a file dialog";
+        makeFolderIn(folders);
+        QTest::keyClick(folders, ::testing::Test::HasFailure() ? Qt::Key_Escape : Qt::Key_Return);
+    };
+    setPromptHandler(nullptr);
+    {
+        ModalSteps taken(
+            {ModalSteps::choose("Extract to..."), makeFolder, ModalSteps::press("OK")});
+        QTest::mouseClick(dialog.window()->windowHandle(), Qt::RightButton, {}, row);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return QFile::exists(out.filePath("mod files/crate.tri")); }, 5000));
+        QTest::qWait(100);  // the closing box
+    }
+    setPromptHandler(&prompts);
 }
 
 }  // namespace

@@ -256,6 +256,16 @@ TEST_F(TreeFilterTest, EscapeClearsAFilledFieldAndOtherwiseCloses) {
     EXPECT_FALSE(dialog.isWindow());
 }
 
+// Ctrl+F delivered as the window system delivers keys, through the
+// window's shortcuts, not as a command sent by the test.
+TEST_F(TreeFilterTest, CtrlFKeyPutsTheFocusInTheFilter) {
+    ASSERT_TRUE(activateWithFocus(dialog.window(), dialog.control(kTree)));
+    QLineEdit* field = filter().field();
+    ASSERT_NE(QApplication::focusWidget(), field);
+    QTest::keyClick(dialog.window()->windowHandle(), Qt::Key_F, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 2000));
+}
+
 TEST_F(TreeFilterTest, CommandsWorkOnTheFilteredTree) {
     type("crate");
     dialog.selectTreeItem(kTree,

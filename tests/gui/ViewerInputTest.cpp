@@ -9,7 +9,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
-#include <QWheelEvent>
 #include <cmath>
 
 #include "ModelWindowFixture.h"
@@ -229,9 +228,7 @@ TEST_F(ViewerInputTest, TheWheelZoomsATextureAroundThePointerAndEachLevelShows) 
     // Eight notches: the image outgrows the view both ways (while it is
     // narrower than the view it stays in the middle, and it never scrolls
     // past its edges).
-    QWheelEvent wheel(at, t.canvas()->mapToGlobal(at), {}, {0, 960}, Qt::NoButton, Qt::NoModifier,
-                      Qt::NoScrollPhase, false);
-    QApplication::sendEvent(t.canvas(), &wheel);
+    turnWheel(t.canvas(), at, 8);
     QApplication::processEvents();  // the scroll bars laid out
     EXPECT_NEAR(t.zoom(), std::min(256.0, fitted * std::pow(1.25, 8)), 0.01);  // 256 at most
     // The same image point under the pointer, now at the new zoom.
@@ -252,6 +249,35 @@ TEST_F(ViewerInputTest, TheWheelZoomsATextureAroundThePointerAndEachLevelShows) 
     QTest::keyClick(levels, Qt::Key_Down);
     EXPECT_EQ(t.shownImage().size(), QSize(1, 1));
     EXPECT_EQ(t.shownImage().pixelColor(0, 0), QColor(30, 30, 30));
+}
+
+// A text of many slices (1.5 MB, every character two bytes in UTF-8, so
+// slices end inside characters): its first lines show at once, Page Down
+// works meanwhile, and Find reaches the last line at once; the text shown is
+// the entry's, character for character.
+TEST_F(ViewerInputTest, ALongTextComesInWholeWhileItIsUsed) {
+    std::string line;
+    for (int i = 0; i < 63; ++i) line += "\xc5\x82";  // l with stroke
+    line += "\r\n";
+    std::string long_ = "xyz";
+    for (int i = 0; i < 12000; ++i) long_ += line;
+    long_ += "the end";
+    QTemporaryDir big;
+    openGame(big, {{"big/long.txt", long_}});
+    EntryViewer& viewer = view("big/long.txt");
+    TextLinesView& text = viewer.textView();
+    EXPECT_EQ(text.lineText(0), "xyz" + QString(63, QChar(0x142)));
+    QTest::keyClick(&text, Qt::Key_PageDown);
+    EXPECT_GT(text.topLine(), 0u);
+    QTest::keyClick(&text, Qt::Key_F, Qt::ControlModifier);
+    FindBar& bar = viewer.findBar();
+    typeIn(bar.field(), "THE END");
+    QTest::keyClick(bar.field(), Qt::Key_Return);
+    EXPECT_EQ(text.markedText(), "the end");
+    EXPECT_GT(text.topLine(), 11000u);
+    EXPECT_TRUE(viewer.textWhole());
+    EXPECT_EQ(text.lineCount(), 12001u);
+    EXPECT_TRUE(viewer.shownText() == long_);  // (1.5 MB: not printed when it differs)
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
+#include <QWindow>
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -19,6 +20,16 @@
 
 #include "app/Prompts.h"
 #include "support/ArchiveBuilder.h"
+
+// The toolkit's entry for wheel events as the window system delivers them
+// (its platform plugins call it; the header that declares it is not
+// installed, so it is declared here as the toolkit's library exports it).
+class QWindowSystemInterface {
+public:
+    static bool handleWheelEvent(QWindow* window, const QPointF& local, const QPointF& global,
+                                 QPoint pixelDelta, QPoint angleDelta, Qt::KeyboardModifiers mods,
+                                 Qt::ScrollPhase phase, Qt::MouseEventSource source);
+};
 
 namespace vestrel::testing {
 
@@ -111,6 +122,18 @@ inline void forgetRecentPlaces() {
 // Without a stored geometry the window opens at the template's size.
 inline void forgetWindowGeometry() {
     QSettings(QSettings::NativeFormat, QSettings::UserScope, "Vestrel", "Vestrel").remove("Window");
+}
+
+// Turns the wheel over widget at the point at (in its coordinates) by
+// notches (120 each, positive away from the user), through its window as the
+// window system does: the toolkit finds the widget under the pointer itself.
+inline void turnWheel(QWidget* widget, QPoint at, int notches) {
+    QWidget* window = widget->window();
+    const QPoint inWindow = widget->mapTo(window, at);
+    QWindowSystemInterface::handleWheelEvent(
+        window->windowHandle(), QPointF(inWindow), QPointF(window->mapToGlobal(inWindow)), {},
+        QPoint(0, 120 * notches), Qt::NoModifier, Qt::NoScrollPhase, Qt::MouseEventNotSynthesized);
+    QApplication::processEvents();
 }
 
 // Makes window the active window and gives widget the keyboard focus, then
