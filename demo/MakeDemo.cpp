@@ -6,6 +6,7 @@
 #include <string>
 
 #include "demo/DemoModels.h"
+#include "demo/DemoSounds.h"
 #include "demo/DemoTextures.h"
 #include "demo/StuffWriter.h"
 
@@ -15,17 +16,6 @@ namespace {
 
 Bytes text(const std::string& s) {
     return Bytes(s.begin(), s.end());
-}
-
-// Not a real Ogg stream: only the page signature, then noise.
-Bytes fakeOgg() {
-    Bytes out = text("OggS");
-    std::uint32_t state = 12345;
-    for (int i = 0; i < 2000; ++i) {
-        state = state * 1103515245u + 12345u;
-        out.push_back(std::uint8_t(state >> 16));
-    }
-    return out;
 }
 
 StuffWriter modelsArchive() {
@@ -48,7 +38,10 @@ StuffWriter miscArchive() {
     StuffWriter w;
     w.add("Docs\\ReadMe.txt",
           text("Demo game data for Vestrel.\r\nEvery file here is generated.\r\n"));
-    w.add("Sounds\\Waves.ogg", fakeOgg());
+    w.add("Sounds\\Waves.ogg", buildWavesSound());
+    w.add("Sounds\\Bell.wav", buildBellSound());
+    w.add("Sounds\\Horn.flac", buildHornSound());
+    w.add("Sounds\\Click.mp3", buildClickSound());
     w.add("Scripts\\Boot.py", text("def boot(game):\n    game.load('models/ship/hull.tri')\n"));
     w.add("Data\\Level01.xyz", text("LEVEL 1\nspawn 0 0 0\n"));
     w.add("Data\\Empty.txt", {});
