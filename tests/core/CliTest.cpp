@@ -502,6 +502,7 @@ std::vector<CommandUsage> commandUsages(const std::string& game) {
           {"a.dds", "out.png", "extra"},
           {"a.dds", "out.png", "--bogus"},
           {"a.dds", "out.png", "--game"}}},
+        {"audio", {{}, {"a.ogg"}, {"a.ogg", "out.wav", "extra"}, {"a.ogg", "out.wav", "--game"}}},
         {"export-all",
          {{},
           {game},
