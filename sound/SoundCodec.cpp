@@ -189,9 +189,12 @@ Status readSamples(SNDFILE* file, const SF_INFO& info, Sound& out) {
         if (out.samples.size() + n > kMostSoundSamples)
             return Status::failure(formatC("longer than this program shows (more than %zu samples)",
                                            kMostSoundSamples));
+        const std::size_t at = out.samples.size();
+        out.samples.resize(at + n);
+        std::int16_t* to = out.samples.data() + at;
         for (std::size_t i = 0; i < n; ++i) {
             const float v = std::isfinite(slice[i]) ? slice[i] * 32768.0f : 0.0f;
-            out.samples.push_back(std::int16_t(std::clamp(std::lrint(v), -32768L, 32767L)));
+            to[i] = std::int16_t(std::clamp(std::lrint(v), -32768L, 32767L));
         }
     }
     if (sf_error(file) != SF_ERR_NO_ERROR)
@@ -275,9 +278,15 @@ Status encodeSound(const Sound& sound, SoundFileType type, std::vector<std::uint
     SoundFile file(sf_open_virtual(&io, SFM_WRITE, &info, &memory));
     if (!file)
         return Status::failure("cannot write the sound (" + reasonOf(nullptr) + ")");
-    const auto frames = sf_count_t(sound.frames());
-    if (sf_writef_short(file.get(), sound.samples.data(), frames) != frames)
-        return Status::failure("cannot write the sound (" + reasonOf(file.get()) + ")");
+    // A slice at a time: libvorbis's encoder takes a whole write on its
+    // stack, and minutes of sound in one write overflow it.
+    constexpr std::size_t kSliceFrames = 4096;
+    const auto channels = std::size_t(sound.channels);
+    for (std::size_t first = 0; first < sound.frames(); first += kSliceFrames) {
+        const auto n = sf_count_t(std::min(kSliceFrames, sound.frames() - first));
+        if (sf_writef_short(file.get(), sound.samples.data() + first * channels, n) != n)
+            return Status::failure("cannot write the sound (" + reasonOf(file.get()) + ")");
+    }
     // Closing writes the header's sizes and flushes the encoder.
     if (sf_close(file.release()) != 0)
         return Status::failure("cannot write the sound");
