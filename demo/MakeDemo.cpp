@@ -1,6 +1,7 @@
 // make-demo DIR: writes the demo game folder, a few .stuff archives of
 // generated models, textures and other files. The output is the same, byte
 // for byte, on every run.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -16,6 +17,17 @@ namespace {
 
 Bytes text(const std::string& s) {
     return Bytes(s.begin(), s.end());
+}
+
+// A binary file for the hex view: 256 colours of a sunset, RGB.
+Bytes palette() {
+    Bytes out;
+    for (int i = 0; i < 256; ++i) {
+        out.push_back(std::uint8_t(std::min(255, 60 + i)));
+        out.push_back(std::uint8_t(i * i / 300));
+        out.push_back(std::uint8_t(128 - i / 2));
+    }
+    return out;
 }
 
 StuffWriter modelsArchive() {
@@ -44,6 +56,7 @@ StuffWriter miscArchive() {
     w.add("Sounds\\Click.mp3", buildClickSound());
     w.add("Scripts\\Boot.py", text("def boot(game):\n    game.load('models/ship/hull.tri')\n"));
     w.add("Data\\Level01.xyz", text("LEVEL 1\nspawn 0 0 0\n"));
+    w.add("Data\\Palette.bin", palette());
     w.add("Data\\Empty.txt", {});
     return w;
 }
