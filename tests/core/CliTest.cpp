@@ -252,6 +252,7 @@ TEST_F(CliTest, ExtractWritesFilesByteForByte) {
          {"data", "textures/globe_l.dds"},
          {{"data/empty.txt", "data/empty.txt"},
           {"data/level01.xyz", "data/level01.xyz"},
+          {"data/palette.bin", "data/palette.bin"},
           {"globe_l.dds", "textures/globe_l.dds"}}},
     };
     for (const Case& c : cases) {
