@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "sound/Sound.h"
+
 namespace vestrel {
 
 namespace {
@@ -57,6 +59,8 @@ ContentKind contentKindOf(std::string_view path, ByteSpan bytes) {
         return ContentKind::Image;
     if (path.ends_with(".tri"))
         return ContentKind::Model;
+    if (isSoundPath(path))
+        return ContentKind::Sound;
     for (std::string_view ext : kTextExtensions)
         if (path.ends_with(ext))
             return ContentKind::Text;

@@ -9,12 +9,13 @@
 namespace vestrel {
 
 // How the viewer shows a file: by its name first, then by its bytes.
-enum class ContentKind { Image, Text, Model, Binary };
+enum class ContentKind { Image, Text, Model, Sound, Binary };
 
 // The text encodings the viewer tells apart.
 enum class TextEncoding { Ascii, Utf8, Utf8Bom, Utf16Le, Utf16Be, SingleByte };
 
-// .dds an image, .tri a model, the usual text extensions text; any other
+// .dds an image, .tri a model, .wav, .ogg, .flac and .mp3 a sound, the
+// usual text extensions text; any other
 // file is text when its first bytes look like text (see sniffText), else
 // binary.
 ContentKind contentKindOf(std::string_view path, ByteSpan bytes);

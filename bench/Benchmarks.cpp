@@ -264,6 +264,7 @@ int runExportAllBench();
 int runModdingBench();
 int runTextureBench();
 int runChangesBench();
+int runSoundBench();
 }  // namespace vestrel::bench
 
 // vestrel_bench --load MODEL: loads the model and exits, 0 when it loaded
@@ -280,6 +281,8 @@ int main(int argc, char** argv) {
     status |= vestrel::bench::runTextureBench();
     std::printf("\n");
     status |= vestrel::bench::runModdingBench();
+    std::printf("\n");
+    status |= vestrel::bench::runSoundBench();
     std::printf("\n");
     return vestrel::bench::runChangesBench() | status;
 }

@@ -11,6 +11,7 @@ int runInfo(const std::vector<std::string>& args);
 int runExtract(const std::vector<std::string>& args);
 int runExport(const std::vector<std::string>& args);
 int runTexture(const std::vector<std::string>& args);
+int runAudio(const std::vector<std::string>& args);
 int runExportAll(const std::vector<std::string>& args);
 int runPack(const std::vector<std::string>& args);
 int runReplace(const std::vector<std::string>& args);

@@ -23,7 +23,9 @@ constexpr const char* kExtractUsage =
     "into DEST; an ITEM that is a folder (with or without a trailing '/') is\n"
     "written with its structure from that folder down. Without ITEM everything\n"
     "is extracted with its full path. Letter case and separator do not matter.\n"
-    "  --dds-to-png  each extracted .dds file is also written as .png beside it\n"
+    "  --dds-to-png    each extracted .dds file is also written as .png beside it\n"
+    "  --audio-to-wav  each extracted .ogg, .flac and .mp3 sound is also written\n"
+    "                  as a 16-bit PCM .wav beside it\n"
     "Exits with 1 when any file failed; each failure is named.\n";
 
 struct Totals {
@@ -39,14 +41,21 @@ struct Job {
     Totals totals;
     ProgressBar progress;
     bool ddsToPng = false;
+    bool audioToWav = false;
 };
 
-void addPngs(Job& job, const std::vector<std::uint32_t>& entries, const std::string& basePath,
-             const std::vector<ExtractionFailure>& failed) {
-    if (!job.ddsToPng)
-        return;
-    for (auto& failure : writePngsBeside(job.archives, entries, job.destination, basePath, failed))
-        job.totals.failures.push_back(std::move(failure));
+// The PNGs and WAVs asked for beside the files just extracted.
+void addConverted(Job& job, const std::vector<std::uint32_t>& entries, const std::string& basePath,
+                  const std::vector<ExtractionFailure>& failed) {
+    std::vector<ExtractionFailure> failures;
+    if (job.ddsToPng)
+        failures = writePngsBeside(job.archives, entries, job.destination, basePath, failed);
+    if (job.audioToWav) {
+        for (auto& failure :
+             writeWavsBeside(job.archives, entries, job.destination, basePath, failed))
+            failures.push_back(std::move(failure));
+    }
+    for (auto& failure : failures) job.totals.failures.push_back(std::move(failure));
 }
 
 void extractOne(Job& job, std::uint32_t index, bool keepFolders) {
@@ -60,9 +69,9 @@ void extractOne(Job& job, std::uint32_t index, bool keepFolders) {
         job.totals.failures.push_back({entry.path, status.message()});
     }
     const std::string base = keepFolders ? "" : entry.path.substr(0, entry.path.rfind('/') + 1);
-    addPngs(job, {index}, base,
-            status ? std::vector<ExtractionFailure>{}
-                   : std::vector<ExtractionFailure>{{entry.path, ""}});
+    addConverted(job, {index}, base,
+                 status ? std::vector<ExtractionFailure>{}
+                        : std::vector<ExtractionFailure>{{entry.path, ""}});
 }
 
 void extractTreeFolder(Job& job, TreeItem folder) {
@@ -73,10 +82,10 @@ void extractTreeFolder(Job& job, TreeItem folder) {
         extractFolder(job.archives, job.tree, folder, job.destination, progress);
     job.totals.files += report.files;
     job.totals.bytes += report.bytes;
-    if (job.ddsToPng) {
+    if (job.ddsToPng || job.audioToWav) {
         std::vector<std::uint32_t> entries;
         gatherEntries(job.tree, job.tree.firstChild(folder), entries);
-        addPngs(job, entries, basePathOf(job.tree, folder), report.failures);
+        addConverted(job, entries, basePathOf(job.tree, folder), report.failures);
     }
     for (auto& failure : report.failures) job.totals.failures.push_back(std::move(failure));
 }
@@ -130,7 +139,9 @@ int finish(Job& job, bool archivesLost) {
 
 int runExtract(const std::vector<std::string>& args) {
     Arguments parsed;
-    if (auto status = parseCommand(args, {{"--dds-to-png", false, true}}, kExtractUsage, parsed))
+    if (auto status =
+            parseCommand(args, {{"--dds-to-png", false, true}, {"--audio-to-wav", false, true}},
+                         kExtractUsage, parsed))
         return *status;
     if (parsed.positional.size() < 2) {
         return usageError("extract needs GAMEDIR and DEST", kExtractUsage);
@@ -147,6 +158,7 @@ int runExtract(const std::vector<std::string>& args) {
     tree.populate(archives);
     Job job{archives, tree, destination, {}, {}};
     job.ddsToPng = parsed.has("--dds-to-png");
+    job.audioToWav = parsed.has("--audio-to-wav");
     bool everything = parsed.positional.size() == 2;
     if (everything)
         extractEverything(job);

@@ -19,13 +19,27 @@ constexpr const char* kTextureUsage =
     "8-bit palette and 8-bit luminance textures, level 0.\n"
     "  --game GAMEDIR  SOURCE is a file's path in the game's archives\n";
 
-// hull_d.dds gives hull_d.png, unless the archives hold a file of that name
-// in the same folder, which extraction writes there too: then hull_d.dds.png.
-std::string pngPathFor(const ArchiveSet& archives, const std::string& entryPath,
-                       const std::string& outputPath) {
-    const std::string stem = outputPath.substr(0, outputPath.size() - 4);
-    const std::string sibling = entryPath.substr(0, entryPath.size() - 4) + ".png";
-    return archives.findEntry(sibling) >= 0 ? outputPath + ".png" : stem + ".png";
+// hull_d.dds gives hull_d.png, unless the archives hold another file that
+// would take that name (hull_d.png itself, or horn.mp3 beside horn.ogg): then
+// hull_d.dds.png.
+std::string convertedPathFor(const ArchiveSet& archives, const std::string& entryPath,
+                             const std::string& outputPath, const BesideConversion& conversion) {
+    const std::size_t dot = entryPath.rfind('.');
+    const std::string stem = entryPath.substr(0, dot);
+    bool shared = archives.findEntry(stem + conversion.extension) >= 0;
+    for (const std::string& source : conversion.sources) {
+        shared =
+            shared || (source != entryPath.substr(dot) && archives.findEntry(stem + source) >= 0);
+    }
+    if (shared)
+        return outputPath + conversion.extension;
+    return outputPath.substr(0, outputPath.size() - (entryPath.size() - dot)) +
+           conversion.extension;
+}
+
+bool takes(const BesideConversion& conversion, const std::string& path) {
+    return std::any_of(conversion.sources.begin(), conversion.sources.end(),
+                       [&](const std::string& source) { return path.ends_with(source); });
 }
 
 // Extraction refuses such paths; this keeps a PNG from going where no .dds
@@ -64,11 +78,12 @@ bool readSource(const std::string& source, const std::string& gameDir,
     return true;
 }
 
-std::vector<ExtractionFailure> writePngsBeside(const ArchiveSet& archives,
-                                               const std::vector<std::uint32_t>& entries,
-                                               const std::string& destination,
-                                               const std::string& basePath,
-                                               const std::vector<ExtractionFailure>& failed) {
+std::vector<ExtractionFailure> writeConvertedBeside(const ArchiveSet& archives,
+                                                    const std::vector<std::uint32_t>& entries,
+                                                    const std::string& destination,
+                                                    const std::string& basePath,
+                                                    const std::vector<ExtractionFailure>& failed,
+                                                    const BesideConversion& conversion) {
     std::set<std::string> skip;
     for (const ExtractionFailure& f : failed) skip.insert(f.path);
     std::vector<ExtractionFailure> failures;
@@ -76,22 +91,35 @@ std::vector<ExtractionFailure> writePngsBeside(const ArchiveSet& archives,
         if (index >= archives.entries().size())
             continue;
         const ArchiveEntry& entry = archives.entries()[index];
-        if (!entry.path.ends_with(".dds") || skip.count(entry.path))
+        if (!takes(conversion, entry.path) || skip.count(entry.path))
             continue;
-        // The name extraction gave the .dds file.
+        // The name extraction gave the file.
         const std::string relative =
             entry.path.substr(std::min(basePath.size(), entry.path.size()));
         if (!staysInside(relative))
             continue;
-        const std::string png = pngPathFor(archives, entry.path, destination + "/" + relative);
+        const std::string out =
+            convertedPathFor(archives, entry.path, destination + "/" + relative, conversion);
         std::vector<std::uint8_t> bytes;
-        Status s = convertDdsToPng(ArchiveSet::entryBytes(entry), bytes);
+        Status s = conversion.convert(ArchiveSet::entryBytes(entry), bytes);
         if (s)
-            s = writeBytes(png, bytes);
+            s = writeBytes(out, bytes);
         if (!s)
-            failures.push_back({entry.path, "no PNG written: " + s.message()});
+            failures.push_back({entry.path, "no " + conversion.name + " written: " + s.message()});
     }
     return failures;
+}
+
+std::vector<ExtractionFailure> writePngsBeside(const ArchiveSet& archives,
+                                               const std::vector<std::uint32_t>& entries,
+                                               const std::string& destination,
+                                               const std::string& basePath,
+                                               const std::vector<ExtractionFailure>& failed) {
+    const BesideConversion toPng{
+        "PNG", ".png", {".dds"}, [](ByteSpan bytes, std::vector<std::uint8_t>& out) {
+            return convertDdsToPng(bytes, out);
+        }};
+    return writeConvertedBeside(archives, entries, destination, basePath, failed, toPng);
 }
 
 int runTexture(const std::vector<std::string>& args) {

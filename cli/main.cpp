@@ -24,6 +24,8 @@ constexpr const char* kUsage =
     "                                    export a model as .obj, .x, .3ds, .glb or .gltf\n"
     "  texture SOURCE OUT.png [--game GAMEDIR]\n"
     "                                    convert a .dds texture to PNG\n"
+    "  audio SOURCE OUT.wav [--game GAMEDIR]\n"
+    "                                    decode a .wav, .ogg, .flac or .mp3 sound to WAV\n"
     "  export-all GAMEDIR DEST --format obj|x|3ds|glb [--scale S] [--jobs N]\n"
     "                                    export every model of the archives\n"
     "  pack FOLDER OUT.stuff [--separator /]\n"
@@ -67,6 +69,7 @@ constexpr Command kCommands[] = {
     {"import", vestrel::cli::runImport},   {"texture-import", vestrel::cli::runTextureImport},
     {"apply", vestrel::cli::runApply},     {"diff", vestrel::cli::runDiff},
     {"revert", vestrel::cli::runRevert},   {"check", vestrel::cli::runCheck},
+    {"audio", vestrel::cli::runAudio},
 #ifdef VESTREL_HAVE_RENDER
     {"render", vestrel::cli::runRender},   {"render-all", vestrel::cli::runRenderAll},
 #endif

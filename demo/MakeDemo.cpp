@@ -1,11 +1,13 @@
 // make-demo DIR: writes the demo game folder, a few .stuff archives of
 // generated models, textures and other files. The output is the same, byte
 // for byte, on every run.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "demo/DemoModels.h"
+#include "demo/DemoSounds.h"
 #include "demo/DemoTextures.h"
 #include "demo/StuffWriter.h"
 
@@ -17,13 +19,13 @@ Bytes text(const std::string& s) {
     return Bytes(s.begin(), s.end());
 }
 
-// Not a real Ogg stream: only the page signature, then noise.
-Bytes fakeOgg() {
-    Bytes out = text("OggS");
-    std::uint32_t state = 12345;
-    for (int i = 0; i < 2000; ++i) {
-        state = state * 1103515245u + 12345u;
-        out.push_back(std::uint8_t(state >> 16));
+// A binary file for the hex view: 256 colours of a sunset, RGB.
+Bytes palette() {
+    Bytes out;
+    for (int i = 0; i < 256; ++i) {
+        out.push_back(std::uint8_t(std::min(255, 60 + i)));
+        out.push_back(std::uint8_t(i * i / 300));
+        out.push_back(std::uint8_t(128 - i / 2));
     }
     return out;
 }
@@ -48,9 +50,13 @@ StuffWriter miscArchive() {
     StuffWriter w;
     w.add("Docs\\ReadMe.txt",
           text("Demo game data for Vestrel.\r\nEvery file here is generated.\r\n"));
-    w.add("Sounds\\Waves.ogg", fakeOgg());
+    w.add("Sounds\\Waves.ogg", buildWavesSound());
+    w.add("Sounds\\Bell.wav", buildBellSound());
+    w.add("Sounds\\Horn.flac", buildHornSound());
+    w.add("Sounds\\Click.mp3", buildClickSound());
     w.add("Scripts\\Boot.py", text("def boot(game):\n    game.load('models/ship/hull.tri')\n"));
     w.add("Data\\Level01.xyz", text("LEVEL 1\nspawn 0 0 0\n"));
+    w.add("Data\\Palette.bin", palette());
     w.add("Data\\Empty.txt", {});
     return w;
 }

@@ -67,7 +67,7 @@ bool filteredTree(MainDialog& dialog, const QString& out) {
     return saved;
 }
 
-// The viewer: a texture fitted into it, and a binary file as hex.
+// The viewer: a texture fitted into it, a binary file as hex, a sound.
 bool viewer(MainDialog& dialog, const QString& out) {
     const auto view = [&](const std::string& path) -> EntryViewer* {
         const TreeItem item = itemOf(dialog, path);
@@ -86,11 +86,17 @@ bool viewer(MainDialog& dialog, const QString& out) {
     texture->textureView().setActualSize(false);
     settle(dialog, 10);
     bool saved = save(texture, out + "/screenshot-texture-viewer.png");
-    EntryViewer* hex = view("sounds/waves.ogg");
+    EntryViewer* hex = view("data/palette.bin");
     if (!hex)
         return false;
     settle(dialog, 10);
-    return save(hex, out + "/screenshot-hex-view.png") && saved;
+    saved = save(hex, out + "/screenshot-hex-view.png") && saved;
+    EntryViewer* sound = view("sounds/waves.ogg");
+    if (!sound)
+        return false;
+    sound->resize(640, 360);
+    settle(dialog, 10);
+    return save(sound, out + "/screenshot-sound-viewer.png") && saved;
 }
 
 }  // namespace

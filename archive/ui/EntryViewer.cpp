@@ -16,6 +16,7 @@
 #include "archive/ui/FindBar.h"
 #include "archive/ui/HexView.h"
 #include "archive/ui/ProgressiveText.h"
+#include "archive/ui/SoundView.h"
 #include "archive/ui/TextLinesView.h"
 #include "model/DdsImage.h"
 #include "model/PngEncoder.h"
@@ -79,8 +80,9 @@ EntryViewer::EntryViewer(Dialog* owner)
     modelLayout->addWidget(open, 0, Qt::AlignLeft);
     modelLayout->addStretch();
     hex_ = new HexView(pages_);
+    sound_ = new SoundView(pages_);
     for (QWidget* page : {static_cast<QWidget*>(texture_), static_cast<QWidget*>(text_), modelPage_,
-                          static_cast<QWidget*>(hex_)})
+                          static_cast<QWidget*>(hex_), static_cast<QWidget*>(sound_)})
         pages_->addWidget(page);
     layout->addWidget(pages_, 1);
     findBar_ = new FindBar(this);
@@ -175,6 +177,7 @@ void EntryViewer::showEntry(const ArchiveEntry& entry, std::int32_t index, bool 
             formatC("Cut short: the archive holds only %zu of this file's %u bytes. Shown is "
                     "what it holds.",
                     bytes.size(), entry.size)));
+    sound_->clear();  // stops what was playing
     switch (contentKindOf(entry.path, bytes)) {
         case ContentKind::Image:
             showImage(bytes);
@@ -184,6 +187,9 @@ void EntryViewer::showEntry(const ArchiveEntry& entry, std::int32_t index, bool 
             break;
         case ContentKind::Model:
             showModel(bytes);
+            break;
+        case ContentKind::Sound:
+            showSound(bytes);
             break;
         case ContentKind::Binary:
             showHex(bytes);
@@ -206,6 +212,7 @@ void EntryViewer::clear() {
     hex_->setBytes({});
     text_->clear();
     texture_->setLevels({});
+    sound_->clear();
     entry_ = {};
     index_ = -1;
     hide();
@@ -261,6 +268,20 @@ void EntryViewer::showModel(ByteSpan bytes) {
     shownKind_ = ContentKind::Model;
     setInfo("Tri model, " + sizeText(entry_.size));
     pages_->setCurrentWidget(modelPage_);
+}
+
+void EntryViewer::showSound(ByteSpan bytes) {
+    Sound sound;
+    if (Status s = decodeSound(bytes, sound); !s) {
+        showHex(bytes);
+        setInfo("Not a sound this program plays (" + s.message() + "); " + sizeText(entry_.size) +
+                ", shown as bytes");
+        return;
+    }
+    setInfo("Sound: " + soundSummary(sound) + "; " + sizeText(entry_.size));
+    sound_->setSound(std::move(sound));
+    shownKind_ = ContentKind::Sound;
+    pages_->setCurrentWidget(sound_);
 }
 
 void EntryViewer::showHex(ByteSpan bytes) {

@@ -18,12 +18,14 @@ class FindBar;
 class GoToBar;
 class HexView;
 class ProgressiveText;
+class SoundView;
 class TextLinesView;
 class TextureView;
 
 // The window that shows one archive file (F3, or View in the tree's menu):
 // a .dds as an image, text as text with its encoding named, a .tri as its
-// figures with an Open button, anything else as hex. Bytes come straight
+// figures with an Open button, a sound as its waveform with Play and Stop,
+// anything else as hex. Bytes come straight
 // from the archive's map; an entry cut short by a damaged archive shows what
 // the archive holds and says so. Escape and Ctrl+W close it; Ctrl+F finds in
 // text and bytes (F3 and Shift+F3 find again), Ctrl+G goes to an offset of
@@ -52,6 +54,7 @@ public:
     std::string shownText() const;
     TextureView& textureView() const { return *texture_; }
     HexView& hexView() const { return *hex_; }
+    SoundView& soundView() const { return *sound_; }
     TextLinesView& textView() const { return *text_; }
     FindBar& findBar() const { return *findBar_; }
     GoToBar& goToBar() const { return *goToBar_; }
@@ -65,6 +68,7 @@ private:
     void showImage(ByteSpan bytes);
     void showText(ByteSpan bytes);
     void showModel(ByteSpan bytes);
+    void showSound(ByteSpan bytes);
     void showHex(ByteSpan bytes);
     void setInfo(const std::string& text);
     void addKeys();
@@ -90,6 +94,7 @@ private:
     QWidget* modelPage_;
     QLabel* modelFigures_;
     HexView* hex_;
+    SoundView* sound_;
 };
 
 }  // namespace vestrel

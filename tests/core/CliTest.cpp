@@ -252,6 +252,7 @@ TEST_F(CliTest, ExtractWritesFilesByteForByte) {
          {"data", "textures/globe_l.dds"},
          {{"data/empty.txt", "data/empty.txt"},
           {"data/level01.xyz", "data/level01.xyz"},
+          {"data/palette.bin", "data/palette.bin"},
           {"globe_l.dds", "textures/globe_l.dds"}}},
     };
     for (const Case& c : cases) {
@@ -502,6 +503,7 @@ std::vector<CommandUsage> commandUsages(const std::string& game) {
           {"a.dds", "out.png", "extra"},
           {"a.dds", "out.png", "--bogus"},
           {"a.dds", "out.png", "--game"}}},
+        {"audio", {{}, {"a.ogg"}, {"a.ogg", "out.wav", "extra"}, {"a.ogg", "out.wav", "--game"}}},
         {"export-all",
          {{},
           {game},

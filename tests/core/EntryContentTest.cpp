@@ -29,6 +29,9 @@ TEST(EntryContent, KindByNameThenByBytes) {
     const KindCase cases[] = {
         {"dds by name", "t/a.dds", "anything", ContentKind::Image},
         {"tri by name", "m/a.tri", "anything", ContentKind::Model},
+        {"ogg by name", "s/a.ogg", "anything", ContentKind::Sound},
+        {"flac by name", "s/a.flac", "", ContentKind::Sound},
+        {"m3u is a list, not a sound", "s/a.m3u", "a.ogg\n", ContentKind::Text},
         {"text by name, even with zeros", "a.ini", std::string("a\0b", 3), ContentKind::Text},
         {"unknown name, plain text", "a.dat", "key = value\r\n\tmore\n", ContentKind::Text},
         {"unknown name, UTF-16 with BOM", "a.dat",
