@@ -159,7 +159,7 @@ class KOR_UL_models(bpy.types.UIList):
 
     def __init__(self, *args, **kwargs):
         super().__init__(*args, **kwargs)
-        self.use_filter_show = True
+        self.use_filter_show = True  # the filter field open from the start
 
     def draw_item(self, context, layout, data, item, icon, active_data, active_propname, index):
         row = layout.row()
