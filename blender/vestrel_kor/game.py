@@ -62,17 +62,9 @@ def decode_texture(data):
 
 def tri_bytes(shape, like):
     """The .tri file of shape (convert.Shape), version and vertex size those
-    of like (a loaded model, or None for the module's defaults)."""
-    options = {}
-    if like is not None:
-        options["version"] = like.version
-        options["vertex_size"] = like.vertex_size
-    return bytes(
-        vestrel().save_tri(
-            positions=shape.positions,
-            normals=shape.normals,
-            uvs=shape.uvs,
-            surfaces=shape.surfaces,
-            **options,
-        )
+    of like (a loaded model; None: version 1.4 with 32-byte vertices)."""
+    module = vestrel()
+    model = module.Model(
+        shape.positions, shape.surfaces, normals=shape.normals, uvs=shape.uvs, textures=shape.textures, like=like
     )
+    return bytes(module.save_tri(model))

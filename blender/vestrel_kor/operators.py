@@ -301,6 +301,12 @@ class ExportTri(bpy.types.Operator, ExportHelper):
     )
     scale: FloatProperty(**SCALE)
 
+    def invoke(self, context, event):
+        obj = context.active_object
+        if obj is not None and "kor_scale" in obj:
+            self.scale = obj["kor_scale"]  # the scale it was imported with
+        return super().invoke(context, event)
+
     def execute(self, context):
         objects = _meshes_to_export(context)
         if not objects:
