@@ -54,7 +54,9 @@ def _triangles(model):
 
 def build_mesh(name, model, scale, materials):
     """A mesh of the model's vertices (one Blender vertex per vertex of the
-    file) and triangles, surface after surface, surface i on material i."""
+    file) and triangles, surface after surface, surface i on material i.
+    Returns the mesh and the number of triangles left out because they
+    repeat a vertex (Blender has no such faces)."""
     positions = to_blender(np.asarray(model.positions, np.float32).reshape(-1, 3)) * np.float32(scale)
     normals = to_blender(np.asarray(model.normals, np.float32).reshape(-1, 3))
     uvs = np.asarray(model.uvs, np.float32).reshape(-1, 2)
@@ -85,7 +87,7 @@ def build_mesh(name, model, scale, materials):
     mesh.validate(clean_customdata=False)
     mesh.use_auto_smooth = True
     mesh.normals_split_custom_set_from_vertices([tuple(n) for n in normals])
-    return mesh
+    return mesh, len(tris) - len(mesh.polygons)
 
 
 def build_image(name, width, height, rgba):

@@ -70,7 +70,12 @@ def _import(context, name, data, scale, textures, read_texture, source, game_fol
             image = images[texture]
         label = os.path.splitext(os.path.basename(texture))[0] if texture else "surface"
         materials.append(convert.build_material(f"{name}.{number} {label}", image, texture))
-    mesh = convert.build_mesh(name, model, scale, materials)
+    mesh, dropped = convert.build_mesh(name, model, scale, materials)
+    if dropped:
+        warnings.append(
+            f"{dropped} triangle(s) Blender cannot hold were left out "
+            "(a corner repeated, or the same corners as another triangle)"
+        )
     obj = bpy.data.objects.new(name, mesh)
     obj[SOURCE] = source
     obj[GAME] = game_folder

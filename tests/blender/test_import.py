@@ -109,6 +109,14 @@ class ImportTest(harness.SceneTest):
                 self.assertEqual(len(bpy.data.objects), 0)
                 self.assertEqual(len(bpy.data.meshes), 0)
 
+    def test_triangles_blender_cannot_hold_are_left_out(self):
+        v = harness.vestrel()
+        positions = np.float32([[0, 0, 0], [1, 0, 0], [0, 1, 0], [1, 1, 0]])
+        surfaces = [np.array([[0, 1, 2], [0, 0, 1], [1, 3, 2], [2, 1, 3]])]  # a repeat, a duplicate
+        path = harness.write(os.path.join(harness.WORK, "odd.tri"), v.save_tri(v.Model(positions, surfaces)))
+        self.assertEqual(bpy.ops.import_scene.kor_tri(filepath=path), {"FINISHED"})
+        self.assertEqual(len(bpy.context.active_object.data.polygons), 2)
+
     def test_a_missing_module_is_named(self):
         from vestrel_kor import module
 
