@@ -227,6 +227,18 @@ void matchPair(const ArchiveSet& beforeSet, const std::vector<std::uint32_t>& be
 
 }  // namespace
 
+const char* changeKindName(ChangeKind kind) {
+    switch (kind) {
+        case ChangeKind::kAdded:
+            return "added";
+        case ChangeKind::kRemoved:
+            return "removed";
+        case ChangeKind::kChanged:
+            break;
+    }
+    return "changed";
+}
+
 std::string archiveDamage(const MappedFile& archive) {
     if (!archive.isOpen())
         return "cannot read the archive";

@@ -21,6 +21,9 @@ namespace vestrel {
 
 enum class ChangeKind { kAdded, kRemoved, kChanged };
 
+// "added", "removed" or "changed".
+const char* changeKindName(ChangeKind kind);
+
 struct EntryChange {
     ChangeKind kind = ChangeKind::kChanged;
     std::string path;                   // as the tree shows it

@@ -73,21 +73,11 @@ std::string lineOf(const EntryChange& c) {
                    (unsigned long long)c.firstDifference);
 }
 
-const char* kindWord(ChangeKind kind) {
-    switch (kind) {
-        case ChangeKind::kAdded:
-            return "added";
-        case ChangeKind::kRemoved:
-            return "removed";
-        case ChangeKind::kChanged:
-            break;
-    }
-    return "changed";
-}
-
 nlohmann::json jsonOf(const EntryChange& c) {
-    nlohmann::json o = {
-        {"change", kindWord(c.kind)}, {"path", c.path}, {"archive", c.archive}, {"copy", c.copy}};
+    nlohmann::json o = {{"change", changeKindName(c.kind)},
+                        {"path", c.path},
+                        {"archive", c.archive},
+                        {"copy", c.copy}};
     if (c.kind != ChangeKind::kAdded)
         o["old_size"] = c.oldSize;
     if (c.kind != ChangeKind::kRemoved)

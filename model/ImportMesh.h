@@ -36,6 +36,13 @@ Status tooManyVertices();
 Status tooManyTriangles();
 Status tooManySurfaces();
 
+// The .tri model of mesh with the header values of options: positions
+// scaled, missing normals computed (area-weighted), bounds from the
+// positions, one list surface per mesh surface. Refused, out untouched: more
+// than kMaxVertices vertices, no triangles, a vertex size under 32 bytes, a
+// number that is not finite. The indices must name vertices of the mesh.
+Status finishModel(Mesh& mesh, const ImportOptions& options, TriModel& out);
+
 Status buildGltfMesh(ByteSpan bytes, bool binary, const ModelFileReader& readFile, Mesh& mesh);
 Status buildObjMesh(ByteSpan bytes, const ModelFileReader& readFile, Mesh& mesh,
                     ImportWarnings& warnings);

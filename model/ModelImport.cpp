@@ -95,8 +95,9 @@ void appendRaw(std::vector<std::uint8_t>& out, const void* p, std::size_t n) {
     out.insert(out.end(), b, b + n);
 }
 
-// The model of mesh with the header values of options.
-Status finishModel(Mesh& mesh, const ImportOptions& options, TriModel& out) {
+}  // namespace
+
+Status importing::finishModel(Mesh& mesh, const ImportOptions& options, TriModel& out) {
     if (mesh.vertices.size() > kMaxVertices)
         return importing::tooManyVertices();
     bool faces = false;
@@ -162,6 +163,8 @@ Status finishModel(Mesh& mesh, const ImportOptions& options, TriModel& out) {
     out = std::move(m);
     return {};
 }
+
+namespace {
 
 std::string lowerExtension(const std::string& path) {
     const std::size_t dot = path.rfind('.');
@@ -236,7 +239,7 @@ Status importGltf(ByteSpan bytes, bool binary, const ModelFileReader& readFile,
     Mesh mesh;
     if (Status s = importing::buildGltfMesh(bytes, binary, readFile, mesh); !s)
         return s;
-    return finishModel(mesh, options, out);
+    return importing::finishModel(mesh, options, out);
 }
 
 Status importObj(ByteSpan bytes, const ModelFileReader& readFile, const ImportOptions& options,
@@ -245,7 +248,7 @@ Status importObj(ByteSpan bytes, const ModelFileReader& readFile, const ImportOp
     ImportWarnings said;
     if (Status s = importing::buildObjMesh(bytes, readFile, mesh, said); !s)
         return s;
-    if (Status s = finishModel(mesh, options, out); !s)
+    if (Status s = importing::finishModel(mesh, options, out); !s)
         return s;
     if (warnings)
         warnings->insert(warnings->end(), said.begin(), said.end());

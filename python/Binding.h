@@ -1,0 +1,56 @@
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "util/ByteReader.h"
+#include "util/Status.h"
+
+namespace vestrel::python {
+
+namespace py = pybind11;
+
+// Raised to Python as vestrel.Error, its text the reason the command line
+// would print.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// Raises a failed status as vestrel.Error.
+inline void check(const Status& status) {
+    if (!status)
+        throw Error(status.message());
+}
+
+// A file system path given as str, bytes or os.PathLike, as the core takes
+// it: bytes as they are, text in the file system's encoding.
+std::string pathArgument(const py::handle& path);
+
+// Whether value offers its bytes (bytes, bytearray, memoryview, an array).
+bool isBytesLike(const py::handle& value);
+
+// The contiguous bytes of a bytes-like value, held while the view lives.
+class BytesView {
+public:
+    explicit BytesView(const py::handle& value);
+    BytesView(const BytesView&) = delete;
+    BytesView& operator=(const BytesView&) = delete;
+    ~BytesView();
+
+    ByteSpan span() const { return span_; }
+
+private:
+    Py_buffer buffer_{};
+    ByteSpan span_;
+};
+
+// Issues a Python UserWarning.
+void warn(const std::string& message);
+
+void defineGameFolder(py::module_& m);
+void defineModel(py::module_& m);
+
+}  // namespace vestrel::python

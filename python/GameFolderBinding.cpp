@@ -1,0 +1,250 @@
+// vestrel.GameFolder: the archives of a game folder, read and changed in place.
+#include <pybind11/stl.h>
+
+#include <filesystem>
+
+#include "archive/ArchiveChanges.h"
+#include "archive/ArchiveEdit.h"
+#include "archive/ArchiveSet.h"
+#include "python/Binding.h"
+#include "python/GameFolder.h"
+#include "util/Platform.h"
+#include "util/TextFormat.h"
+
+namespace vestrel::python {
+
+namespace {
+
+std::string fileNameOf(const std::string& path) {
+    return platform::utf8Of(platform::fsPath(path).filename());
+}
+
+}  // namespace
+
+GameFolder::GameFolder(const std::string& folder, const std::string& names) : folder_(folder) {
+    std::optional<CodePage> page = codePageFromName(names);
+    if (!page)
+        throw Error("unknown code page " + names + " (" + codePageList() + ")");
+    std::error_code ec;
+    if (!std::filesystem::is_directory(platform::fsPath(folder), ec))
+        throw Error(folder + ": no such folder");
+    archives_.setNameCodePage(*page);
+    reopen();
+}
+
+void GameFolder::reopen() {
+    archives_.openFolder(folder_);
+    damaged_.clear();
+    for (const auto& archive : archives_.streams()) {
+        if (std::string why = archiveDamage(*archive); !why.empty())
+            damaged_.push_back(archive->path() + ": " + why);
+    }
+}
+
+std::vector<Entry> GameFolder::entries() const {
+    std::vector<Entry> out;
+    out.reserve(archives_.entries().size());
+    for (const ArchiveEntry& entry : archives_.entries())
+        out.push_back({entry.path, entry.size, fileNameOf(entry.stream->path())});
+    return out;
+}
+
+const ArchiveEntry& GameFolder::entry(const std::string& path) const {
+    std::int32_t index = archives_.findEntryIgnoringCase(path);
+    if (index < 0)
+        throw Error(path + ": no such file in the archives");
+    return archives_.entries()[std::size_t(index)];
+}
+
+py::bytes GameFolder::read(const std::string& path) const {
+    const ArchiveEntry& found = entry(path);
+    bool complete = true;
+    ByteSpan bytes = ArchiveSet::entryBytes(found, &complete);
+    if (!complete) {
+        throw Error(found.path + ": data cut short, the archive holds " +
+                    std::to_string(bytes.size()) + " of its " + std::to_string(found.size) +
+                    " bytes");
+    }
+    return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void GameFolder::edit(const std::string& archive, const ArchiveEdit& change, bool backup) {
+    // The archive is rewritten and renamed over the old one: nothing may
+    // stay mapped, and the entries are read again afterwards either way.
+    archives_.close();
+    ArchiveEditResult result;
+    Status status = editArchive(archive, change, backup, &result);
+    reopen();
+    check(status);
+}
+
+void GameFolder::replace(const std::string& path, const py::handle& data, bool backup) {
+    BytesView bytes(data);
+    ArchiveEdit change = entryEdit(path, ArchiveEdit::Kind::kReplace);
+    change.bytes = bytes.span();
+    edit(entry(path).stream->path(), change, backup);
+}
+
+void GameFolder::remove(const std::string& path, bool backup) {
+    ArchiveEdit change = entryEdit(path, ArchiveEdit::Kind::kRemove);
+    edit(entry(path).stream->path(), change, backup);
+}
+
+ArchiveEdit GameFolder::entryEdit(const std::string& path, ArchiveEdit::Kind kind) const {
+    const ArchiveEntry& found = entry(path);
+    for (const ArchiveEntry& other : archives_.entries()) {
+        if (&other > &found && other.path == found.path && other.stream != found.stream)
+            warn(found.path + " is also in " + other.stream->path() +
+                 ", which is left alone: the first, in " + found.stream->path() +
+                 ", is the one the game folder shows");
+    }
+    return editOfEntry(found, kind);
+}
+
+void GameFolder::add(const std::string& archive, const std::string& path, const py::handle& data,
+                     bool backup, const std::string& separator) {
+    if (separator != "\\" && separator != "/")
+        throw py::value_error("separator must be '\\\\' or '/', not " + separator);
+    namespace fs = std::filesystem;
+    std::string target;
+    std::error_code ec;
+    const fs::path wanted = platform::fsPath(folder_) / platform::fsPath(archive);
+    for (const auto& stream : archives_.streams()) {
+        if (fs::equivalent(platform::fsPath(stream->path()), wanted, ec))
+            target = stream->path();
+    }
+    if (target.empty())
+        throw Error(archive + ": not an archive of " + folder_);
+
+    std::string text = path;
+    for (char& c : text) {
+        if (c == '/' || c == '\\')
+            c = separator[0];
+    }
+    std::optional<std::string> name = encodeName(text, archives_.nameCodePage());
+    if (!name) {
+        throw Error(text + ": the name cannot be written in " +
+                    std::string(codePageName(archives_.nameCodePage())) +
+                    " (names=\"utf-8\" stores UTF-8 names)");
+    }
+    const std::string shown = normaliseArchivePath(text);
+    std::int32_t existing = archives_.findEntryIgnoringCase(shown);
+    if (existing >= 0 && archives_.entries()[std::size_t(existing)].stream->path() != target)
+        warn(shown + " is also in " + archives_.entries()[std::size_t(existing)].stream->path() +
+             "; the game folder shows the first in list order");
+
+    BytesView bytes(data);
+    ArchiveEdit change;
+    change.kind = ArchiveEdit::Kind::kAdd;
+    change.name = *name;
+    change.names = archives_.nameCodePage();
+    change.bytes = bytes.span();
+    edit(target, change, backup);
+}
+
+std::vector<Change> GameFolder::diffOriginal() const {
+    ArchiveSet originals;
+    std::vector<ArchivePairing> pairs = openOriginals(archives_, originals);
+    const ArchiveComparison result = compareArchives(originals, archives_, pairs);
+    if (!result.damaged.empty()) {
+        std::string reasons;
+        for (const std::string& damaged : result.damaged)
+            reasons += (reasons.empty() ? "" : "; ") + damaged;
+        throw Error(reasons);
+    }
+    std::vector<Change> out;
+    for (const EntryChange& c : result.changes) {
+        Change change{changeKindName(c.kind), c.path, c.archive, c.copy, {}, {}, {}};
+        if (c.kind != ChangeKind::kAdded)
+            change.oldSize = c.oldSize;
+        if (c.kind != ChangeKind::kRemoved)
+            change.newSize = c.newSize;
+        if (c.kind == ChangeKind::kChanged)
+            change.firstDifference = c.firstDifference;
+        out.push_back(std::move(change));
+    }
+    return out;
+}
+
+void defineGameFolder(py::module_& m) {
+    py::class_<Entry>(m, "Entry", "One file of the archives, as the tree shows it.")
+        .def_readonly("path", &Entry::path,
+                      "The path: decoded to text, lower case, '/' between folders.")
+        .def_readonly("size", &Entry::size, "The size in bytes, as the archive's directory says.")
+        .def_readonly("archive", &Entry::archive,
+                      "The file name of the archive holding it, such as 'Data1.stuff'.")
+        .def("__repr__", [](const Entry& e) {
+            return formatC("Entry(path=%s, size=%u, archive=%s)",
+                           py::repr(py::str(e.path)).cast<std::string>().c_str(), e.size,
+                           py::repr(py::str(e.archive)).cast<std::string>().c_str());
+        });
+
+    py::class_<Change>(m, "Change", "One difference between an archive and its original.")
+        .def_readonly("kind", &Change::kind, "'added', 'removed' or 'changed'.")
+        .def_readonly("path", &Change::path, "The file's path, as Entry.path.")
+        .def_readonly("archive", &Change::archive, "The archive's file name.")
+        .def_readonly("copy", &Change::copy,
+                      "0 for the archive's first record of the path, 1 for its second...")
+        .def_readonly("old_size", &Change::oldSize, "Size in the original; None when added.")
+        .def_readonly("new_size", &Change::newSize, "Size now; None when removed.")
+        .def_readonly("first_difference", &Change::firstDifference,
+                      "The first byte that differs; None unless changed.")
+        .def("__repr__", [](const Change& c) {
+            return formatC("Change(kind=%s, path=%s, archive=%s)", c.kind.c_str(),
+                           py::repr(py::str(c.path)).cast<std::string>().c_str(),
+                           py::repr(py::str(c.archive)).cast<std::string>().c_str());
+        });
+
+    py::class_<GameFolder>(m, "GameFolder",
+                           R"(The .stuff archives of a game folder, as one list of files.
+
+Archives are the folder's files ending in .stuff (any letter case), in file
+name order; a path held by several archives is the first one's. Paths are
+matched ignoring letter case, with '/' or '\' between folders.
+
+replace, add and remove rewrite the one archive concerned beside itself and
+rename it over the old one only when whole, so a failure leaves it as it was.
+The first change of an archive keeps the original as ARCHIVE.orig, unless
+backup=False; later changes never overwrite it, and an .orig that is not a
+readable archive refuses the change. After a change the entries are read
+again.)")
+        .def(py::init([](const py::handle& path, const std::string& names) {
+                 return new GameFolder(pathArgument(path), names);
+             }),
+             py::arg("path"), py::arg("names") = "windows-1250",
+             R"(Opens the archives of the folder path.
+
+names is the code page the archives' file names are stored in: the game's
+own "windows-1250", or another the command line's --names takes ("utf-8",
+"windows-1252", ...). Raises Error for a path that is no folder or an
+unknown code page. A damaged archive is listed in damaged, its readable
+files still in entries.)")
+        .def_property_readonly("path", &GameFolder::folder, "The folder, as given.")
+        .def_property_readonly("entries", &GameFolder::entries,
+                               "Every file of the archives, in list order: a list of Entry.")
+        .def_property_readonly("damaged", &GameFolder::damaged,
+                               "One 'ARCHIVE: reason' per archive that cannot be read whole.")
+        .def("read", &GameFolder::read, py::arg("path"),
+             "The bytes of the archived file path. Raises Error when there is none, or when a "
+             "damaged archive holds only part of it.")
+        .def("replace", &GameFolder::replace, py::arg("path"), py::arg("data"),
+             py::arg("backup") = true,
+             "Replaces the contents of the archived file path with data (bytes-like); it keeps "
+             "its stored name and place. When several archives hold the path, the first is "
+             "changed (a warning names the others).")
+        .def("add", &GameFolder::add, py::arg("archive"), py::arg("path"), py::arg("data"),
+             py::arg("backup") = true, py::arg("separator") = "\\",
+             "Adds data as the file path to archive, the file name of one of the folder's "
+             "archives, after its last file. The name is stored with its letter case as given "
+             "and separator ('\\\\', the game's own, or '/') between folders. Raises Error when "
+             "the archive holds the path already (in any letter case).")
+        .def("remove", &GameFolder::remove, py::arg("path"), py::arg("backup") = true,
+             "Removes the archived file path from the (first) archive holding it.")
+        .def("diff_original", &GameFolder::diffOriginal,
+             "What the changes did: every archive that has an original (ARCHIVE.orig) compared "
+             "with it, a list of Change, archive by archive, each sorted by path. Empty when "
+             "nothing changed or no archive has an original. Raises Error when an archive or "
+             "original cannot be read whole.");
+}
+
+}  // namespace vestrel::python
