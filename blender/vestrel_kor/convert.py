@@ -6,6 +6,10 @@ Blender's -y, so a model looks the same whichever way it came. Texture
 coordinates start at the image's top in the game and at its bottom in
 Blender: v becomes 1 - v, and decoded textures are turned upside down.
 
+The bytes a vertex holds past its first 32 (the game's own, never
+interpreted here) ride along too, four at a time in integer point
+attributes, so a model sent back keeps them for the vertices it kept.
+
 Blender keeps custom normals compressed; the exact ones read from the file
 ride along in a face-corner attribute, and an export takes them back
 wherever they still agree with the normals Blender computes.
@@ -18,6 +22,7 @@ import bpy
 import numpy as np
 
 NORMAL_ATTRIBUTE = "kor_normal"
+EXTRA_ATTRIBUTE = "kor_vertex_bytes_{}"  # bytes 32 + 4j to 35 + 4j of each vertex
 MAX_VERTICES = 65536
 
 # Blender's axes from the model's, and back: a rotation, so faces keep
@@ -82,12 +87,37 @@ def build_mesh(name, model, scale, materials):
     exact = mesh.attributes.new(NORMAL_ATTRIBUTE, "FLOAT_VECTOR", "CORNER")
     exact.data.foreach_set("vector", normals[corners].reshape(-1))
 
+    _set_extra_bytes(mesh, np.asarray(model.vertex_data))
+
     mesh.update(calc_edges=True)
     # A triangle that repeats a vertex is no face to Blender: validate drops it.
     mesh.validate(clean_customdata=False)
     mesh.use_auto_smooth = True
     mesh.normals_split_custom_set_from_vertices([tuple(n) for n in normals])
     return mesh, len(tris) - len(mesh.polygons)
+
+
+def _set_extra_bytes(mesh, records):
+    extra = np.ascontiguousarray(records[:, 32:])
+    if extra.shape[1] % 4 or not extra.shape[1]:
+        return
+    columns = extra.view(np.int32)
+    for j in range(columns.shape[1]):
+        attribute = mesh.attributes.new(EXTRA_ATTRIBUTE.format(j), "INT", "POINT")
+        attribute.data.foreach_set("value", np.ascontiguousarray(columns[:, j]))
+
+
+def _extra_bytes(mesh):
+    """(vertices, k) int32: the extra vertex bytes the mesh carries."""
+    columns = []
+    while True:
+        attribute = mesh.attributes.get(EXTRA_ATTRIBUTE.format(len(columns)))
+        if attribute is None or attribute.domain != "POINT" or attribute.data_type != "INT":
+            break
+        values = np.empty(len(mesh.vertices), np.int32)
+        attribute.data.foreach_get("value", values)
+        columns.append(values)
+    return np.column_stack(columns) if columns else np.zeros((len(mesh.vertices), 0), np.int32)
 
 
 def build_image(name, width, height, rgba):
@@ -122,7 +152,8 @@ class Shape:
     """A model's geometry in the file's axes: vertex arrays and one (M, 3)
     triangle array per surface; textures names each surface's texture."""
 
-    def __init__(self, positions, normals, uvs, surfaces, textures):
+    def __init__(self, positions, normals, uvs, surfaces, textures, extra):
+        self.extra = extra  # (n, k) uint8: each vertex's bytes past its first 32
         self.positions = positions
         self.normals = normals
         self.uvs = uvs
@@ -182,6 +213,7 @@ def _object_corners(obj, depsgraph, scale):
         mesh.loops.foreach_get("vertex_index", loop_verts)
         co = np.empty(len(mesh.vertices) * 3, np.float32)
         mesh.vertices.foreach_get("co", co)
+        extra = _extra_bytes(mesh)
     finally:
         evaluated.to_mesh_clear()
 
@@ -201,6 +233,7 @@ def _object_corners(obj, depsgraph, scale):
         from_blender(np.asarray(world_normals, np.float32)[loops]),
         uvs[loops],
         slots,
+        extra,
     )
 
 
@@ -210,9 +243,10 @@ def build_shape(objects, depsgraph, scale=1.0):
     objects one surface), vertices shared where position, normal and texture
     coordinates all agree. Refused past 65,536 vertices."""
     surface_keys, textures = [], []
-    rows, surface_of_tri = [], []
+    rows, surface_of_tri, extras = [], [], []
     for number, obj in enumerate(objects):
-        verts, positions, normals, uvs, slots = _object_corners(obj, depsgraph, scale)
+        verts, positions, normals, uvs, slots, extra = _object_corners(obj, depsgraph, scale)
+        extras.append(extra)
         slot_count = max(len(obj.material_slots), 1)
         slot_surface = []
         for slot in range(slot_count):
@@ -249,4 +283,17 @@ def build_shape(objects, depsgraph, scale=1.0):
         np.ascontiguousarray(unique[:, 8:10]),
         surfaces,
         textures,
+        _shape_extra(unique, extras),
     )
+
+
+def _shape_extra(unique, extras):
+    """The extra bytes of each model vertex: those of the Blender vertex it
+    came from (object and vertex number lead its row)."""
+    width = max(e.shape[1] for e in extras)
+    out = np.zeros((len(unique), width), np.int32)
+    owner, vertex = unique[:, 0].astype(np.int64), unique[:, 1].astype(np.int64)
+    for number, extra in enumerate(extras):
+        mine = owner == number
+        out[mine, : extra.shape[1]] = extra[vertex[mine]]
+    return out.view(np.uint8).reshape(len(unique), width * 4)

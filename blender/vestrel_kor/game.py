@@ -62,9 +62,14 @@ def decode_texture(data):
 
 def tri_bytes(shape, like):
     """The .tri file of shape (convert.Shape), version and vertex size those
-    of like (a loaded model; None: version 1.4 with 32-byte vertices)."""
+    of like (a loaded model; None: version 1.4 with 32-byte vertices). The
+    vertices' bytes past their first 32 are the shape's, as many as fit."""
     module = vestrel()
     model = module.Model(
         shape.positions, shape.surfaces, normals=shape.normals, uvs=shape.uvs, textures=shape.textures, like=like
     )
+    records = model.vertex_data
+    width = min(records.shape[1] - 32, shape.extra.shape[1])
+    if width > 0:
+        records[:, 32 : 32 + width] = shape.extra[:, :width]
     return bytes(module.save_tri(model))

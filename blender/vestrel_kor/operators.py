@@ -101,6 +101,12 @@ def _texture_image(texture, read_texture, warnings):
         return None
 
 
+def _reason(path, error):
+    """What went wrong, naming path once."""
+    text = error.strerror if isinstance(error, OSError) and error.strerror else str(error)
+    return text if text.startswith(path) else f"{path}: {text}"
+
+
 def _report_import(operator, obj, warnings):
     for warning in warnings:
         operator.report({"WARNING"}, warning)
@@ -147,7 +153,7 @@ class ImportTri(bpy.types.Operator, ImportHelper):
             self.report({"ERROR"}, str(error))
             return {"CANCELLED"}
         except Exception as error:
-            self.report({"ERROR"}, f"{self.filepath}: {error}")
+            self.report({"ERROR"}, _reason(self.filepath, error))
             return {"CANCELLED"}
         _report_import(self, obj, warnings)
         return {"FINISHED"}
@@ -257,7 +263,7 @@ class ImportTriFromGame(bpy.types.Operator):
             self.report({"ERROR"}, str(error))
             return {"CANCELLED"}
         except Exception as error:
-            self.report({"ERROR"}, f"{path}: {error}")
+            self.report({"ERROR"}, _reason(path, error))
             return {"CANCELLED"}
         _report_import(self, obj, warnings)
         return {"FINISHED"}
@@ -331,7 +337,7 @@ class ExportTri(bpy.types.Operator, ExportHelper):
             self.report({"ERROR"}, f"Not exported: {error}")
             return {"CANCELLED"}
         except Exception as error:
-            self.report({"ERROR"}, f"{self.filepath}: {error}")
+            self.report({"ERROR"}, _reason(self.filepath, error))
             return {"CANCELLED"}
         count = sum(len(s) for s in shape.surfaces)
         self.report({"INFO"}, f"{self.filepath}: {len(shape.positions)} vertices, {count} triangles, {len(shape.surfaces)} surfaces")
@@ -385,7 +391,7 @@ class SendBack(bpy.types.Operator):
             self.report({"ERROR"}, f"Not sent back: {error}")
             return {"CANCELLED"}
         except Exception as error:
-            self.report({"ERROR"}, f"Not sent back: {path}: {error}")
+            self.report({"ERROR"}, "Not sent back: " + _reason(path, error))
             return {"CANCELLED"}
         count = sum(len(s) for s in shape.surfaces)
         self.report({"INFO"}, f"{path}: replaced in the game's archive ({count} triangles)")

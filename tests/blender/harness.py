@@ -58,6 +58,13 @@ def corners(model, surface):
     return vertex[tris]
 
 
+def corner_extras(model, surface):
+    """A surface's triangles as their corners' vertex bytes past the first
+    32 (the game's own data), T x 3 x (vertex_size - 32)."""
+    tris = np.asarray(model.surfaces[surface].triangles, np.int64).reshape(-1, 3)
+    return np.asarray(model.vertex_data)[:, 32:][tris]
+
+
 class SceneTest(unittest.TestCase):
     def setUp(self):
         for obj in list(bpy.data.objects):

@@ -37,6 +37,7 @@ class ExportTest(harness.SceneTest):
                 self.assertEqual(len(after.surfaces), len(before.surfaces))
                 for s in range(len(before.surfaces)):
                     np.testing.assert_allclose(harness.corners(after, s), harness.corners(before, s), atol=1e-6)
+                    np.testing.assert_array_equal(harness.corner_extras(after, s), harness.corner_extras(before, s))
 
     def test_scale_comes_back_out(self):
         path = "models/crate.tri"

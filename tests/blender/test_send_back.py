@@ -38,6 +38,7 @@ class SendBackTest(harness.SceneTest):
         moved = harness.corners(original, 0).copy()
         moved[:, :, 1] += 2.0
         np.testing.assert_allclose(harness.corners(model, 0), moved, atol=1e-5)
+        np.testing.assert_array_equal(harness.corner_extras(model, 0), harness.corner_extras(original, 0))
         self.assertEqual({e.path: folder.read(e.path) for e in folder.entries if e.path != HULL}, others)
         self.assertEqual(harness.read(archive + ".orig"), original_archive)
 
