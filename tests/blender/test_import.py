@@ -120,13 +120,24 @@ class ImportTest(harness.SceneTest):
     def test_a_missing_module_is_named(self):
         from vestrel_kor import module
 
-        saved = module._module, module._failure
-        module._module, module._failure = None, "No module named 'vestrel'"
+        # The zip's module renamed as one built for another Python: this
+        # Blender cannot load it and there is no installed one to fall to.
+        here = os.path.dirname(module.__file__)
+        bundled = [n for n in os.listdir(here) if n.startswith("vestrel.") and n.endswith(".so")]
+        self.assertEqual(len(bundled), 1, "the zip carries the module")
+        other = os.path.join(here, "vestrel.cpython-39-x86_64-linux-gnu.so")
+        saved = module._module, module._failure, sys.modules.pop("vestrel_kor.vestrel")
+        os.rename(os.path.join(here, bundled[0]), other)
+        module._module = module._failure = None
         try:
-            with self.assertRaisesRegex(RuntimeError, "vestrel module was not found"):
+            with self.assertRaisesRegex(
+                RuntimeError,
+                r"vestrel module was not found.*vestrel.cpython-39-x86_64-linux-gnu.so is built for another Python",
+            ):
                 bpy.ops.import_scene.kor_tri_game(game_folder=self.game, model=HULL)
         finally:
-            module._module, module._failure = saved
+            os.rename(other, os.path.join(here, bundled[0]))
+            module._module, module._failure, sys.modules["vestrel_kor.vestrel"] = saved
 
 
 harness.run()

@@ -42,6 +42,20 @@ class SendBackTest(harness.SceneTest):
         self.assertEqual({e.path: folder.read(e.path) for e in folder.entries if e.path != HULL}, others)
         self.assertEqual(harness.read(archive + ".orig"), original_archive)
 
+    def test_a_refused_change_leaves_the_archive(self):
+        game = harness.game_copy()
+        archive = os.path.join(game, "Models.stuff")
+        before = harness.read(archive)
+        bpy.ops.import_scene.kor_tri_game(game_folder=game, model=HULL)
+        os.chmod(archive, 0o444)
+        try:
+            with self.assertRaisesRegex(RuntimeError, "Not sent back: .*read-only"):
+                bpy.ops.export_scene.kor_tri_send_back()
+        finally:
+            os.chmod(archive, 0o644)
+        self.assertEqual(harness.read(archive), before)
+        self.assertFalse(os.path.exists(archive + ".orig"))
+
     def test_only_for_a_model_from_the_game(self):
         folder = os.path.join(harness.WORK, "disk")
         os.makedirs(folder, exist_ok=True)
