@@ -48,7 +48,7 @@ public:
 private:
     void reopen();
     ArchiveEdit entryEdit(const std::string& path, ArchiveEdit::Kind kind) const;
-    void edit(const std::string& archive, const ArchiveEdit& change, bool backup);
+    void edit(std::string archive, const ArchiveEdit& change, bool backup);
 
     std::string folder_;
     ArchiveSet archives_;

@@ -68,9 +68,10 @@ py::bytes GameFolder::read(const std::string& path) const {
     return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-void GameFolder::edit(const std::string& archive, const ArchiveEdit& change, bool backup) {
+void GameFolder::edit(std::string archive, const ArchiveEdit& change, bool backup) {
     // The archive is rewritten and renamed over the old one: nothing may
-    // stay mapped, and the entries are read again afterwards either way.
+    // stay mapped (archive is a copy: the set's own path goes with it), and
+    // the entries are read again afterwards either way.
     archives_.close();
     ArchiveEditResult result;
     Status status = editArchive(archive, change, backup, &result);
@@ -212,7 +213,9 @@ again.)")
                  return new GameFolder(pathArgument(path), names);
              }),
              py::arg("path"), py::arg("names") = "windows-1250",
-             R"(Opens the archives of the folder path.
+             R"(GameFolder(path, names="windows-1250")
+
+Opens the archives of the folder path (str, bytes or os.PathLike).
 
 names is the code page the archives' file names are stored in: the game's
 own "windows-1250", or another the command line's --names takes ("utf-8",
@@ -225,23 +228,28 @@ files still in entries.)")
         .def_property_readonly("damaged", &GameFolder::damaged,
                                "One 'ARCHIVE: reason' per archive that cannot be read whole.")
         .def("read", &GameFolder::read, py::arg("path"),
-             "The bytes of the archived file path. Raises Error when there is none, or when a "
+             "read(path) -> bytes\n\nThe bytes of the archived file path. Raises Error when there "
+             "is none, or when a "
              "damaged archive holds only part of it.")
         .def("replace", &GameFolder::replace, py::arg("path"), py::arg("data"),
              py::arg("backup") = true,
-             "Replaces the contents of the archived file path with data (bytes-like); it keeps "
+             "replace(path, data, backup=True)\n\nReplaces the contents of the archived file path "
+             "with data (bytes-like); it keeps "
              "its stored name and place. When several archives hold the path, the first is "
              "changed (a warning names the others).")
         .def("add", &GameFolder::add, py::arg("archive"), py::arg("path"), py::arg("data"),
              py::arg("backup") = true, py::arg("separator") = "\\",
-             "Adds data as the file path to archive, the file name of one of the folder's "
+             "add(archive, path, data, backup=True, separator='\\\\')\n\nAdds data as the file "
+             "path to archive, the file name of one of the folder's "
              "archives, after its last file. The name is stored with its letter case as given "
              "and separator ('\\\\', the game's own, or '/') between folders. Raises Error when "
              "the archive holds the path already (in any letter case).")
         .def("remove", &GameFolder::remove, py::arg("path"), py::arg("backup") = true,
-             "Removes the archived file path from the (first) archive holding it.")
+             "remove(path, backup=True)\n\nRemoves the archived file path from the (first) archive "
+             "holding it.")
         .def("diff_original", &GameFolder::diffOriginal,
-             "What the changes did: every archive that has an original (ARCHIVE.orig) compared "
+             "diff_original() -> list[Change]\n\nWhat the changes did: every archive that has an "
+             "original (ARCHIVE.orig) compared "
              "with it, a list of Change, archive by archive, each sorted by path. Empty when "
              "nothing changed or no archive has an original. Raises Error when an archive or "
              "original cannot be read whole.");

@@ -320,7 +320,9 @@ valid as long as any of them or the model is alive.)")
         .def(py::init(&modelFromArrays), py::arg("positions"), py::arg("surfaces"),
              py::arg("normals") = py::none(), py::arg("uvs") = py::none(),
              py::arg("textures") = py::none(), py::arg("like") = py::none(),
-             R"(A new model from arrays, as an import builds it.
+             R"(Model(positions, surfaces, normals=None, uvs=None, textures=None, like=None)
+
+A new model from arrays, as an import builds it.
 
 positions: (n, 3) floats; surfaces: a list of (m, 3) arrays of vertex
 indices, one per surface; normals: (n, 3), computed from the faces
@@ -356,7 +358,8 @@ finite.)")
             [](TriModel& t, std::array<float, 3> v) { setBounds(t.header.boundsMax, v); },
             "(x, y, z): the largest corner of the box the header gives.")
         .def("update_bounds", &updateBounds,
-             "Sets bounds_min and bounds_max to the box of the positions: after they were "
+             "update_bounds()\n\nSets bounds_min and bounds_max to the box of the positions: after "
+             "they were "
              "changed, before save_tri. Loading and saving keep the header's own box.")
         .def_property_readonly(
             "positions", [](const py::object& self) { return vertexView(self, 0, 3); },
@@ -401,18 +404,24 @@ finite.)")
         });
 
     m.def("load_tri", &loadTri, py::arg("source"),
-          R"(Loads a .tri model from source: a path (str or os.PathLike), or the
+          R"(load_tri(source) -> Model
+
+Loads a .tri model from source: a path (str or os.PathLike), or the
 file's bytes (bytes, bytearray, memoryview), such as GameFolder.read gives.
 Raises Error saying why a model does not load ("PATH: cut short in the
 vertex block"; for bytes without the path).)");
     m.def("save_tri", &saveTri, py::arg("model"), py::arg("path") = py::none(),
-          R"(The model as a .tri file: its bytes when path is None, else written to path
+          R"(save_tri(model, path=None) -> bytes or None
+
+The model as a .tri file: its bytes when path is None, else written to path
 (replaced whole or not at all). Every surface is written as a list; the
 header (bounds included: see Model.update_bounds) and the vertex records as
 they are, so a loaded list model saves to the same bytes.)");
     m.def("import_model", &importModel, py::arg("path"), py::arg("like") = py::none(),
           py::arg("scale") = 1.0,
-          R"(Converts a .glb, .gltf or .obj file into a Model, as vestrel-cli import does:
+          R"(import_model(path, like=None, scale=1.0) -> Model
+
+Converts a .glb, .gltf or .obj file into a Model, as vestrel-cli import does:
 one surface per glTF primitive or OBJ material, the scene's node transforms
 applied, missing normals computed, each surface's texture in Model.textures.
 like: a Model or .tri path whose version and vertex size it takes (default
@@ -421,7 +430,9 @@ without (a material library it could not read) is a UserWarning. Raises
 Error for no faces, more than 65536 vertices, points or lines, a damaged
 or missing file, a buffer outside the model's folder.)");
     m.def("read_dds", &readDdsImage, py::arg("data"),
-          R"(Decodes level 0 of a .dds file's bytes: (width, height, pixels), pixels a
+          R"(read_dds(data) -> (width, height, pixels)
+
+Decodes level 0 of a .dds file's bytes: (width, height, pixels), pixels a
 (height, width, 4) uint8 array of red, green, blue, alpha, rows top to
 bottom. Reads DXT1, DXT3, DXT5 and the uncompressed layouts; raises Error
 for others, cube maps, volume textures and files shorter than they say.)");
@@ -432,7 +443,9 @@ for others, cube maps, volume textures and files shorter than they say.)");
            const GameFolder* game) { exportModel(model, path, textures, scale, game); },
         py::arg("model"), py::arg("path"), py::arg("textures") = py::none(), py::arg("scale") = 1.0,
         py::arg("game") = py::none(),
-        R"(Writes the model to path, in the format of its extension: .obj (with a .mtl),
+        R"(export(model, path, textures=None, scale=1.0, game=None)
+
+Writes the model to path, in the format of its extension: .obj (with a .mtl),
 .x, .3ds, .glb (glTF binary) or .gltf (with a .bin and PNG textures beside
 it), as vestrel-cli export does.
 

@@ -40,6 +40,10 @@ void warn(const std::string& message) {
 
 PYBIND11_MODULE(vestrel, m) {
     using namespace vestrel::python;
+    // Every docstring starts with its own signature, in the types a script
+    // passes (str or os.PathLike, bytes-like), not pybind11's.
+    py::options options;
+    options.disable_function_signatures();
     m.doc() = R"(Vestrel's core for scripts: KOR's .stuff archives, .tri models and .dds textures.
 
     folder = vestrel.GameFolder("/games/kor")       # every .stuff archive, as one list

@@ -1,0 +1,130 @@
+import os
+
+import pytest
+import vestrel
+
+
+def test_entries_list_every_archive_in_order(demo):
+    game = vestrel.GameFolder(demo)
+    entries = game.entries
+    assert [(e.path, e.size, e.archive) for e in entries[:2]] == [
+        ("docs/readme.txt", 60, "misc.Stuff"),
+        ("sounds/waves.ogg", 2004, "misc.Stuff"),
+    ]
+    assert len(entries) == 11
+    assert {e.archive for e in entries} == {"misc.Stuff", "Models.stuff", "Textures.STUFF"}
+    assert game.damaged == []
+    assert game.path == str(demo)
+
+
+def test_read_matches_paths_in_any_case_and_separator(demo):
+    game = vestrel.GameFolder(str(demo).encode())
+    text = game.read("Docs\\ReadMe.TXT")
+    assert text.startswith(b"Demo game data for Vestrel.")
+    assert len(text) == 60
+    assert game.read("data/empty.txt") == b""
+
+
+@pytest.mark.parametrize(
+    "call, reason",
+    [
+        (lambda d: vestrel.GameFolder(d / "nowhere"), "nowhere: no such folder"),
+        (lambda d: vestrel.GameFolder(d, names="klingon"), "unknown code page klingon"),
+        (lambda d: vestrel.GameFolder(d).read("docs/nothing.txt"),
+         "docs/nothing.txt: no such file in the archives"),
+        (lambda d: vestrel.GameFolder(d).remove("docs/nothing.txt"),
+         "docs/nothing.txt: no such file in the archives"),
+        (lambda d: vestrel.GameFolder(d).add("Nowhere.stuff", "a.txt", b"x"),
+         "Nowhere.stuff: not an archive of"),
+        (lambda d: vestrel.GameFolder(d).add("misc.Stuff", "DOCS/readme.txt", b"x"),
+         r"misc.Stuff already holds Docs\\ReadMe.txt; replace it instead"),
+        (lambda d: vestrel.GameFolder(d, names="windows-1252").add("misc.Stuff", "Łódź.txt", b"x"),
+         "Łódź.txt: the name cannot be written in windows-1252"),
+    ],
+)
+def test_refusals_say_why_and_change_nothing(demo, call, reason):
+    before = {p.name: p.read_bytes() for p in demo.iterdir()}
+    with pytest.raises(vestrel.Error, match=reason):
+        call(demo)
+    assert {p.name: p.read_bytes() for p in demo.iterdir()} == before
+
+
+def test_replace_add_remove_keep_the_original_and_show_in_the_diff(demo):
+    game = vestrel.GameFolder(demo)
+    assert game.diff_original() == []
+    readme = game.read("docs/readme.txt")
+    original = (demo / "misc.Stuff").read_bytes()
+
+    game.replace("DOCS/README.TXT", bytearray(b"Demo game data, changed.\r\n"))
+    assert game.read("docs/readme.txt") == b"Demo game data, changed.\r\n"
+    assert (demo / "misc.Stuff.orig").read_bytes() == original
+
+    game.add("Models.stuff", "Models/New/Thing.txt", memoryview(b"new"))
+    assert game.read("models/new/thing.txt") == b"new"
+    added = [e for e in game.entries if e.path == "models/new/thing.txt"]
+    assert [(e.archive, e.size) for e in added] == [("Models.stuff", 3)]
+    assert (demo / "Models.stuff.orig").exists()
+
+    game.remove("textures/crate_d.dds", backup=False)
+    assert "textures/crate_d.dds" not in [e.path for e in game.entries]
+    assert not (demo / "Textures.STUFF.orig").exists()
+
+    changes = {c.path: c for c in game.diff_original()}
+    assert set(changes) == {"docs/readme.txt", "models/new/thing.txt"}
+    changed = changes["docs/readme.txt"]
+    assert (changed.kind, changed.archive, changed.old_size, changed.new_size) == (
+        "changed", "misc.Stuff", len(readme), 26)
+    assert changed.first_difference == readme.index(b" for")
+    new = changes["models/new/thing.txt"]
+    assert (new.kind, new.old_size, new.new_size, new.first_difference) == ("added", None, 3, None)
+
+    # A later change keeps the first original.
+    game.replace("docs/readme.txt", b"again")
+    assert (demo / "misc.Stuff.orig").read_bytes() == original
+    # The game's own separator is stored unless told otherwise.
+    assert b"Models\\New\\Thing.txt" in (demo / "Models.stuff").read_bytes()
+
+
+def test_a_path_in_two_archives_changes_the_first_with_a_warning(demo):
+    game = vestrel.GameFolder(demo)
+    with pytest.warns(UserWarning, match="is also in"):
+        game.add("Textures.STUFF", "models/crate.tri", b"shadowed")
+    with pytest.warns(UserWarning, match="which is left alone"):
+        game.replace("models/crate.tri", b"first")
+    assert game.read("models/crate.tri") == b"first"
+
+
+def test_a_damaged_archive_is_listed_and_never_rewritten(demo):
+    misc = demo / "misc.Stuff"
+    cut = misc.read_bytes()[:-5]  # into data/level01.xyz, and data/empty.txt after it
+    misc.write_bytes(cut)
+    game = vestrel.GameFolder(demo)
+    assert game.damaged == [f"{misc}: damaged archive: the contents of 2 file(s) are cut short"]
+    assert game.read("docs/readme.txt").startswith(b"Demo")
+    with pytest.raises(vestrel.Error, match="data/level01.xyz: data cut short, the archive holds 15 of its 20 bytes"):
+        game.read("data/level01.xyz")
+    with pytest.raises(vestrel.Error, match="damaged"):
+        game.replace("docs/readme.txt", b"x")
+    assert misc.read_bytes() == cut
+    assert not (demo / "misc.Stuff.orig").exists()
+    game.replace("models/crate.tri", b"others still change")  # another archive
+    with pytest.raises(vestrel.Error, match="misc.Stuff"):
+        (demo / "misc.Stuff.orig").write_bytes(cut)
+        game.diff_original()
+
+
+def test_a_failed_change_leaves_the_folder_usable(demo):
+    game = vestrel.GameFolder(demo)
+    (demo / "misc.Stuff.orig").write_bytes(b"")  # an unusable backup refuses the change
+    with pytest.raises(vestrel.Error, match="orig"):
+        game.replace("docs/readme.txt", b"x")
+    assert game.read("docs/readme.txt").startswith(b"Demo")
+    assert len(game.entries) == 11
+
+
+def test_data_must_be_bytes(demo):
+    game = vestrel.GameFolder(demo)
+    with pytest.raises(TypeError):
+        game.replace("docs/readme.txt", "text is not bytes")
+    with pytest.raises(ValueError):
+        game.add("misc.Stuff", "a.txt", b"x", separator=":")
