@@ -61,16 +61,25 @@ def _import(context, name, data, scale, textures, read_texture, source, game_fol
     warnings = []
     images = {}
     materials = []
-    for number in range(len(model.surfaces)):
-        texture = textures[number] if number < len(textures) else ""
-        image = None
-        if texture:
-            if texture not in images:
-                images[texture] = _texture_image(texture, read_texture, warnings)
-            image = images[texture]
-        label = os.path.splitext(os.path.basename(texture))[0] if texture else "surface"
-        materials.append(convert.build_material(f"{name}.{number} {label}", image, texture))
-    mesh, dropped = convert.build_mesh(name, model, scale, materials)
+    try:
+        for number in range(len(model.surfaces)):
+            texture = textures[number] if number < len(textures) else ""
+            image = None
+            if texture:
+                if texture not in images:
+                    images[texture] = _texture_image(texture, read_texture, warnings)
+                image = images[texture]
+            label = os.path.splitext(os.path.basename(texture))[0] if texture else "surface"
+            materials.append(convert.build_material(f"{name}.{number} {label}", image, texture))
+        mesh, dropped = convert.build_mesh(name, model, scale, materials)
+    except Exception:
+        # A failed import leaves nothing of itself in the file.
+        for material in materials:
+            bpy.data.materials.remove(material)
+        for image in images.values():
+            if image is not None:
+                bpy.data.images.remove(image)
+        raise
     if dropped:
         warnings.append(
             f"{dropped} triangle(s) Blender cannot hold were left out "
@@ -259,6 +268,9 @@ class ImportTriFromGame(bpy.types.Operator):
 
             name = os.path.splitext(os.path.basename(path))[0]
             obj, warnings = _import(context, name, folder.read(path), self.scale, textures, read_texture, path, game_folder)
+            prefs = _preferences(context)
+            if prefs is not None and not prefs.game_folder:
+                prefs.game_folder = game_folder  # the next import starts there
         except ModuleMissing as error:
             self.report({"ERROR"}, str(error))
             return {"CANCELLED"}
