@@ -1,6 +1,6 @@
 # Sourced by the Windows build scripts: where the cache folder is, and how a
 # third-party source comes in (Debian's source package, upstream tarball only,
-# its checksum checked against the .dsc). Nothing of it enters the repository.
+# its checksum checked against apt's source index). Nothing of it enters the repository.
 VESTREL_WINDOWS_CACHE=${VESTREL_WINDOWS_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/vestrel-windows}
 export VESTREL_WINDOWS_CACHE
 WIN_SRC=$VESTREL_WINDOWS_CACHE/src
@@ -69,33 +69,38 @@ ensure_deb_src() {
 }
 
 # fetch_source PACKAGE: prints the folder the package's upstream source is
-# unpacked in, fetching and checking it first if needed.
+# unpacked in, fetching and checking it first if needed. Only the upstream
+# tarball is fetched, checked against the SHA-256 that apt's signed source
+# index gives for it: a mirror may have dropped the .dsc or the Debian diff
+# of an older revision (lib3ds, a libpng security update) while keeping the
+# tarball they share.
 fetch_source() {
   local pkg=$1
   mkdir -p "$WIN_SRC"
-  local dsc
-  dsc=$(ls "$WIN_SRC/${pkg}"_*.dsc 2>/dev/null | head -1 || true)
-  if [ -z "$dsc" ]; then
+  local uris
+  uris=$(cd "$WIN_SRC" && apt-get source --download-only --print-uris "$pkg" 2>/dev/null || true)
+  if ! grep -q "\.orig\.tar\." <<<"$uris"; then
     ensure_deb_src
-    # The Debian diff may be gone from the mirror (lib3ds): the upstream
-    # tarball is all the build uses.
-    (cd "$WIN_SRC" && apt-get source --download-only "$pkg" >/dev/null 2>&1 || true)
-    dsc=$(ls "$WIN_SRC/${pkg}"_*.dsc 2>/dev/null | head -1 || true)
-    [ -n "$dsc" ] || { echo "windows: no source package $pkg" >&2; return 1; }
+    uris=$(cd "$WIN_SRC" && apt-get source --download-only --print-uris "$pkg" 2>/dev/null || true)
   fi
-  local sum size tarball
-  read -r sum size tarball < <(sed -n '/^Checksums-Sha256:/,/^[^ ]/p' "$dsc" | grep -E ' [^ ]+\.orig\.tar\.[a-z0-9]+$' | head -1)
-  [ -n "${tarball:-}" ] || { echo "windows: no upstream tarball in $dsc" >&2; return 1; }
-  if [ ! -f "$WIN_SRC/$tarball" ]; then
-    (cd "$WIN_SRC" && apt-get source --download-only "$pkg" >/dev/null 2>&1 || true)
+  local uri tarball size sum
+  read -r uri tarball size sum < <(grep -E "\.orig\.tar\.[a-z0-9]+' " <<<"$uris" | head -1)
+  [ -n "${tarball:-}" ] && [[ "${sum:-}" == SHA256:* ]] ||
+    { echo "windows: no upstream tarball with a SHA-256 for source package $pkg" >&2; return 1; }
+  uri=${uri//\'/}
+  sum=${sum#SHA256:}
+  if ! echo "$sum  $WIN_SRC/$tarball" | sha256sum --quiet -c - >/dev/null 2>&1; then
+    rm -f "$WIN_SRC/$tarball"
+    /usr/lib/apt/apt-helper download-file "$uri" "$WIN_SRC/$tarball" "SHA256:$sum" >/dev/null 2>&1 ||
+      { echo "windows: could not fetch $uri" >&2; return 1; }
   fi
   echo "$sum  $WIN_SRC/$tarball" | sha256sum --quiet -c - >&2 ||
-    { echo "windows: checksum of $tarball does not match $dsc" >&2; return 1; }
+    { echo "windows: checksum of $tarball does not match apt's source index" >&2; return 1; }
   local dir=$WIN_SRC/$pkg
-  if [ ! -f "$dir/.unpacked" ]; then
+  if [ ! -f "$dir/.unpacked" ] || [ "$(cat "$dir/.unpacked")" != "$tarball" ]; then
     rm -rf "$dir" && mkdir -p "$dir"
     tar xf "$WIN_SRC/$tarball" -C "$dir" --strip-components=1
-    touch "$dir/.unpacked"
+    echo "$tarball" >"$dir/.unpacked"
   fi
   echo "$dir"
 }
