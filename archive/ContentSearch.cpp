@@ -1,7 +1,9 @@
 #include "archive/ContentSearch.h"
 
+#ifdef VESTREL_HAVE_PCRE2
 #define PCRE2_CODE_UNIT_WIDTH 8
 #include <pcre2.h>
+#endif
 
 #include <algorithm>
 #include <cstring>
@@ -81,6 +83,8 @@ private:
     std::string needle_;
     std::size_t rare_ = 0;
 };
+
+#ifdef VESTREL_HAVE_PCRE2
 
 struct CodeDeleter {
     void operator()(pcre2_code* code) const { pcre2_code_free(code); }
@@ -174,6 +178,33 @@ CodePtr compileCode(const SearchPattern& pattern, bool utf, Status& error) {
     return CodePtr(compiled);
 }
 
+#else
+
+// A build without PCRE2 (the Windows cross build where it is missing)
+// finds literals alone.
+struct pcre2_code;
+struct CodeDeleter {
+    void operator()(pcre2_code*) const {}
+};
+using CodePtr = std::unique_ptr<pcre2_code, CodeDeleter>;
+
+class Matcher {
+public:
+    explicit Matcher(const pcre2_code*) {}
+    std::optional<std::pair<std::size_t, std::size_t>> find(std::string_view, std::size_t,
+                                                            Status&) {
+        return std::nullopt;
+    }
+};
+
+CodePtr compileCode(const SearchPattern&, bool, Status& error) {
+    error = Status::failure(
+        "regular expressions and ignoring case need PCRE2, which this build was made without");
+    return nullptr;
+}
+
+#endif
+
 // UTF-16 text after its byte-order mark as UTF-8; a lone surrogate, and an
 // odd last byte, become U+FFFD.
 std::string utf16ToUtf8(ByteSpan bytes, bool bigEndian) {
@@ -260,6 +291,14 @@ ContentSearch::ContentSearch() = default;
 ContentSearch::~ContentSearch() = default;
 ContentSearch::ContentSearch(ContentSearch&&) noexcept = default;
 ContentSearch& ContentSearch::operator=(ContentSearch&&) noexcept = default;
+
+bool ContentSearch::regularExpressions() {
+#ifdef VESTREL_HAVE_PCRE2
+    return true;
+#else
+    return false;
+#endif
+}
 
 Status ContentSearch::compile(const SearchPattern& pattern) {
     compiled_.reset();

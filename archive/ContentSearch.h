@@ -59,6 +59,10 @@ public:
     ContentSearch(ContentSearch&&) noexcept;
     ContentSearch& operator=(ContentSearch&&) noexcept;
 
+    // Whether this build has PCRE2: without it only literals, case counted,
+    // can be searched for.
+    static bool regularExpressions();
+
     // Refuses an empty pattern, and a regular expression PCRE2 cannot
     // compile, with its message and where it went wrong.
     Status compile(const SearchPattern& pattern);

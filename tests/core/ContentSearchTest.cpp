@@ -54,6 +54,8 @@ SearchPattern regex(std::string text, bool ignoreCase = false) {
 }
 
 TEST(ContentSearch, FindsInTextAndBytes) {
+    if (!ContentSearch::regularExpressions())
+        GTEST_SKIP() << "built without PCRE2";
     const std::string utf16le(
         "\xff\xfe"
         "a\0\n\0Z\0\x7b\x01\x42\x01w\0",
@@ -177,6 +179,8 @@ TEST(ContentSearch, StopsWhenTheVisitorSaysSo) {
 }
 
 TEST(ContentSearch, RefusesBadPatternsAndGivesUpOnRunawayOnes) {
+    if (!ContentSearch::regularExpressions())
+        GTEST_SKIP() << "built without PCRE2";
     ContentSearch search;
     EXPECT_EQ(search.compile(literal("")).message(), "the pattern is empty");
     Status bad = search.compile(regex("(ab"));

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "archive/ContentSearch.h"
 #include "support/ArchiveBuilder.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -20,6 +21,8 @@ using test::bytesOf;
 class GrepCliTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        if (!ContentSearch::regularExpressions())
+            GTEST_SKIP() << "built without PCRE2";
         fs::create_directories(game_);
         // Windows-1250 text, UTF-16 text, a binary file and a model whose
         // bytes happen to spell the words searched for.
