@@ -14,6 +14,7 @@
 #include "app/WindowMenus.h"
 #include "archive/ui/ChangeMarks.h"
 #include "archive/ui/EntryViewer.h"
+#include "archive/ui/FindInFilesDialog.h"
 #include "archive/ui/TreeFilter.h"
 #include "model/ui/TextureSlotList.h"
 #include "preview/gl/PreviewControl.h"
@@ -60,6 +61,7 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Command, kCmdReplaceWithImage, NotifyCode::None, &MainDialog::onReplaceWithImage},
     {MessageKind::Command, kCmdChangesView, NotifyCode::None, &MainDialog::onChangesView},
     {MessageKind::Command, kCmdRevertToOriginal, NotifyCode::None, &MainDialog::onRevertToOriginal},
+    {MessageKind::Command, kCmdFindInFiles, NotifyCode::None, &MainDialog::onFindInFiles},
     {MessageKind::DropFiles, 0, NotifyCode::None, &MainDialog::onDropFiles},
     {MessageKind::DropFiles, kTextureList, NotifyCode::None, &MainDialog::onDropOnTextureList},
     {MessageKind::Notify, kTree, NotifyCode::BeginDrag, &MainDialog::onTreeBeginDrag},
@@ -88,6 +90,7 @@ MainDialog::MainDialog() {
 // The window goes first: its preview control refers to the renderer. The
 // viewer is a window of its own over it and goes before it.
 MainDialog::~MainDialog() {
+    findInFiles_.reset();
     viewer_.reset();
     destroyWindowNow();
     if (!dragFolder_.empty()) {
@@ -183,6 +186,7 @@ void MainDialog::resetModelPanel(bool enabled) {
 
 std::intptr_t MainDialog::onClose(const Message& message) {
     keepModelSetup();
+    findInFiles_.reset();
     viewer_.reset();
     if (layout_)
         layout_->saveGeometry();
@@ -233,6 +237,8 @@ void MainDialog::closeArchives() {
     setTreeSource(kTree, nullptr);
     if (viewer_)
         viewer_->clear();  // it shows bytes of the archives about to be closed
+    if (findInFiles_)
+        findInFiles_->suspend();  // its worker reads them
     archives.close();
 }
 

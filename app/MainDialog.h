@@ -21,6 +21,8 @@ namespace vestrel {
 
 class ChangeMarks;
 class EntryViewer;
+class FindInFilesDialog;
+struct FoundMatch;
 class RecentMenus;
 struct RecentModel;
 struct ArchiveEdit;
@@ -132,6 +134,11 @@ public:
     // The viewer window of F3, or null before the first view.
     EntryViewer* viewer() const { return viewer_.get(); }
     std::intptr_t onFilter(const Message& message);
+    // Edit > "Find in files...": the window that searches inside the files
+    // the tree shows, and a match of it opened in the viewer.
+    std::intptr_t onFindInFiles(const Message& message);
+    void openFoundMatch(const FoundMatch& found);
+    FindInFilesDialog* findInFiles() const { return findInFiles_.get(); }
     std::intptr_t onResetView(const Message& message);
 
     // The status bar's line for the outcome of the last command.
@@ -168,6 +175,8 @@ private:
     bool rewriteAnswered(const std::string& archive, const std::string& entryPath,
                          const ArchiveEdit& edit, const std::string& caption,
                          const std::string& done);
+    // The viewer of F3, made on first use.
+    EntryViewer& entryViewer();
     ExtractionReport unstuffItems(const std::vector<TreeItem>& items,
                                   const std::string& destination);
     // The archive path of a file item, or of a folder item with a '/' after it.
@@ -207,6 +216,7 @@ private:
     ChangeMarks* changeMarks_ = nullptr;      // owned by the window
     TextureSlotList* textureList_ = nullptr;  // owned by the window
     std::unique_ptr<EntryViewer> viewer_;
+    std::unique_ptr<FindInFilesDialog> findInFiles_;
 };
 
 // The text of the box that ends "&Unstuff...": "Unstuffed done", and when

@@ -35,22 +35,26 @@ void addWindowMenus(Dialog& dialog) {
     if (!bar)
         return;
     QList<QAction*> popups = bar->actions();
+    auto* edit = new QMenu(QStringLiteral("&Edit"), bar);
     auto* view = new QMenu(QStringLiteral("&View"), bar);
     // Before Help, the last of the template's menus.
-    bar->insertMenu(popups.isEmpty() ? nullptr : popups.back(), view);
+    for (QMenu* menu : {edit, view})
+        bar->insertMenu(popups.isEmpty() ? nullptr : popups.back(), menu);
     struct Item {
+        QMenu* menu;
         const char* text;
         int id;
         QKeySequence keys;
         bool checkable = false;  // its handler sets the check
     };
     const Item items[] = {
-        {"&Filter tree", kCmdFilter, QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {"&Reset view", kCmdResetView, QKeySequence(Qt::CTRL | Qt::Key_R)},
-        {"&Changes against the original", kCmdChangesView, {}, true},
+        {edit, "Find in files...", kCmdFindInFiles, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
+        {view, "&Filter tree", kCmdFilter, QKeySequence(Qt::CTRL | Qt::Key_F)},
+        {view, "&Reset view", kCmdResetView, QKeySequence(Qt::CTRL | Qt::Key_R)},
+        {view, "&Changes against the original", kCmdChangesView, {}, true},
     };
     for (const Item& item : items) {
-        QAction* action = view->addAction(QString::fromUtf8(item.text));
+        QAction* action = item.menu->addAction(QString::fromUtf8(item.text));
         action->setShortcut(item.keys);
         action->setCheckable(item.checkable);
         action->setData(item.id);

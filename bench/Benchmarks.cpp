@@ -265,6 +265,7 @@ int runModdingBench();
 int runTextureBench();
 int runChangesBench();
 int runSoundBench();
+int runGrepBench(const std::string& cli);
 }  // namespace vestrel::bench
 
 // vestrel_bench --load MODEL: loads the model and exits, 0 when it loaded
@@ -273,6 +274,11 @@ int main(int argc, char** argv) {
     if (argc == 3 && std::string(argv[1]) == "--load") {
         vestrel::TriModel model;
         return model.readFile(argv[2]) && model.triangleTotal > 0 ? 0 : 1;
+    }
+    // vestrel_bench --grep: the grep comparison alone.
+    if (argc == 2 && std::string(argv[1]) == "--grep") {
+        const char* cli = std::getenv("VESTREL_CLI");
+        return cli ? vestrel::bench::runGrepBench(cli) : 1;
     }
     int status = vestrel::bench::run();
     std::printf("\n");
@@ -284,5 +290,10 @@ int main(int argc, char** argv) {
     std::printf("\n");
     status |= vestrel::bench::runSoundBench();
     std::printf("\n");
-    return vestrel::bench::runChangesBench() | status;
+    status |= vestrel::bench::runChangesBench();
+    if (const char* cli = std::getenv("VESTREL_CLI")) {
+        std::printf("\n");
+        status |= vestrel::bench::runGrepBench(cli);
+    }
+    return status;
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/ProcessTiming.h"
 #include "model/TriModel.h"
 #include "util/TextFormat.h"
 
@@ -28,12 +29,6 @@ namespace fs = std::filesystem;
 
 constexpr int kProcessRepeats = 5;
 constexpr int kAssimpRepeats = 2;  // its OBJ export alone takes seconds
-
-struct ProcessRun {
-    double ms = 1e300;
-    double peakMiB = 0;
-    bool ok = false;
-};
 
 // The peak resident memory of a spawned program cannot come from wait4: a
 // process started from this one inherits this one's peak at exec. GNU time
@@ -79,24 +74,6 @@ ProcessRun runOnce(const std::vector<std::string>& argv) {
     }
     posix_spawn_file_actions_destroy(&actions);
     return run;
-}
-
-// The fastest of repeats runs (the least disturbed); a failed run fails it.
-ProcessRun bestRun(const std::vector<std::string>& argv, int repeats = kProcessRepeats) {
-    ProcessRun best;
-    best.ok = true;
-    for (int i = 0; i < repeats; ++i) {
-        ProcessRun run = runOnce(argv);
-        if (!run.ok) {
-            std::fprintf(stderr, "bench: %s failed\n", argv[0].c_str());
-            best.ok = false;
-        }
-        if (run.ms < best.ms) {
-            best.ms = run.ms;
-            best.peakMiB = run.peakMiB;
-        }
-    }
-    return best;
 }
 
 bool assimpInstalled() {
@@ -147,6 +124,24 @@ void printRow(const std::string& what, const ProcessRun& ours, const std::string
 }
 
 }  // namespace
+
+// The fastest of repeats runs (the least disturbed); a failed run fails it.
+ProcessRun bestRun(const std::vector<std::string>& argv, int repeats) {
+    ProcessRun best;
+    best.ok = true;
+    for (int i = 0; i < repeats; ++i) {
+        ProcessRun run = runOnce(argv);
+        if (!run.ok) {
+            std::fprintf(stderr, "bench: %s failed\n", argv[0].c_str());
+            best.ok = false;
+        }
+        if (run.ms < best.ms) {
+            best.ms = run.ms;
+            best.peakMiB = run.peakMiB;
+        }
+    }
+    return best;
+}
 
 // archives: the .stuff files of gameDir, 200,000 entries; modelPath: a
 // 1,000,000-triangle .tri, loaded in model; dir: room for the outputs;

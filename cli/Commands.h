@@ -23,6 +23,7 @@ int runApply(const std::vector<std::string>& args);
 int runDiff(const std::vector<std::string>& args);
 int runRevert(const std::vector<std::string>& args);
 int runCheck(const std::vector<std::string>& args);
+int runGrep(const std::vector<std::string>& args);
 int runRender(const std::vector<std::string>& args);
 int runRenderAll(const std::vector<std::string>& args);
 

@@ -43,6 +43,8 @@ constexpr const char* kUsage =
     "  diff GAMEDIR --original           ... between the archives and their originals\n"
     "  revert GAMEDIR ENTRYPATH...|--all put files back as the originals hold them\n"
     "  check GAMEDIR                     read every archive and file, naming the damaged\n"
+    "  grep PATTERN GAMEDIR [PATH...] [--regex] [-i] [-l] [--json]\n"
+    "                                    find text or bytes inside the archived files\n"
 #ifdef VESTREL_HAVE_RENDER
     "  render MODEL OUT.png [--game GAMEDIR] [--size WxH] [OPTION...]\n"
     "                                    draw a model as the preview shows it\n"
@@ -70,6 +72,7 @@ constexpr Command kCommands[] = {
     {"apply", vestrel::cli::runApply},     {"diff", vestrel::cli::runDiff},
     {"revert", vestrel::cli::runRevert},   {"check", vestrel::cli::runCheck},
     {"audio", vestrel::cli::runAudio},
+    {"grep", vestrel::cli::runGrep},
 #ifdef VESTREL_HAVE_RENDER
     {"render", vestrel::cli::runRender},   {"render-all", vestrel::cli::runRenderAll},
 #endif

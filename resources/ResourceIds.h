@@ -68,5 +68,7 @@ constexpr int kCmdResetView = 32811;
 // View > "Changes against the original" and the tree's "Revert to original".
 constexpr int kCmdChangesView = 32812;
 constexpr int kCmdRevertToOriginal = 32813;
+// Edit > "Find in files...".
+constexpr int kCmdFindInFiles = 32814;
 
 }  // namespace vestrel::res

@@ -37,6 +37,9 @@ std::string codePageList();
 // invalid sequence becomes U+FFFD.
 std::string decodeName(std::string_view bytes, CodePage page);
 
+// Appends the code point c as UTF-8.
+void appendUtf8(std::string& out, char32_t c);
+
 // UTF-8 text as name bytes of the page: the reverse of decodeName. Nothing
 // when the text is not valid UTF-8 or holds a character the page lacks.
 std::optional<std::string> encodeName(std::string_view text, CodePage page);

@@ -207,6 +207,16 @@ void EntryViewer::showEntry(const ArchiveEntry& entry, std::int32_t index, bool 
     }
 }
 
+void EntryViewer::markLine(std::size_t line, std::size_t column, std::size_t length) {
+    if (shownKind_ == ContentKind::Text)
+        text_->markLine(line, column, length);
+}
+
+void EntryViewer::markBytes(std::uint64_t offset, std::size_t length) {
+    if (shownKind_ == ContentKind::Binary && offset < hex_->rowCount() * kHexRowBytes)
+        hex_->mark(offset, length);
+}
+
 void EntryViewer::clear() {
     textLoad_->stop();
     hex_->setBytes({});

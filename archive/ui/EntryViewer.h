@@ -39,6 +39,11 @@ public:
     // bringForward: raise and activate the window (F3); following the
     // tree's selection leaves the keyboard in the tree.
     void showEntry(const ArchiveEntry& entry, std::int32_t index, bool bringForward = true);
+    // Marks a found place in what is shown and brings it into view: length
+    // characters of a line (0 the first) from its column in text, length
+    // bytes from offset in hex.
+    void markLine(std::size_t line, std::size_t column, std::size_t length);
+    void markBytes(std::uint64_t offset, std::size_t length);
     // Forgets the bytes it shows (the archives are about to close) and hides.
     void clear();
 

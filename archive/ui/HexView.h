@@ -29,6 +29,8 @@ public:
     bool find(ByteSpan what, bool backwards);
     // Marks the byte at offset and shows its row; false past the end.
     bool goTo(std::uint64_t offset);
+    // Marks length bytes from offset and shows their row.
+    void mark(std::uint64_t offset, std::size_t length);
     std::uint64_t markOffset() const { return markOffset_; }
     std::size_t markLength() const { return markLength_; }
 
@@ -40,8 +42,6 @@ protected:
 private:
     int rowHeight() const;
     void updateScrollBar();
-
-    void mark(std::uint64_t offset, std::size_t length);
 
     ByteSpan bytes_;
     std::uint64_t markOffset_ = 0;

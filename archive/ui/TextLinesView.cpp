@@ -192,6 +192,23 @@ bool TextLinesView::find(const QString& what, bool backwards) {
     return true;
 }
 
+// Columns count characters, so a character outside the BMP (two UTF-16
+// units) counts once.
+bool TextLinesView::markLine(std::size_t line, std::size_t column, std::size_t length) {
+    if (line >= starts_.size())
+        return false;
+    const qsizetype end = lineEnd(line);
+    auto advance = [&](qsizetype at, std::size_t characters) {
+        for (; characters > 0 && at < end; --characters)
+            at += text_[at].isHighSurrogate() && at + 1 < end ? 2 : 1;
+        return at;
+    };
+    markStart_ = anchor_ = advance(starts_[line], column);
+    markEnd_ = advance(markStart_, length);
+    showPosition(markStart_);
+    return true;
+}
+
 void TextLinesView::paintEvent(QPaintEvent*) {
     QPainter painter(viewport());
     const int height = lineHeight();

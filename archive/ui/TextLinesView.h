@@ -28,6 +28,9 @@ public:
     // Looks for what (ignoring case) after the mark, or before it when
     // backwards, wrapping round; marks and shows it. False when it is nowhere.
     bool find(const QString& what, bool backwards);
+    // Marks length characters of a line (0 the first) from its column and
+    // shows them; false when the text has no such line.
+    bool markLine(std::size_t line, std::size_t column, std::size_t length);
     // The marked (found or selected) range, as positions in text().
     qsizetype markStart() const { return markStart_; }
     qsizetype markLength() const { return markEnd_ - markStart_; }

@@ -81,13 +81,17 @@ std::intptr_t MainDialog::onView(const Message&) {
     const std::int32_t entry = treeItemEntry(treeSelection(kTree));
     if (entry < 0)
         return 0;
+    entryViewer().showEntry(archives.entries()[std::size_t(entry)], entry);
+    return 0;
+}
+
+EntryViewer& MainDialog::entryViewer() {
     if (!viewer_) {
         viewer_ = std::make_unique<EntryViewer>(this);
         viewer_->openModel = [this](std::int32_t index) { loadModelFromEntry(index); };
         viewer_->reportOutcome = [this](const std::string& text) { reportOutcome(text); };
     }
-    viewer_->showEntry(archives.entries()[std::size_t(entry)], entry);
-    return 0;
+    return *viewer_;
 }
 
 std::intptr_t MainDialog::onTreeSelectionChanged(const Message&) {
