@@ -77,12 +77,16 @@ ensure_deb_src() {
 fetch_source() {
   local pkg=$1
   mkdir -p "$WIN_SRC"
-  local uris
-  uris=$(cd "$WIN_SRC" && apt-get source --download-only --print-uris "$pkg" 2>/dev/null || true)
+  # Asked from an empty folder: apt leaves out the files it finds already
+  # downloaded in the current one.
+  local uris empty
+  empty=$(mktemp -d)
+  uris=$(cd "$empty" && apt-get source --download-only --print-uris "$pkg" 2>/dev/null || true)
   if ! grep -q "\.orig\.tar\." <<<"$uris"; then
     ensure_deb_src
-    uris=$(cd "$WIN_SRC" && apt-get source --download-only --print-uris "$pkg" 2>/dev/null || true)
+    uris=$(cd "$empty" && apt-get source --download-only --print-uris "$pkg" 2>/dev/null || true)
   fi
+  rmdir "$empty"
   local uri tarball size sum
   read -r uri tarball size sum < <(grep -E "\.orig\.tar\.[a-z0-9]+' " <<<"$uris" | head -1)
   [ -n "${tarball:-}" ] && [[ "${sum:-}" == SHA256:* ]] ||
