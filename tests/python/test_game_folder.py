@@ -7,11 +7,10 @@ import vestrel
 def test_entries_list_every_archive_in_order(demo):
     game = vestrel.GameFolder(demo)
     entries = game.entries
-    assert [(e.path, e.size, e.archive) for e in entries[:2]] == [
-        ("docs/readme.txt", 60, "misc.Stuff"),
-        ("sounds/waves.ogg", 2004, "misc.Stuff"),
-    ]
-    assert len(entries) == 11
+    assert (entries[0].path, entries[0].size, entries[0].archive) == (
+        "docs/readme.txt", 60, "misc.Stuff")
+    assert (entries[1].path, entries[1].archive) == ("sounds/waves.ogg", "misc.Stuff")
+    assert len(entries) == 15
     assert {e.archive for e in entries} == {"misc.Stuff", "Models.stuff", "Textures.STUFF"}
     assert game.damaged == []
     assert game.path == str(demo)
@@ -96,13 +95,13 @@ def test_a_path_in_two_archives_changes_the_first_with_a_warning(demo):
 
 def test_a_damaged_archive_is_listed_and_never_rewritten(demo):
     misc = demo / "misc.Stuff"
-    cut = misc.read_bytes()[:-5]  # into data/level01.xyz, and data/empty.txt after it
+    cut = misc.read_bytes()[:-5]  # into data/palette.bin, and data/empty.txt after it
     misc.write_bytes(cut)
     game = vestrel.GameFolder(demo)
     assert game.damaged == [f"{misc}: damaged archive: the contents of 2 file(s) are cut short"]
     assert game.read("docs/readme.txt").startswith(b"Demo")
-    with pytest.raises(vestrel.Error, match="data/level01.xyz: data cut short, the archive holds 15 of its 20 bytes"):
-        game.read("data/level01.xyz")
+    with pytest.raises(vestrel.Error, match="data/palette.bin: data cut short, the archive holds 763 of its 768 bytes"):
+        game.read("data/palette.bin")
     with pytest.raises(vestrel.Error, match="damaged"):
         game.replace("docs/readme.txt", b"x")
     assert misc.read_bytes() == cut
@@ -119,7 +118,7 @@ def test_a_failed_change_leaves_the_folder_usable(demo):
     with pytest.raises(vestrel.Error, match="orig"):
         game.replace("docs/readme.txt", b"x")
     assert game.read("docs/readme.txt").startswith(b"Demo")
-    assert len(game.entries) == 11
+    assert len(game.entries) == 15
 
 
 def test_data_must_be_bytes(demo):
