@@ -208,8 +208,10 @@ void EntryViewer::showEntry(const ArchiveEntry& entry, std::int32_t index, bool 
 }
 
 void EntryViewer::markLine(std::size_t line, std::size_t column, std::size_t length) {
-    if (shownKind_ == ContentKind::Text)
+    if (shownKind_ == ContentKind::Text) {
+        textLoad_->finish();  // the line may lie past what is decoded yet
         text_->markLine(line, column, length);
+    }
 }
 
 void EntryViewer::markBytes(std::uint64_t offset, std::size_t length) {
