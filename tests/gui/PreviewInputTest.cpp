@@ -67,15 +67,22 @@ TEST_F(PreviewInputTest, ALongModelFitsATallNarrowPreview) {
     activate("ship.tri");
     ASSERT_TRUE(dialog.modelLoaded);
     preview()->setFixedSize(120, 400);
-    QApplication::processEvents();
     dialog.renderer.setStillView(0, 0);  // side on: the ship across the preview
-    const QImage frame = preview()->grabFramebuffer();
-    ASSERT_EQ(frame.width(), 120 * int(preview()->devicePixelRatioF()));
-    const int row = frame.height() / 2;
-    EXPECT_FALSE(isBackground(frame.pixelColor(frame.width() / 2, row)));
-    EXPECT_TRUE(isBackground(frame.pixelColor(0, row)))
-        << frame.pixelColor(0, row).name().toStdString();
-    EXPECT_TRUE(isBackground(frame.pixelColor(frame.width() - 1, row)));
+    // The new size reaches the projection through the window's events, late
+    // on a loaded machine: the frame is read until it has (a ship that does
+    // not fit never passes).
+    QImage frame;
+    const auto fits = [&] {
+        frame = preview()->grabFramebuffer();
+        const int row = frame.height() / 2;
+        return frame.width() == 120 * int(preview()->devicePixelRatioF()) &&
+               !isBackground(frame.pixelColor(frame.width() / 2, row)) &&
+               isBackground(frame.pixelColor(0, row)) &&
+               isBackground(frame.pixelColor(frame.width() - 1, row));
+    };
+    EXPECT_TRUE(QTest::qWaitFor(fits, 3000))
+        << frame.width() << " wide, left edge "
+        << frame.pixelColor(0, frame.height() / 2).name().toStdString();
 }
 
 TEST_F(PreviewInputTest, RightAndMiddleDragPanAndCtrlRBringsTheViewBack) {
