@@ -68,13 +68,21 @@ ensure_deb_src() {
   apt_run apt-get update -qq
 }
 
-# fetch_source PACKAGE: prints the folder the package's upstream source is
-# unpacked in, fetching and checking it first if needed. Only the upstream
-# tarball is fetched, checked against the SHA-256 that apt's signed source
-# index gives for it: a mirror may have dropped the .dsc or the Debian diff
-# of an older revision (lib3ds, a libpng security update) while keeping the
-# tarball they share.
+# fetch_source [--patched] PACKAGE: prints the folder the package's upstream
+# source is unpacked in, fetching and checking it first if needed. Only the
+# upstream tarball is needed, checked against the SHA-256 that apt's signed
+# source index gives for it: a mirror may have dropped the .dsc or the Debian
+# diff of an older revision (lib3ds, a libpng security update) while keeping
+# the tarball they share. With --patched, Debian's patches (its security
+# fixes among them) are applied too when the mirror still holds them, checked
+# the same way; when it does not, the upstream source is built and a warning
+# says so.
 fetch_source() {
+  local patched=""
+  if [ "$1" = "--patched" ]; then
+    patched=1
+    shift
+  fi
   local pkg=$1
   mkdir -p "$WIN_SRC"
   # Asked from an empty folder: apt leaves out the files it finds already
@@ -89,22 +97,54 @@ fetch_source() {
   rmdir "$empty"
   local uri tarball size sum
   read -r uri tarball size sum < <(grep -E "\.orig\.tar\.[a-z0-9]+' " <<<"$uris" | head -1)
-  [ -n "${tarball:-}" ] && [[ "${sum:-}" == SHA256:* ]] ||
-    { echo "windows: no upstream tarball with a SHA-256 for source package $pkg" >&2; return 1; }
-  uri=${uri//\'/}
-  sum=${sum#SHA256:}
-  if ! echo "$sum  $WIN_SRC/$tarball" | sha256sum --quiet -c - >/dev/null 2>&1; then
-    rm -f "$WIN_SRC/$tarball"
-    /usr/lib/apt/apt-helper download-file "$uri" "$WIN_SRC/$tarball" "SHA256:$sum" >/dev/null 2>&1 ||
-      { echo "windows: could not fetch $uri" >&2; return 1; }
+  fetch_checked "$uri" "$tarball" "${sum:-}" ||
+    { echo "windows: no upstream tarball of source package $pkg could be fetched and checked" >&2; return 1; }
+  local debian="" state=$tarball
+  if [ -n "$patched" ]; then
+    read -r uri debian size sum < <(grep -E "(\.debian\.tar\.[a-z0-9]+|\.diff\.gz)' " <<<"$uris" | head -1)
+    if [ -n "${debian:-}" ] && fetch_checked "$uri" "$debian" "${sum:-}" 2>/dev/null; then
+      state="$tarball $debian"
+    else
+      echo "windows: warning: Debian's patches for $pkg could not be fetched; building its upstream source as released" >&2
+      debian=""
+    fi
   fi
-  echo "$sum  $WIN_SRC/$tarball" | sha256sum --quiet -c - >&2 ||
-    { echo "windows: checksum of $tarball does not match apt's source index" >&2; return 1; }
   local dir=$WIN_SRC/$pkg
-  if [ ! -f "$dir/.unpacked" ] || [ "$(cat "$dir/.unpacked")" != "$tarball" ]; then
+  if [ ! -f "$dir/.unpacked" ] || [ "$(cat "$dir/.unpacked")" != "$state" ]; then
     rm -rf "$dir" && mkdir -p "$dir"
     tar xf "$WIN_SRC/$tarball" -C "$dir" --strip-components=1
-    echo "$tarball" >"$dir/.unpacked"
+    [ -z "$debian" ] || apply_debian_patches "$dir" "$WIN_SRC/$debian" ||
+      { echo "windows: Debian's patches for $pkg do not apply" >&2; return 1; }
+    echo "$state" >"$dir/.unpacked"
   fi
   echo "$dir"
+}
+
+# fetch_checked URI FILE SHA256:SUM: FILE in $WIN_SRC, fetched unless it is
+# there already with that checksum.
+fetch_checked() {
+  local uri=${1//\'/} file=$2 sum=$3
+  [ -n "$file" ] && [[ "$sum" == SHA256:* ]] || return 1
+  sum=${sum#SHA256:}
+  if ! echo "$sum  $WIN_SRC/$file" | sha256sum --quiet -c - >/dev/null 2>&1; then
+    rm -f "$WIN_SRC/$file"
+    /usr/lib/apt/apt-helper download-file "$uri" "$WIN_SRC/$file" "SHA256:$sum" >/dev/null 2>&1 ||
+      { echo "windows: could not fetch $uri" >&2; return 1; }
+  fi
+  echo "$sum  $WIN_SRC/$file" | sha256sum --quiet -c - >&2 ||
+    { echo "windows: checksum of $file does not match apt's source index" >&2; return 1; }
+}
+
+# apply_debian_patches DIR DEBIAN: a 3.0 (quilt) debian.tar or a 1.0 diff.gz
+# unpacked over DIR, then the patches its series lists applied in order.
+apply_debian_patches() {
+  local dir=$1 debian=$2 patch
+  case $debian in
+  *.diff.gz) zcat "$debian" | patch -d "$dir" -p1 -s -f >/dev/null || return 1 ;;
+  *) tar xf "$debian" -C "$dir" || return 1 ;;
+  esac
+  [ -f "$dir/debian/patches/series" ] || return 0
+  sed -e 's/#.*//' -e '/^[[:space:]]*$/d' "$dir/debian/patches/series" | while read -r patch level; do
+    patch -d "$dir" "${level:--p1}" -s -f <"$dir/debian/patches/$patch" >/dev/null || exit 1
+  done
 }

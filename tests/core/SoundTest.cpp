@@ -83,6 +83,7 @@ struct DemoSoundCase {
 
 TEST(Sound, EachFormatDecodesAsSoxDecodesIt) {
     REQUIRE_SOUNDS();
+    VESTREL_LINUX_ONLY(VESTREL_LINUX_CHECKER);
     VESTREL_REQUIRE(test::runCommand("sox --version").status == 0, "sox");
     const DemoSoundCase cases[] = {
         {"wav", demo::buildBellSound, "wav", "WAV, 16-bit PCM", 1, 22050, 0},
