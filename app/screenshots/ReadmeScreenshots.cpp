@@ -1,10 +1,12 @@
-// Makes the README's pictures of the filtered tree and of the viewer on the
-// demo game folder: vestrel_readme_screenshots DEMO_DIR OUT_DIR, on a display
+// Makes the README's pictures of the window, the filtered tree, the viewer
+// and Find in files on the demo game folder: vestrel_readme_screenshots DEMO_DIR OUT_DIR, on a display
 // (scripts/readme-screenshots gives it a virtual one). Exits 1 when a picture
 // could not be made. Not a test: the tests check the window, this only
 // photographs it.
 #include <QApplication>
+#include <QCheckBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QWidget>
@@ -15,6 +17,7 @@
 #include "app/GameFolder.h"
 #include "app/MainDialog.h"
 #include "archive/ui/EntryViewer.h"
+#include "archive/ui/FindInFilesDialog.h"
 #include "archive/ui/TreeFilter.h"
 #include "model/ui/TextureView.h"
 #include "resources/ResourceIds.h"
@@ -67,6 +70,16 @@ bool filteredTree(MainDialog& dialog, const QString& out) {
     return saved;
 }
 
+// The whole window on a game folder, the ship textured in the preview.
+bool wholeWindow(MainDialog& dialog, const QString& out) {
+    dialog.loadModelFromEntry(dialog.archives.findEntry("models/ship/hull.tri"));
+    const std::string texture = "models/ship/hull_d.dds";
+    dialog.addTexture("hull_d.dds", dialog.archives.findEntry(texture), texture);
+    dialog.applyTextures();
+    settle(dialog, 50);
+    return save(dialog.window(), out + "/screenshot-window.png");
+}
+
 // The viewer: a texture fitted into it, a binary file as hex, a sound.
 bool viewer(MainDialog& dialog, const QString& out) {
     const auto view = [&](const std::string& path) -> EntryViewer* {
@@ -99,6 +112,30 @@ bool viewer(MainDialog& dialog, const QString& out) {
     return save(sound, out + "/screenshot-sound-viewer.png") && saved;
 }
 
+// Find in files: a regular expression, ignoring case, over the demo folder;
+// its matches in text and in bytes listed.
+bool findInFiles(MainDialog& dialog, const QString& out) {
+    dialog.sendCommand(res::kCmdFindInFiles);
+    FindInFilesDialog* find = dialog.findInFiles();
+    if (!find)
+        return false;
+    find->resize(560, 300);
+    find->field()->setText("dds|load|demo");
+    find->regexBox()->setChecked(true);
+    find->ignoreCaseBox()->setChecked(true);
+    emit find->field()->returnPressed();
+    for (int i = 0; i < 1000 && find->running(); ++i) settle(dialog, 1);
+    settle(dialog, 10);
+    if (find->running() || find->list()->count() == 0) {
+        std::fprintf(stderr, "readme screenshots: Find in files found nothing: %s\n",
+                     find->countText().c_str());
+        return false;
+    }
+    find->list()->setCurrentRow(0);
+    settle(dialog, 5);
+    return save(find, out + "/screenshot-find-in-files.png");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,7 +155,9 @@ int main(int argc, char** argv) {
         if (ok) {
             dialog.show();
             ok = filteredTree(dialog, out) && ok;
+            ok = wholeWindow(dialog, out) && ok;
             ok = viewer(dialog, out) && ok;
+            ok = findInFiles(dialog, out) && ok;
             dialog.sendCommand(res::kCancel);
         }
     }
