@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/MainDialog.h"
+#include "util/Platform.h"
 
 namespace vestrel {
 
@@ -36,7 +37,7 @@ std::string folderOfDrop(const std::string& path) {
     std::error_code ec;
     if (std::filesystem::is_directory(path, ec))
         return path;
-    return std::filesystem::path(path).parent_path().string();
+    return platform::utf8Of(platform::fsPath(path).parent_path());
 }
 
 }  // namespace

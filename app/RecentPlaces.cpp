@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/Settings.h"
+#include "util/Platform.h"
 
 namespace vestrel {
 
@@ -146,7 +147,7 @@ std::optional<FileDialogResult> pickFile(Dialog* owner, FileDialogRequest reques
     request.folder = lastFolder(kind);
     auto chosen = runFileDialog(owner, request);
     if (chosen)
-        rememberLastFolder(kind, std::filesystem::path(chosen->path).parent_path().string());
+        rememberLastFolder(kind, platform::utf8Of(platform::fsPath(chosen->path).parent_path()));
     return chosen;
 }
 

@@ -31,7 +31,7 @@ using namespace res;
 namespace {
 
 std::string fileNameOf(const std::string& path) {
-    return std::filesystem::path(path).filename().string();
+    return platform::utf8Of(platform::fsPath(path).filename());
 }
 
 // The question's last paragraph: what is rewritten, and where its original

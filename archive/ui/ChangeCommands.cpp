@@ -13,6 +13,7 @@
 #include "archive/ui/ChangeMarks.h"
 #include "archive/ui/TreeFilter.h"
 #include "resources/ResourceIds.h"
+#include "util/Platform.h"
 
 namespace vestrel {
 
@@ -33,8 +34,9 @@ std::intptr_t MainDialog::onRevertToOriginal(const Message&) {
         return 0;
     const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
     const std::string archive = entry.stream->path(), path = entry.path;
-    const std::string original = std::filesystem::path(backupPathOf(archive)).filename().string();
-    const std::string name = std::filesystem::path(archive).filename().string();
+    const std::string original =
+        platform::utf8Of(platform::fsPath(backupPathOf(archive)).filename());
+    const std::string name = platform::utf8Of(platform::fsPath(archive).filename());
     const std::string question =
         (mark == EntryMark::kAdded
              ? "Remove " + path + "? The original " + original + " does not hold it."

@@ -1,8 +1,7 @@
 // Dragging archive files and folders out of the tree: they are written into
 // a folder of the drag's own first (files flat, folders with their
 // structure), then handed to the program they are dropped on.
-#include <unistd.h>
-
+#include <QCoreApplication>
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -13,6 +12,7 @@
 #include "archive/Extraction.h"
 #include "archive/ui/ProgressDialog.h"
 #include "resources/ResourceIds.h"
+#include "util/Platform.h"
 
 namespace vestrel {
 
@@ -32,9 +32,10 @@ std::string makeDragFolder() {
         return {};
     for (unsigned n = 0; n < 1000; ++n) {
         fs::path candidate =
-            base / ("vestrel-drag-" + std::to_string(::getpid()) + "-" + std::to_string(n));
+            base / ("vestrel-drag-" + std::to_string(QCoreApplication::applicationPid()) + "-" +
+                    std::to_string(n));
         if (fs::create_directory(candidate, ec))
-            return candidate.string();
+            return platform::utf8Of(candidate);
     }
     return {};
 }

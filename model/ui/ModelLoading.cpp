@@ -8,6 +8,7 @@
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
 #include "resources/ResourceIds.h"
+#include "util/Platform.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -38,9 +39,9 @@ bool MainDialog::loadModelFromPath(const std::string& path) {
     shownArchive_.clear();
     shownEntryPath_.clear();
     std::error_code ec;
-    const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+    const std::filesystem::path absolute = std::filesystem::absolute(platform::fsPath(path), ec);
     shownInArchive_ = false;
-    shownRecentPath_ = ec ? path : absolute.lexically_normal().string();
+    shownRecentPath_ = ec ? path : platform::utf8Of(absolute.lexically_normal());
     rememberModel({false, shownRecentPath_});
     return true;
 }
