@@ -36,7 +36,7 @@ public:
     // A loaded machine may bring a window up late: the steps get a few
     // seconds before the ones left over count as not taken.
     ~ModalSteps() {
-        QTest::qWaitFor([this] { return steps_.empty(); }, 5000);
+        (void)QTest::qWaitFor([this] { return steps_.empty(); }, 5000);
         EXPECT_TRUE(steps_.empty()) << steps_.size() << " step(s) not taken";
     }
     ModalSteps(const ModalSteps&) = delete;
