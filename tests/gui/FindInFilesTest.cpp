@@ -1,14 +1,17 @@
 // Edit > "Find in files...": the shortcut and the menu open it, typing and
 // Enter search the files the tree shows, and a match activated by keyboard
-// or double-click opens in the viewer, marked.
+// or double-click opens in the viewer, marked; Cancel and Escape stop a
+// search that is running.
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QTest>
 #include <QTreeView>
+#include <functional>
 
 #include "ModalSteps.h"
 #include "ModelWindowFixture.h"
@@ -17,6 +20,7 @@
 #include "archive/ui/HexView.h"
 #include "archive/ui/TextLinesView.h"
 #include "archive/ui/TreeFilter.h"
+#include "util/TextFormat.h"
 
 namespace vestrel {
 namespace {
@@ -150,6 +154,72 @@ TEST_F(FindInFilesTest, ABadRegularExpressionIsNamedAndSearchesNothing) {
     EXPECT_EQ(find.list()->count(), 2);
     dialog.setGameFolder(files.path().toStdString());
     EXPECT_EQ(find.list()->count(), 0);
+}
+
+// Each file a match on its first line, then a line the regular expression
+// backtracks over until it gives up: milliseconds a file, seconds for them
+// all, so the search is still running long after its first match is listed.
+ArchiveFiles slowGame(int count) {
+    ArchiveFiles files;
+    for (int i = 0; i < count; ++i)
+        files.push_back({formatC("many/f%04d.txt", i), "needle\n" + std::string(30, 'a') + "!\n"});
+    return files;
+}
+
+TEST_F(FindInFilesTest, CancelAndEscapeStopARunningSearchAndFindRunsAgain) {
+    constexpr int kFiles = 2000;
+    QTemporaryDir slow;
+    openGame(slow, slowGame(kFiles));
+    FindInFilesDialog& find = openByKey();
+    QTest::keyClick(find.regexBox(), Qt::Key_Space);
+    QPushButton* findButton = nullptr;
+    for (QPushButton* b : find.findChildren<QPushButton*>())
+        if (b->text() == "&Find")
+            findButton = b;
+    ASSERT_NE(findButton, nullptr);
+
+    const struct {
+        const char* name;
+        std::function<void()> stop;
+    } ways[] = {
+        {"a click on Cancel", [&] { QTest::mouseClick(find.cancelButton(), Qt::LeftButton); }},
+        {"Escape", [&] { QTest::keyClick(find.field(), Qt::Key_Escape); }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(activateWithFocus(&find, find.field()));
+        find.field()->selectAll();
+        QTest::keyClicks(find.field(), "needle|(a+)+$");
+        QTest::keyClick(find.field(), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return find.list()->count() > 0; }, 5000));
+        ASSERT_TRUE(find.running());
+        ASSERT_TRUE(find.cancelButton()->isEnabled());
+
+        way.stop();
+        // The search has stopped, and all it found is listed; what the
+        // worker posted before it stopped still arrives and must add nothing.
+        EXPECT_FALSE(find.running());
+        const int n = find.list()->count();
+        QTest::qWait(200);
+        EXPECT_EQ(find.list()->count(), n);
+        EXPECT_FALSE(find.cancelButton()->isEnabled());
+        const std::string tally =
+            n == 1 ? std::string("1 match in 1 file") : formatC("%d matches in %d files", n, n);
+        EXPECT_EQ(
+            find.countText().rfind(
+                formatC("Cancelled: %s (%d of %d files searched)", tally.c_str(), n, kFiles), 0),
+            0u)
+            << find.countText();
+        EXPECT_LT(n, kFiles);
+
+        // Find again, a pattern that is quick: it runs to the end.
+        find.field()->selectAll();
+        QTest::keyClicks(find.field(), "needle");
+        QTest::mouseClick(findButton, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !find.running(); }, 10000));
+        EXPECT_EQ(find.countText(), formatC("%d matches in %d files", kFiles, kFiles));
+        EXPECT_EQ(find.list()->count(), kFiles);
+    }
 }
 
 }  // namespace
