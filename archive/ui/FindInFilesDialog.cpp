@@ -114,6 +114,8 @@ void FindInFilesDialog::stop() {
     worker_.join();
     cancelled_ = true;
     take(generation_, true);
+    // What the worker posted before it stopped is in the list already.
+    ++generation_;
 }
 
 void FindInFilesDialog::find() {
