@@ -280,6 +280,9 @@ int main(int argc, char** argv) {
         const char* cli = std::getenv("VESTREL_CLI");
         return cli ? vestrel::bench::runGrepBench(cli) : 1;
     }
+    // vestrel_bench --sound: the sound decoding and waveform alone.
+    if (argc == 2 && std::string(argv[1]) == "--sound")
+        return vestrel::bench::runSoundBench();
     int status = vestrel::bench::run();
     std::printf("\n");
     status |= vestrel::bench::runExportAllBench();
