@@ -66,13 +66,17 @@ TEST_F(PreviewInputTest, ALongModelFitsATallNarrowPreview) {
     showWindow();
     activate("ship.tri");
     ASSERT_TRUE(dialog.modelLoaded);
+    // Side on: the ship across the preview. Set before the size changes, so
+    // the frame the new size brings is drawn from this view.
+    dialog.renderer.setStillView(0, 0);
     preview()->setFixedSize(120, 400);
-    dialog.renderer.setStillView(0, 0);  // side on: the ship across the preview
     // The new size reaches the projection through the window's events, late
-    // on a loaded machine: the frame is read until it has (a ship that does
-    // not fit never passes).
+    // on a loaded machine: frames are drawn (as the program's idle passes
+    // draw them) and read until it has (a ship that does not fit never
+    // passes).
     QImage frame;
     const auto fits = [&] {
+        dialog.onIdle();
         frame = preview()->grabFramebuffer();
         const int row = frame.height() / 2;
         return frame.width() == 120 * int(preview()->devicePixelRatioF()) &&
