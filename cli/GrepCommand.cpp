@@ -45,7 +45,7 @@ constexpr const char* kGrepUsage =
 // What grep prints, gathered and written to stdout in large blocks.
 class GrepOutput {
 public:
-    explicit GrepOutput(bool json) : json_(json) { text_.reserve(kBlockSize + 4096); }
+    explicit GrepOutput(bool json) : json_(json) {}
 
     void match(const std::string& path, const ContentMatch& m) {
         if (json_) {
@@ -59,57 +59,37 @@ public:
                 line["length"] = m.length;
                 line["bytes"] = m.context;
             }
-            addJson(line);
+            out_.addJson(line);
             return;
         }
-        text_ += path;
+        std::string& text = out_.text();
+        text += path;
         char number[24];
-        text_ += ':';
+        text += ':';
         if (m.inText) {
-            text_.append(number, std::to_chars(number, number + sizeof number, m.line).ptr);
+            text.append(number, std::to_chars(number, number + sizeof number, m.line).ptr);
         } else {
-            text_ += "0x";
-            text_.append(number, std::to_chars(number, number + sizeof number, m.offset, 16).ptr);
+            text += "0x";
+            text.append(number, std::to_chars(number, number + sizeof number, m.offset, 16).ptr);
         }
-        text_ += ':';
-        text_ += m.context;
-        endLine();
+        text += ':';
+        text += m.context;
+        out_.endLine();
     }
 
     void file(const std::string& path) {
         if (json_)
-            return addJson({{"path", path}});
-        text_ += path;
-        endLine();
+            return out_.addJson({{"path", path}});
+        out_.text() += path;
+        out_.endLine();
     }
 
     // False when stdout did not take everything.
-    bool finish() {
-        flush();
-        return ok_ && std::fflush(stdout) == 0;
-    }
+    bool finish() { return out_.finish(); }
 
 private:
-    static constexpr std::size_t kBlockSize = 1 << 16;
-
-    void addJson(const nlohmann::json& line) {
-        text_ += line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        endLine();
-    }
-    void endLine() {
-        text_ += '\n';
-        if (text_.size() >= kBlockSize)
-            flush();
-    }
-    void flush() {
-        if (ok_ && std::fwrite(text_.data(), 1, text_.size(), stdout) != text_.size())
-            ok_ = false;
-        text_.clear();
-    }
-
     bool json_;
-    std::string text_;
-    bool ok_ = true;
+    BlockOutput out_{1 << 16};
 };
 
 // The entries PATH names: a file of that path, or everything below a folder

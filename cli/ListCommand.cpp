@@ -23,48 +23,27 @@ constexpr const char* kListUsage =
 // The listing's lines, gathered and written to stdout in large blocks.
 class Listing {
 public:
-    Listing() { text_.reserve(kBlockSize + 4096); }
-
     void add(std::size_t index, std::uint32_t size, const std::string& path) {
         char numbers[48];
         char* p = std::to_chars(numbers, numbers + 20, index).ptr;
         *p++ = '\t';
         p = std::to_chars(p, p + 10, size).ptr;
         *p++ = '\t';
-        text_.append(numbers, p);
-        text_ += path;
-        text_ += '\n';
-        if (text_.size() >= kBlockSize)
-            flush();
+        out_.text().append(numbers, p);
+        out_.text() += path;
+        out_.endLine();
     }
 
     void addJson(std::size_t index, std::uint32_t size, const std::string& path,
                  const std::string& archive) {
-        const nlohmann::json line = {
-            {"index", index}, {"size", size}, {"path", path}, {"archive", archive}};
-        text_ += line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        text_ += '\n';
-        if (text_.size() >= kBlockSize)
-            flush();
+        out_.addJson({{"index", index}, {"size", size}, {"path", path}, {"archive", archive}});
     }
 
     // False when stdout did not take everything.
-    bool finish() {
-        flush();
-        return ok_ && std::fflush(stdout) == 0;
-    }
+    bool finish() { return out_.finish(); }
 
 private:
-    static constexpr std::size_t kBlockSize = 1 << 20;
-
-    void flush() {
-        if (ok_ && std::fwrite(text_.data(), 1, text_.size(), stdout) != text_.size())
-            ok_ = false;
-        text_.clear();
-    }
-
-    std::string text_;
-    bool ok_ = true;
+    BlockOutput out_{1 << 20};
 };
 
 }  // namespace

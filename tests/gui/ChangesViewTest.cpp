@@ -55,12 +55,7 @@ protected:
     // View > "Changes against the original", clicked on the menu bar, and
     // the comparison waited for.
     void toggleChangesView() {
-        auto* bar = dialog.window()->findChild<QMenuBar*>();
-        ASSERT_NE(bar, nullptr);
-        QAction* view = nullptr;
-        for (QAction* action : bar->actions())
-            if (action->text() == "&View")
-                view = action;
+        const auto [bar, view] = menuBarMenu(dialog.window(), "&View");
         ASSERT_NE(view, nullptr);
         const bool wasShown = dialog.changeMarks()->shown();
         setPromptHandler(nullptr);

@@ -115,12 +115,7 @@ TEST_F(FindInFilesTest, TheMenuOpensItAndTheFilterNarrowsTheSearch) {
     dialog.treeFilter()->field()->setText("other");
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.treeFilter()->settled(); }, 5000));
 
-    auto* bar = dialog.window()->findChild<QMenuBar*>();
-    ASSERT_NE(bar, nullptr);
-    QAction* edit = nullptr;
-    for (QAction* action : bar->actions())
-        if (action->text() == "&Edit")
-            edit = action;
+    const auto [bar, edit] = menuBarMenu(dialog.window(), "&Edit");
     ASSERT_NE(edit, nullptr);
     ASSERT_TRUE(activateWithFocus(dialog.window(), tree));
     setPromptHandler(nullptr);

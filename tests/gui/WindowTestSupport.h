@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QApplication>
+#include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -127,6 +129,18 @@ inline void forgetWindowGeometry() {
 // Turns the wheel over widget at the point at (in its coordinates) by
 // notches (120 each, positive away from the user), through its window as the
 // window system does: the toolkit finds the widget under the pointer itself.
+// The window's menu bar and its menu of this text ("&Edit"), for a click on
+// it; the menu is null when the bar has none of that text.
+inline std::pair<QMenuBar*, QAction*> menuBarMenu(QWidget* window, const QString& text) {
+    auto* bar = window->findChild<QMenuBar*>();
+    QAction* menu = nullptr;
+    if (bar)
+        for (QAction* action : bar->actions())
+            if (action->text() == text)
+                menu = action;
+    return {bar, menu};
+}
+
 inline void turnWheel(QWidget* widget, QPoint at, int notches) {
     QWidget* window = widget->window();
     const QPoint inWindow = widget->mapTo(window, at);
