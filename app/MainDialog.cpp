@@ -248,6 +248,12 @@ void MainDialog::openGameFolder(const std::string& folder) {
     archives.openFolder(folder);
     populateTree();
     remapTextureSlots();
+    // A change a killed process left half done was finished or undone.
+    std::string notes;
+    for (const std::string& note : archives.recoveryNotes())
+        notes += (notes.empty() ? "" : "; ") + note;
+    if (!notes.empty())
+        reportOutcome(notes);
 }
 
 void MainDialog::populateTree() {

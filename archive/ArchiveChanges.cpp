@@ -5,10 +5,12 @@
 #include <cstring>
 #include <limits>
 #include <list>
+#include <memory>
 #include <thread>
 #include <unordered_map>
 
 #include "archive/ArchiveEdit.h"
+#include "archive/ChangeSet.h"
 #include "util/Platform.h"
 #include "util/TextFormat.h"
 
@@ -441,20 +443,30 @@ std::vector<ArchiveItem> revertedItems(const std::vector<ArchiveItem>& current,
 
 }  // namespace
 
+Status addRevert(ChangeSet& set, const std::string& archivePath,
+                 const std::vector<std::string>& paths, CodePage names) {
+    struct Original {
+        std::vector<ArchiveItem> items;
+        std::vector<std::string> paths;
+    };
+    auto original = std::make_shared<Original>();
+    if (Status s = originalItems(backupPathOf(archivePath), names, original->items,
+                                 original->paths);
+        !s)
+        return s;
+    set.rewrite(archivePath, [original, paths, names](std::vector<ArchiveItem>& items) {
+        items = revertedItems(items, original->items, original->paths, paths, names);
+        return Status();
+    });
+    return {};
+}
+
 Status revertEntries(const std::string& archivePath, const std::vector<std::string>& paths,
                      CodePage names) {
-    const std::string originalPath = backupPathOf(archivePath);
-    std::vector<ArchiveItem> original;
-    std::vector<std::string> originalPaths;
-    if (Status s = originalItems(originalPath, names, original, originalPaths); !s)
+    ChangeSet set(false);  // the original is the backup
+    if (Status s = addRevert(set, archivePath, paths, names); !s)
         return s;
-    return rewriteArchive(
-        archivePath,
-        [&](std::vector<ArchiveItem>& items) {
-            items = revertedItems(items, original, originalPaths, paths, names);
-            return Status();
-        },
-        false);
+    return set.commit();
 }
 
 }  // namespace vestrel

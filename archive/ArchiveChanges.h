@@ -9,6 +9,8 @@
 
 namespace vestrel {
 
+class ChangeSet;
+
 // What two versions of the game's archives differ in, entry by entry.
 //
 // Entries are matched archive by archive: an archive with the archive of the
@@ -77,5 +79,9 @@ bool pathCovers(const std::string& path, const std::string& entryPath);
 // names: the code page the archive's names are decoded in for matching.
 Status revertEntries(const std::string& archivePath, const std::vector<std::string>& paths,
                      CodePage names);
+// The same revert as one archive's part of a change of several (a set made
+// without backups: the originals are there already).
+Status addRevert(ChangeSet& set, const std::string& archivePath,
+                 const std::vector<std::string>& paths, CodePage names);
 
 }  // namespace vestrel

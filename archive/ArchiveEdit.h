@@ -79,6 +79,15 @@ std::string whyNotAWholeArchive(const std::string& path);
 // there is none.
 std::string unusableBackupReason(const std::string& backupPath);
 
+// One edit applied to an archive's records (in memory).
+Status applyArchiveEdit(const std::string& archivePath, const ArchiveEdit& edit,
+                        std::vector<ArchiveItem>& items);
+
+// The records of the archive file as items that copy themselves from it;
+// refused when it is damaged, as rewriting it would lose files.
+Status readArchiveItems(const std::string& archivePath, const std::string& file,
+                        std::vector<ArchiveItem>& items);
+
 // The changes of one archive among several (editArchives).
 struct ArchiveChanges {
     std::string archivePath;
@@ -86,12 +95,12 @@ struct ArchiveChanges {
     ArchiveEditResult result;
 };
 
-// editArchive for many edits of many archives: each archive is rewritten
-// once with all of its edits, and every new archive is written whole (and
-// flushed) before any is renamed over its old one, so an edit that fails, a
-// damaged archive or a full disk changes no archive at all. The renames then
-// follow each other, the last archive first.
-Status editArchives(std::vector<ArchiveChanges>& changes, bool backup);
+// editArchive for many edits of many archives, as one ChangeSet: each
+// archive is rewritten once with all of its edits, whole or not at all.
+// leftChanged (when given) tells, after a failure, whether archives were left
+// changed (putting them back failed too; the next command finishes that).
+Status editArchives(std::vector<ArchiveChanges>& changes, bool backup,
+                    bool* leftChanged = nullptr);
 
 // Any number of changes of one archive in one rewrite, with editArchive's
 // safety: change gets the archive's records as read under the lock (each
@@ -104,7 +113,7 @@ Status rewriteArchive(const std::string& archivePath, const ArchiveChange& chang
 
 // Makes the archive a byte-for-byte copy of source (its original) with the
 // same safety: under the lock, through a temporary file flushed to disk and
-// renamed over it. source itself stays.
+// renamed over it. source must read as a whole archive. source itself stays.
 Status restoreArchive(const std::string& archivePath, const std::string& source);
 
 }  // namespace vestrel

@@ -1,4 +1,5 @@
 #include "archive/ArchiveSet.h"
+#include "archive/ChangeSet.h"
 
 #include <algorithm>
 #include <cstring>
@@ -191,6 +192,7 @@ void ArchiveSet::close() {
 
 void ArchiveSet::openFolder(const std::string& folder) {
     close();
+    recoveryNotes_ = recoverInterruptedChanges(folder);
     for (const std::string& path : archivePathsIn(folder)) addArchive(path);
 }
 

@@ -112,8 +112,11 @@ public:
     // case (ASCII letters compared as capitals, the order the game's own file
     // system lists them in; names equal but for case in byte order). No
     // recursion into subfolders. A folder that does not exist or holds no
-    // archive gives an empty set.
+    // archive gives an empty set. A change of the folder's archives that a
+    // killed process left half done is finished or undone first
+    // (recoverInterruptedChanges); recoveryNotes() says what was done.
     void openFolder(const std::string& folder);
+    const std::vector<std::string>& recoveryNotes() const { return recoveryNotes_; }
 
     // Lets go of every archive: no entries, nothing mapped.
     void close();
@@ -160,6 +163,7 @@ private:
     std::vector<ArchiveEntry> entries_;
     std::vector<std::unique_ptr<MappedFile>> streams_;
     CodePage names_ = kDefaultCodePage;
+    std::vector<std::string> recoveryNotes_;
 };
 
 // Normalises an archived name: A-Z to lower case, '\\' to '/'.

@@ -133,9 +133,9 @@ std::vector<std::uint8_t> archiveDirectory(const std::vector<ArchiveItem>& items
     return out;
 }
 
-Status writeArchive(const std::vector<ArchiveItem>& items, const std::string& path,
-                    ArchiveCommit commit, const ArchiveProgress& progress, bool keepNames,
-                    const std::function<Status()>& beforeRename) {
+Status writeArchiveFile(const std::vector<ArchiveItem>& items, ReplacingFile& out,
+                        const std::string& path, const ArchiveProgress& progress,
+                        bool keepNames) {
     // Offsets in an archive are 32-bit: everything must lie below 4 GiB.
     std::uint64_t end = 4;
     for (const ArchiveItem& item : items) {
@@ -149,7 +149,6 @@ Status writeArchive(const std::vector<ArchiveItem>& items, const std::string& pa
         return Status::failure(path +
                                ": the archive would be larger than 4 GiB, the format's limit");
 
-    ReplacingFile out;
     if (Status s = out.open(path); !s)
         return s;
     std::vector<std::uint8_t> directory = archiveDirectory(items);
@@ -157,10 +156,17 @@ Status writeArchive(const std::vector<ArchiveItem>& items, const std::string& pa
     directory = {};
     if (s)
         s = writeContents(items, out, progress);
-    if (!s) {
+    if (!s)
         out.abandon();
+    return s;
+}
+
+Status writeArchive(const std::vector<ArchiveItem>& items, const std::string& path,
+                    ArchiveCommit commit, const ArchiveProgress& progress, bool keepNames,
+                    const std::function<Status()>& beforeRename) {
+    ReplacingFile out;
+    if (Status s = writeArchiveFile(items, out, path, progress, keepNames); !s)
         return s;
-    }
     return out.commit(commit == ArchiveCommit::kDurable, beforeRename);
 }
 

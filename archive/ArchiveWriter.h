@@ -53,6 +53,14 @@ Status writeArchive(
     const ArchiveProgress& progress = {}, bool keepNames = false,
     const std::function<Status()>& beforeRename = [] { return Status(); });
 
+class ReplacingFile;
+
+// writeArchive's first half: the new archive written whole into out (opened
+// beside path), neither flushed nor renamed. On failure out holds nothing.
+Status writeArchiveFile(const std::vector<ArchiveItem>& items, ReplacingFile& out,
+                        const std::string& path, const ArchiveProgress& progress = {},
+                        bool keepNames = false);
+
 // The directory bytes of an archive of these items (file count and records).
 std::vector<std::uint8_t> archiveDirectory(const std::vector<ArchiveItem>& items);
 

@@ -268,9 +268,11 @@ int runApply(const std::vector<std::string>& args) {
     }
     archives.close();  // Windows renames nothing over an archive that is mapped
     const bool backup = !parsed.has("--no-backup");
-    if (Status s = editArchives(changes, backup); !s) {
+    bool leftChanged = false;
+    if (Status s = editArchives(changes, backup, &leftChanged); !s) {
         report(s.message());
-        report("nothing changed");
+        if (!leftChanged)
+            report("nothing changed");
         return kExitFailed;
     }
     for (const ArchiveChanges& c : changes) {

@@ -43,6 +43,7 @@ int runCheck(const std::vector<std::string>& args) {
     ArchiveSet archives;
     archives.setNameCodePage(nameCodePage());
     archives.openFolder(gameDir);
+    reportRecovery(archives.recoveryNotes());
 
     const CheckReport result = checkArchives(archives, jobs);
     const bool json = parsed.has("--json");

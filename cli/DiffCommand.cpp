@@ -50,6 +50,7 @@ bool openSide(const std::string& path, ArchiveSet& set, bool& single) {
         set.addArchive(path);
     else
         set.openFolder(path);
+    reportRecovery(set.recoveryNotes());
     return true;
 }
 
@@ -141,6 +142,7 @@ int runDiff(const std::vector<std::string>& args) {
             return kExitTrouble;
         after.setNameCodePage(nameCodePage());
         after.openFolder(parsed.positional[0]);
+        reportRecovery(after.recoveryNotes());
         pairs = openOriginals(after, before);
         if (pairs.empty())
             report(parsed.positional[0] + ": no archive has an original (.orig) to compare with");

@@ -51,11 +51,16 @@ CodePage nameCodePage() {
     return gNames;
 }
 
+void reportRecovery(const std::vector<std::string>& notes) {
+    for (const std::string& line : notes) report(line);
+}
+
 bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_t& damaged) {
     if (!checkGameFolder(gameDir))
         return false;
     archives.setNameCodePage(gNames);
     archives.openFolder(gameDir);
+    reportRecovery(archives.recoveryNotes());
     damaged = 0;
     for (const auto& archive : archives.streams()) {
         if (reportIfDamaged(*archive))

@@ -19,6 +19,10 @@ CodePage nameCodePage();
 // False, said on stderr, when gameDir is no folder.
 bool checkGameFolder(const std::string& gameDir);
 
+// Says on stderr what opening the folder did to a change a killed process
+// had left half done (ArchiveSet::recoveryNotes).
+void reportRecovery(const std::vector<std::string>& notes);
+
 // An archive is damaged when it cannot be read or its directory claims more
 // records than its bytes hold; the records that were read are still listed.
 // Names the archive on stderr when its directory was cut short.

@@ -4,6 +4,7 @@
 
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
+#include "archive/ChangeSet.h"
 #include "cli/GameFolder.h"
 #include "cli/JsonOutput.h"
 #include "util/Platform.h"
@@ -62,6 +63,7 @@ int runList(const std::vector<std::string>& args) {
     if (!checkGameFolder(gameDir))
         return kExitFailed;
 
+    reportRecovery(recoverInterruptedChanges(gameDir));
     Listing listing;
     std::size_t index = 0, damaged = 0;
     const CodePage names = nameCodePage();

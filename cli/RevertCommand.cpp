@@ -6,6 +6,7 @@
 
 #include "archive/ArchiveChanges.h"
 #include "archive/ArchiveEdit.h"
+#include "archive/ChangeSet.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/GameFolder.h"
@@ -23,9 +24,9 @@ constexpr const char* kRevertUsage =
     "folder stands for every file below it) back as the original of its archive\n"
     "(ARCHIVE.orig, kept by replace, add and remove) holds it: a file the\n"
     "original did not have is removed, one the mod removed comes back in its\n"
-    "place. Each archive is rewritten once, beside itself, and renamed over the\n"
-    "old one when whole; the original stays. A path with no original changes\n"
-    "nothing, and then neither does any other.\n"
+    "place. Each archive is rewritten once, beside itself, and the new archives\n"
+    "replace the old ones together, all or none; the originals stay. A path with\n"
+    "no original changes nothing, and then neither does any other.\n"
     "  --all  make every changed archive a copy of its original again\n";
 
 std::string fileName(const std::string& path) {
@@ -50,21 +51,24 @@ std::vector<std::string> changedArchives(const std::vector<ArchivePairing>& pair
     return changed;
 }
 
-// Each one made a copy of its original again.
+// Each one made a copy of its original again, all of them or none.
 int revertAll(const std::vector<std::string>& changed) {
-    int status = kExitOk;
-    for (const std::string& archive : changed) {
-        if (Status s = restoreArchive(archive, backupPathOf(archive)); !s) {
-            report(s.message());
-            status = kExitFailed;
-            continue;
-        }
+    if (changed.empty()) {
+        std::fputs("every archive is as its original\n", stderr);
+        return kExitOk;
+    }
+    ChangeSet set(false);  // the originals are the backups
+    for (const std::string& archive : changed) set.restore(archive, backupPathOf(archive));
+    if (Status s = set.commit(); !s) {
+        report(s.message());
+        if (!set.leftChanged())
+            report("nothing changed");
+        return kExitFailed;
+    }
+    for (const std::string& archive : changed)
         std::fprintf(stderr, "reverted %s to its original %s\n", archive.c_str(),
                      fileName(backupPathOf(archive)).c_str());
-    }
-    if (changed.empty())
-        std::fputs("every archive is as its original\n", stderr);
-    return status;
+    return kExitOk;
 }
 
 }  // namespace
@@ -153,18 +157,25 @@ int runRevert(const std::vector<std::string>& args) {
     const CodePage names = current.nameCodePage();
     current.close();  // Windows renames nothing over an archive that is mapped
     originals.close();
-    int status = kExitOk;
+    ChangeSet set(false);  // the originals are the backups
     for (auto& [archive, paths] : byArchive) {
-        if (Status s = revertEntries(archive, paths, names); !s) {
+        if (Status s = addRevert(set, archive, paths, names); !s) {
             report(s.message());
-            status = kExitFailed;
-            continue;
+            report("nothing changed");
+            return kExitFailed;
         }
+    }
+    if (Status s = set.commit(); !s) {
+        report(s.message());
+        if (!set.leftChanged())
+            report("nothing changed");
+        return kExitFailed;
+    }
+    for (auto& [archive, paths] : byArchive)
         std::fprintf(stderr, "reverted %zu file(s) in %s; the original stays as %s\n",
                      std::set<std::string>(paths.begin(), paths.end()).size(), archive.c_str(),
                      fileName(backupPathOf(archive)).c_str());
-    }
-    return status;
+    return kExitOk;
 }
 
 }  // namespace vestrel::cli

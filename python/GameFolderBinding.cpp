@@ -34,6 +34,9 @@ GameFolder::GameFolder(const std::string& folder, const std::string& names) : fo
 
 void GameFolder::reopen() {
     archives_.openFolder(folder_);
+    // A change a killed process left half done was finished or undone.
+    for (const std::string& note : archives_.recoveryNotes())
+        py::module_::import("warnings").attr("warn")(note);
     damaged_.clear();
     for (const auto& archive : archives_.streams()) {
         if (std::string why = archiveDamage(*archive); !why.empty())

@@ -108,12 +108,14 @@ void flushFolder(const std::string& folder);
 // renamed there. false leaves from in place (and fd closed on Windows).
 bool renameOpenFile(int& fd, const std::string& from, const std::string& to);
 bool removeFile(const std::string& path);
+// Renames from over to, replacing a file there in one step.
+bool renameFile(const std::string& from, const std::string& to);
 // Whether the file is marked read-only (no write permission; the read-only
 // attribute on Windows).
 bool isReadOnly(const std::string& path);
 // Files removed when SIGINT, SIGTERM or SIGHUP ends the program, once
 // enableRemovalOnInterrupt has run (POSIX; nothing on Windows). path must
-// stay valid until it is forgotten; a few are held at a time.
+// stay valid until it is forgotten; any number are held at a time.
 void removeOnInterrupt(const char* path);
 void forgetOnInterrupt(const char* path);
 void enableRemovalOnInterrupt();
@@ -123,6 +125,23 @@ bool removeIfUnused(const std::string& folder, const std::string& name);
 // A second name link for target's content: 0, or the errno value (EEXIST
 // when link is there; anything else when links are not possible).
 int makeHardLink(const std::string& target, const std::string& link);
+// What tells one file from another whatever it is named: the device and the
+// file's number there (the volume and file index on Windows).
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t file = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+// The identity of the file at path, a link followed; false when it cannot be
+// read.
+bool fileIdentity(const std::string& path, FileIdentity& id);
+// Opens the regular file at path to read and write unless another process
+// holds it open as createTemporary's file: a descriptor whose lock keeps the
+// next caller out until closeFile, or -1 (errno EWOULDBLOCK when in use).
+int openIfUnused(const std::string& path);
+// While deferred, SIGINT, SIGTERM and SIGHUP wait until the deferral ends
+// (POSIX; nothing on Windows): the few steps that must run together do.
+void deferInterrupts(bool defer);
 // Waits for the lock that keeps two changes of the file at path apart
 // (readers are not kept out): a descriptor that holds it until closeFile, or
 // -1 with errno set (EAGAIN: the file kept being replaced meanwhile;

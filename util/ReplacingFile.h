@@ -53,9 +53,14 @@ public:
     // Closes and removes the temporary file.
     void abandon();
 
-private:
+    // commit's two halves, for a caller that renames several files as one
+    // change: finish flushes (durable) and keeps the temporary file; rename
+    // puts it in place (its failure removes the temporary file; finish's is
+    // the caller's to abandon).
     Status finish(bool durable);
     Status rename(bool durable);
+
+private:
     Status abandon(Status why) {
         abandon();
         return why;

@@ -5,6 +5,12 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <filesystem>
+
+#include "ModalSteps.h"
 #include "ModelWindowFixture.h"
 #include "app/StatusLine.h"
 
@@ -74,6 +80,45 @@ TEST_F(MenusAndStatusTest, StatusBarShowsFolderSelectionAndLastOutcome) {
     dialog.sendCommand(kCmdSetFolder);
     EXPECT_EQ(status().folderText(), "0 archives, 0 entries");
     EXPECT_TRUE(status().hintShown());
+}
+
+// A change of two archives killed after its first rename left its journal:
+// File > Set folder... on that folder puts the archive back before the tree
+// shows it, and the status bar says so.
+TEST_F(MenusAndStatusTest, SettingAFolderUndoesAChangeAKillLeftHalfDone) {
+    QTemporaryDir other;
+    const std::string folder = other.path().toStdString();
+    writeArchive(folder + "/a.stuff", {{"a.txt", "old a"}});
+    writeArchive(folder + "/b.stuff", {{"b.txt", "old b"}});
+    std::string journal = "{\"vestrel-change\": 1, \"archives\": [";
+    for (const char* name : {"a.stuff", "b.stuff"}) {
+        const std::string archive = folder + "/" + name;
+        std::filesystem::create_hard_link(archive, archive + ".vestrel-undo");
+        writeArchive(archive + ".vestrel-tmp-abcdef", {{"new.txt", "new"}});
+        journal += std::string(name[0] == 'a' ? "" : ",") + "{\"archive\": \"" + archive +
+                   "\", \"target\": \"" + archive + "\", \"new\": \"" + archive +
+                   ".vestrel-tmp-abcdef\", \"undo\": \"" + archive + ".vestrel-undo\"}";
+    }
+    std::filesystem::rename(folder + "/a.stuff.vestrel-tmp-abcdef", folder + "/a.stuff");
+    test::writeFile(folder + "/vestrel-change.journal-x1y2z3", test::bytesOf(journal + "]}"));
+
+    prompts.folders.push_back(folder);
+    const auto [bar, file] = menuBarMenu(dialog.window(), "&File");
+    ASSERT_NE(file, nullptr);
+    setPromptHandler(nullptr);
+    {
+        ModalSteps taken({ModalSteps::choose("Set folder...")});
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
+        QTest::qWait(50);
+    }
+    setPromptHandler(&prompts);
+    EXPECT_EQ(status().folderText(), "2 archives, 2 entries");
+    EXPECT_EQ(status().outcomeText(),
+              "undid the interrupted change of a.stuff, b.stuff (vestrel-change.journal-x1y2z3): "
+              "the archives are as they were before it");
+    EXPECT_FALSE(std::filesystem::exists(folder + "/vestrel-change.journal-x1y2z3"));
+    EXPECT_EQ(test::readFile(folder + "/a.stuff"),
+              test::stuffBytes({{"a.txt", test::bytesOf("old a")}}));
 }
 
 TEST(GroupDigits, ThousandsSeparated) {

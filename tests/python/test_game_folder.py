@@ -1,3 +1,4 @@
+import json
 import os
 
 import pytest
@@ -119,6 +120,27 @@ def test_a_failed_change_leaves_the_folder_usable(demo):
         game.replace("docs/readme.txt", b"x")
     assert game.read("docs/readme.txt").startswith(b"Demo")
     assert len(game.entries) == 15
+
+
+def test_opening_the_folder_undoes_a_change_a_kill_left_half_done(demo):
+    # misc.Stuff was renamed over already, Textures.STUFF not yet.
+    archives = [demo / "misc.Stuff", demo / "Textures.STUFF"]
+    before = [a.read_bytes() for a in archives]
+    entries = []
+    for i, archive in enumerate(archives):
+        undo, new = f"{archive}.vestrel-undo", f"{archive}.vestrel-tmp-abc12{i}"
+        os.link(archive, undo)
+        with open(new, "wb") as f:
+            f.write(b"\0\0\0\0")
+        entries.append({"archive": str(archive), "target": str(archive), "new": new, "undo": undo})
+    os.replace(entries[0]["new"], archives[0])
+    (demo / "vestrel-change.journal-x1y2z3").write_text(
+        json.dumps({"vestrel-change": 1, "archives": entries}))
+    with pytest.warns(UserWarning, match="undid the interrupted change of misc.Stuff, Textures.STUFF"):
+        game = vestrel.GameFolder(demo)
+    assert [a.read_bytes() for a in archives] == before
+    assert len(game.entries) == 15
+    assert not [n for n in os.listdir(demo) if "vestrel-" in n]
 
 
 def test_data_must_be_bytes(demo):

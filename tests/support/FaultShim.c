@@ -6,6 +6,11 @@
 //                           without locks
 //   VESTREL_SHIM_LOG=PATH   each fsync and rename is appended to PATH as a
 //                           line ("fsync", "rename"), in the order they run
+//   VESTREL_SHIM_RENAME_FAIL=N[,M...]  the process's Nth (and Mth) rename
+//                           fails with EIO
+//   VESTREL_SHIM_RENAME_KILL=N  the process is killed (SIGKILL) at its Nth
+//                           rename, before it is made
+//   VESTREL_SHIM_FSYNC_SIGNAL=N  SIGTERM arrives at the process's Nth fsync
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -31,6 +36,18 @@ static void logStep(const char* step) {
 int rename(const char* from, const char* to) {
     int (*real)(const char*, const char*) =
         (int (*)(const char*, const char*))dlsym(RTLD_NEXT, "rename");
+    static int renames = 0;
+    ++renames;
+    const char* kill = getenv("VESTREL_SHIM_RENAME_KILL");
+    if (kill != NULL && atoi(kill) == renames)
+        raise(SIGKILL);
+    for (const char* fail = getenv("VESTREL_SHIM_RENAME_FAIL"); fail != NULL;
+         fail = strchr(fail, ',') != NULL ? strchr(fail, ',') + 1 : NULL) {
+        if (atoi(fail) == renames) {
+            errno = EIO;
+            return -1;
+        }
+    }
     const char* signal = getenv("VESTREL_SHIM_SIGNAL");
     if (signal != NULL && strstr(from, ".vestrel-tmp-") != NULL)
         raise(atoi(signal));
@@ -40,6 +57,10 @@ int rename(const char* from, const char* to) {
 
 int fsync(int fd) {
     int (*real)(int) = (int (*)(int))dlsym(RTLD_NEXT, "fsync");
+    static int fsyncs = 0;
+    const char* signal = getenv("VESTREL_SHIM_FSYNC_SIGNAL");
+    if (signal != NULL && atoi(signal) == ++fsyncs)
+        raise(SIGTERM);
     logStep("fsync");
     return real(fd);
 }

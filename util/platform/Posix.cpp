@@ -1,6 +1,7 @@
 #ifndef _WIN32
 
 #include <dirent.h>
+#include <pthread.h>
 #include <fcntl.h>
 #include <locale.h>
 #include <sys/file.h>
@@ -242,6 +243,10 @@ bool renameOpenFile(int& fd, const std::string& from, const std::string& to) {
     return true;
 }
 
+bool renameFile(const std::string& from, const std::string& to) {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+}
+
 bool removeFile(const std::string& path) {
     return ::unlink(path.c_str()) == 0;
 }
@@ -256,13 +261,21 @@ bool isReadOnly(const std::string& path) {
 
 namespace {
 
-constexpr std::size_t kInterruptSlots = 16;
-std::atomic<const char*> gRemoveOnInterrupt[kInterruptSlots];
+// The files to remove on an interrupt: blocks of slots, a new block appended
+// when every slot is taken and never freed, so the handler walks them
+// without a lock or an allocation.
+struct InterruptSlots {
+    std::atomic<const char*> paths[16];
+    std::atomic<InterruptSlots*> next{nullptr};
+};
+InterruptSlots gRemoveOnInterrupt;
 
 void removeAndRaise(int signal) {
-    for (std::atomic<const char*>& slot : gRemoveOnInterrupt) {
-        if (const char* path = slot.exchange(nullptr))
-            ::unlink(path);  // async-signal-safe, as everything here
+    for (InterruptSlots* b = &gRemoveOnInterrupt; b != nullptr; b = b->next.load()) {
+        for (std::atomic<const char*>& slot : b->paths) {
+            if (const char* path = slot.exchange(nullptr))
+                ::unlink(path);  // async-signal-safe, as everything here
+        }
     }
     ::signal(signal, SIG_DFL);
     ::raise(signal);
@@ -271,19 +284,39 @@ void removeAndRaise(int signal) {
 }  // namespace
 
 void removeOnInterrupt(const char* path) {
-    for (std::atomic<const char*>& slot : gRemoveOnInterrupt) {
-        const char* empty = nullptr;
-        if (slot.compare_exchange_strong(empty, path))
-            return;
+    for (InterruptSlots* b = &gRemoveOnInterrupt;;) {
+        for (std::atomic<const char*>& slot : b->paths) {
+            const char* empty = nullptr;
+            if (slot.compare_exchange_strong(empty, path))
+                return;
+        }
+        InterruptSlots* next = b->next.load();
+        if (next == nullptr) {
+            auto* grown = new InterruptSlots;  // kept for the program's life
+            if (!b->next.compare_exchange_strong(next, grown))
+                delete grown;  // another thread appended one first: next holds it
+            else
+                next = grown;
+        }
+        b = next;
     }
 }
 
 void forgetOnInterrupt(const char* path) {
-    for (std::atomic<const char*>& slot : gRemoveOnInterrupt) {
-        const char* held = path;
-        if (slot.compare_exchange_strong(held, nullptr))
-            return;
+    for (InterruptSlots* b = &gRemoveOnInterrupt; b != nullptr; b = b->next.load()) {
+        for (std::atomic<const char*>& slot : b->paths) {
+            const char* held = path;
+            if (slot.compare_exchange_strong(held, nullptr))
+                return;
+        }
     }
+}
+
+void deferInterrupts(bool defer) {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, signal);
+    pthread_sigmask(defer ? SIG_BLOCK : SIG_UNBLOCK, &set, nullptr);
 }
 
 void enableRemovalOnInterrupt() {
@@ -313,6 +346,28 @@ bool removeIfUnused(const std::string& folder, const std::string& name) {
 
 int makeHardLink(const std::string& target, const std::string& link) {
     return ::link(target.c_str(), link.c_str()) == 0 ? 0 : errno;
+}
+
+bool fileIdentity(const std::string& path, FileIdentity& id) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0)
+        return false;
+    id = {std::uint64_t(st.st_dev), std::uint64_t(st.st_ino)};
+    return true;
+}
+
+int openIfUnused(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return -1;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int error = S_ISREG(st.st_mode) ? errno : EINVAL;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    return fd;
 }
 
 namespace {

@@ -309,6 +309,14 @@ bool renameOpenFile(int& fd, const std::string& from, const std::string& to) {
     return false;
 }
 
+bool renameFile(const std::string& from, const std::string& to) {
+    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    setErrnoFromLastError();
+    return false;
+}
+
 bool removeFile(const std::string& path) {
     if (DeleteFileW(wide(path).c_str()))
         return true;
@@ -326,6 +334,7 @@ bool isReadOnly(const std::string& path) {
 void removeOnInterrupt(const char*) {}
 void forgetOnInterrupt(const char*) {}
 void enableRemovalOnInterrupt() {}
+void deferInterrupts(bool) {}
 
 bool removeIfUnused(const std::string& folder, const std::string& name) {
     // A temporary file still open in its writer cannot be removed (it was
@@ -338,6 +347,39 @@ int makeHardLink(const std::string& target, const std::string& link) {
         return 0;
     setErrnoFromLastError();
     return errno;
+}
+
+bool fileIdentity(const std::string& path, FileIdentity& id) {
+    HANDLE h = CreateFileW(wide(path).c_str(), 0,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        setErrnoFromLastError();
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool ok = GetFileInformationByHandle(h, &info) != 0;
+    if (!ok)
+        setErrnoFromLastError();
+    CloseHandle(h);
+    if (ok)
+        id = {info.dwVolumeSerialNumber,
+              (std::uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+    return ok;
+}
+
+int openIfUnused(const std::string& path) {
+    // Shared with nobody: fails while createTemporary's writer holds it open.
+    HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        setErrnoFromLastError();
+        return -1;
+    }
+    const int fd = _open_osfhandle(reinterpret_cast<intptr_t>(h), _O_RDWR | _O_BINARY | _O_NOINHERIT);
+    if (fd < 0)
+        CloseHandle(h);
+    return fd;
 }
 
 int lockForChange(const std::string& path, const std::function<void()>& waiting) {

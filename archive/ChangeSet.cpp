@@ -1,0 +1,507 @@
+// One change of many archives: prepared whole, then renamed under a journal.
+#include "archive/ChangeSet.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+
+#include "util/Platform.h"
+#include "util/ReplacingFile.h"
+
+namespace vestrel {
+
+namespace {
+
+// Holds an archive's lock for one change.
+class ArchiveLock {
+public:
+    ~ArchiveLock() {
+        if (fd_ >= 0)
+            platform::closeFile(fd_);
+    }
+    Status take(const std::string& path, const std::function<void()>& waiting) {
+        fd_ = platform::lockForChange(path, waiting);
+        if (fd_ < 0 && errno == EAGAIN)
+            return Status::failure(path + ": the archive keeps changing; try again");
+        if (fd_ < 0 && errno == ENOLCK)
+            return Status::failure(path +
+                                   ": locking is not available on this file system, so another "
+                                   "change could run at the same time; not changed");
+        if (fd_ < 0)
+            return Status::failure(path + ": " + std::strerror(errno));
+        platform::FileKind kind;
+        std::uint64_t size = 0;
+        if (!platform::describePath(path, kind, size))
+            return Status::failure(path + ": " + std::strerror(errno));
+        if (kind != platform::FileKind::kRegular)
+            return Status::failure(path + ": not a regular file");
+        return {};
+    }
+
+private:
+    int fd_ = -1;
+};
+
+constexpr const char* kUndoSuffix = ".vestrel-undo";
+
+std::string fileNameOf(const std::string& path) {
+    return platform::utf8Of(platform::fsPath(path).filename());
+}
+
+std::string joined(const std::vector<std::string>& names) {
+    std::string out;
+    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+bool exists(const std::string& path) {
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(platform::fsPath(path), ec));
+}
+
+// One archive's line of a journal.
+struct JournalEntry {
+    std::string archive;  // as named
+    std::string target;   // the file renamed over
+    std::string next;     // the new archive, until it is renamed
+    std::string undo;     // a second name of the old archive
+};
+
+std::string journalText(const std::vector<JournalEntry>& entries) {
+    nlohmann::json list = nlohmann::json::array();
+    for (const JournalEntry& e : entries)
+        list.push_back({{"archive", e.archive}, {"target", e.target}, {"new", e.next},
+                        {"undo", e.undo}});
+    return nlohmann::json{{"vestrel-change", 1}, {"archives", list}}.dump(1) + "\n";
+}
+
+// The entries of a journal; false when it does not read whole (its writer
+// was killed while writing it, before anything was renamed).
+bool parseJournal(const std::string& text, std::vector<JournalEntry>& entries) {
+    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
+    if (doc.is_discarded() || !doc.is_object() || !doc.contains("archives") ||
+        !doc["archives"].is_array())
+        return false;
+    for (const nlohmann::json& a : doc["archives"]) {
+        if (!a.is_object())
+            return false;
+        JournalEntry e;
+        for (auto [key, field] : {std::pair{"archive", &e.archive}, {"target", &e.target},
+                                  {"new", &e.next}, {"undo", &e.undo}}) {
+            if (!a.contains(key) || !a[key].is_string())
+                return false;
+            *field = a[key].get<std::string>();
+        }
+        entries.push_back(std::move(e));
+    }
+    return true;
+}
+
+bool readAll(int fd, std::string& text) {
+    char buffer[4096];
+    for (;;) {
+        const long long n = platform::readSome(fd, buffer, sizeof buffer);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+        text.append(buffer, std::size_t(n));
+        if (text.size() > (16u << 20))
+            return false;  // no journal is this long
+    }
+}
+
+std::vector<std::string> journalsIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : platform::regularFilesIn(folder)) {
+        if (name.rfind(kJournalPrefix, 0) == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// The journal in folder that names target, whoever holds it; empty when none.
+std::string journalNaming(const std::string& folder, const std::string& target) {
+    for (const std::string& name : journalsIn(folder)) {
+        const int fd = platform::openForReading(folder + "/" + name);
+        if (fd < 0)
+            continue;
+        std::string text;
+        std::vector<JournalEntry> entries;
+        const bool read = readAll(fd, text) && parseJournal(text, entries);
+        platform::closeFile(fd);
+        for (const JournalEntry& e : entries) {
+            if (read && e.target == target)
+                return name;
+        }
+    }
+    return {};
+}
+
+// Whether the archive's new version is in place: its undo link names
+// another file than it.
+bool isRenamed(const JournalEntry& e) {
+    platform::FileIdentity now, old;
+    return exists(e.undo) && platform::fileIdentity(e.target, now) &&
+           platform::fileIdentity(e.undo, old) && !(now == old);
+}
+
+}  // namespace
+
+struct ChangeSet::Archive {
+    std::string path;  // as named
+    std::vector<ArchiveChange> changes;
+    std::string restoreFrom;  // restore: the original
+    ArchiveEditResult result;
+
+    // While committing.
+    ArchiveLock lock;
+    std::string target;  // the real file, a link's target
+    ReplacingFile next;
+    std::string undo;
+    bool renamed = false;
+};
+
+ChangeSet::ChangeSet(bool backup) : backup_(backup) {}
+ChangeSet::~ChangeSet() = default;
+
+ChangeSet::Archive& ChangeSet::archiveOf(const std::string& archivePath) {
+    for (auto& a : archives_) {
+        if (a->path == archivePath)
+            return *a;
+    }
+    archives_.push_back(std::make_unique<Archive>());
+    archives_.back()->path = archivePath;
+    return *archives_.back();
+}
+
+void ChangeSet::rewrite(const std::string& archivePath, ArchiveChange change) {
+    archiveOf(archivePath).changes.push_back(std::move(change));
+}
+
+void ChangeSet::edit(const std::string& archivePath, const ArchiveEdit& edit) {
+    rewrite(archivePath, [archivePath, edit](std::vector<ArchiveItem>& items) {
+        return applyArchiveEdit(archivePath, edit, items);
+    });
+}
+
+void ChangeSet::restore(const std::string& archivePath, const std::string& source) {
+    archiveOf(archivePath).restoreFrom = source;
+}
+
+void ChangeSet::onWaiting(std::function<void(const std::string&)> waiting) {
+    waiting_ = std::move(waiting);
+}
+
+bool ChangeSet::empty() const {
+    return archives_.empty();
+}
+
+const ArchiveEditResult& ChangeSet::result(const std::string& archivePath) const {
+    static const ArchiveEditResult kNone;
+    for (const auto& a : archives_) {
+        if (a->path == archivePath)
+            return a->result;
+    }
+    return kNone;
+}
+
+namespace {
+
+// Two names of one file in one change would lock it twice, each waiting for
+// the other.
+Status refuseSecondNames(const std::vector<std::string>& paths) {
+    std::vector<platform::FileIdentity> ids(paths.size());
+    std::vector<bool> known(paths.size());
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        known[i] = platform::fileIdentity(paths[i], ids[i]);
+        for (std::size_t j = 0; j < i; ++j) {
+            if (known[i] && known[j] && ids[i] == ids[j])
+                return Status::failure(paths[j] + " and " + paths[i] +
+                                       " are one file under two names (a link); not changed: "
+                                       "change it under one name");
+        }
+    }
+    return {};
+}
+
+// The checks every change of an archive makes under its lock before it reads
+// it: the file rewritten (a link's target, so the link stays a link), refused
+// when read-only, when the backup that exists could not serve, or when an
+// interrupted change of it is still to be finished; leftovers of killed
+// changes cleared.
+Status prepareArchive(const std::string& archivePath, bool backup, ArchiveLock& lock,
+                      ArchiveEditResult& r, std::string& target,
+                      const std::function<void(const std::string& why)>& waiting) {
+    r = {};
+    r.backupPath = backupPathOf(archivePath);
+    auto tellWaiting = [&] {
+        if (waiting)
+            waiting(archivePath +
+                    ": another program is changing the archive; waiting for it "
+                    "to finish");
+    };
+    if (Status s = lock.take(archivePath, tellWaiting); !s)
+        return s;
+    std::error_code ec;
+    const std::filesystem::path real =
+        std::filesystem::canonical(platform::fsPath(archivePath), ec);
+    target = ec ? archivePath : platform::utf8Of(real);
+    if (platform::isReadOnly(target))
+        return Status::failure(archivePath +
+                               ": the archive is read-only; not changed (make it "
+                               "writable to change it)");
+    if (backup) {
+        if (std::string why = unusableBackupReason(r.backupPath); !why.empty())
+            return Status::failure(r.backupPath + " cannot serve as the backup: it is " + why +
+                                   ". Not changed: move it away (or use --no-backup)");
+    }
+    if (std::string journal = journalNaming(folderOf(archivePath), target); !journal.empty())
+        return Status::failure(archivePath + ": an interrupted change of it (" + journal +
+                               ") is still to be finished or undone; not changed: open the "
+                               "folder again and it is");
+    r.leftoversCleared = clearLeftovers(folderOf(target));
+    // Under the lock no change of this archive is running: an undo link
+    // left is a killed change's, whose journal is gone.
+    platform::removeFile(target + kUndoSuffix);
+    return {};
+}
+
+// The new archive written whole and flushed beside the old one.
+Status writeNext(const std::string& archivePath, const std::string& target,
+                 const std::vector<ArchiveChange>& changes, const std::string& restoreFrom,
+                 ReplacingFile& next) {
+    if (!restoreFrom.empty()) {
+        if (std::string why = whyNotAWholeArchive(restoreFrom); !why.empty())
+            return Status::failure(restoreFrom + " cannot serve as the original of " +
+                                   archivePath + ": it is " + why + "; not changed");
+        const int in = platform::openForReading(restoreFrom);
+        if (in < 0)
+            return Status::failure(restoreFrom + ": " + std::strerror(errno));
+        platform::FileKind kind;
+        std::uint64_t size = 0;
+        Status s = platform::describe(in, kind, size)
+                       ? next.open(target)
+                       : Status::failure(restoreFrom + ": " + std::strerror(errno));
+        if (s)
+            s = next.copyRange(in, 0, size);
+        platform::closeFile(in);
+        if (!s)
+            return s;
+    } else {
+        std::vector<ArchiveItem> items;
+        if (Status s = readArchiveItems(archivePath, target, items); !s)
+            return s;
+        for (const ArchiveChange& change : changes) {
+            if (Status s = change(items); !s)
+                return s;
+        }
+        if (Status s = writeArchiveFile(items, next, target, {}, true); !s)
+            return s;
+    }
+    return next.finish(true);
+}
+
+// Interrupts wait while the renames run, so a journal is never left by a
+// Ctrl+C; a kill still can leave one.
+class InterruptsDeferred {
+public:
+    InterruptsDeferred() { platform::deferInterrupts(true); }
+    ~InterruptsDeferred() { platform::deferInterrupts(false); }
+};
+
+// Puts back each renamed archive from its undo link; the names of those
+// that could not be.
+std::vector<std::string> undoRenames(const std::vector<JournalEntry>& entries,
+                                     std::string& why) {
+    std::vector<std::string> failed;
+    for (const JournalEntry& e : entries) {
+        if (!isRenamed(e))
+            continue;
+        if (platform::renameFile(e.undo, e.target)) {
+            platform::flushFolder(folderOf(e.target));
+        } else {
+            failed.push_back(fileNameOf(e.archive));
+            why = std::strerror(errno);
+        }
+    }
+    return failed;
+}
+
+void removeAll(const std::vector<JournalEntry>& entries, bool temporaries) {
+    for (const JournalEntry& e : entries) {
+        if (temporaries)
+            platform::removeFile(e.next);
+        platform::removeFile(e.undo);
+    }
+}
+
+void removeJournal(int& fd, const std::string& path) {
+    if (fd >= 0)
+        platform::closeFile(fd);  // Windows removes no open file
+    fd = -1;
+    platform::removeFile(path);
+    platform::flushFolder(folderOf(path));
+}
+
+}  // namespace
+
+Status ChangeSet::commit() {
+    leftChanged_ = false;
+    if (archives_.empty())
+        return {};
+    std::vector<std::string> paths;
+    for (const auto& a : archives_) paths.push_back(a->path);
+    if (Status s = refuseSecondNames(paths); !s)
+        return s;
+
+    // Everything that can fail without changing the folder.
+    for (auto& a : archives_) {
+        const bool backup = backup_ && a->restoreFrom.empty();
+        if (Status s = prepareArchive(a->path, backup, a->lock, a->result, a->target, waiting_);
+            !s)
+            return s;
+        if (Status s = writeNext(a->path, a->target, a->changes, a->restoreFrom, a->next); !s) {
+            a->next.abandon();
+            return s;
+        }
+    }
+    auto dropNewBackups = [&] {
+        for (auto& a : archives_) {
+            if (a->result.backupCreated)
+                platform::removeFile(a->result.backupPath);
+            a->result.backupCreated = false;
+        }
+    };
+    for (auto& a : archives_) {
+        if (!backup_ || !a->restoreFrom.empty())
+            continue;
+        if (Status s = keepBackup(a->target, a->result.backupPath, &a->result.backupCreated); !s) {
+            dropNewBackups();
+            return s;
+        }
+    }
+
+    if (archives_.size() == 1) {
+        // One rename: the archive is old or new, whenever the program ends.
+        Status s = archives_.front()->next.rename(true);
+        if (!s)
+            dropNewBackups();
+        return s;
+    }
+
+    // Several archives: the journal, the undo links, then the renames.
+    InterruptsDeferred deferred;
+    const std::string folder = folderOf(archives_.front()->path);
+    std::vector<JournalEntry> entries;
+    for (auto& a : archives_) {
+        a->undo = a->target + kUndoSuffix;
+        entries.push_back({a->path, a->target, a->next.temporaryPath(), a->undo});
+    }
+    std::string journalPath;
+    int journal = platform::createTemporary(folder + "/" + kJournalPrefix, journalPath);
+    if (journal < 0) {
+        dropNewBackups();
+        return Status::failure("cannot write the change's journal in " + folder + ": " +
+                               std::strerror(errno) + "; not changed");
+    }
+    const std::string text = journalText(entries);
+    Status prepared;
+    if (!platform::writeAll(journal, text.data(), text.size()) || !platform::flushFile(journal))
+        prepared = Status::failure("cannot write the change's journal " + journalPath + ": " +
+                                   std::strerror(errno) + "; not changed");
+    platform::flushFolder(folder);
+    for (auto& a : archives_) {
+        if (!prepared)
+            break;
+        if (Status s = keepBackup(a->target, a->undo); !s)
+            prepared = Status::failure("cannot keep the old " + a->path + " until the change "
+                                       "is whole: " + s.message() + "; not changed");
+        platform::flushFolder(folderOf(a->target));
+    }
+    if (!prepared) {
+        removeAll(entries, false);
+        removeJournal(journal, journalPath);
+        dropNewBackups();
+        return prepared;
+    }
+
+    for (auto& a : archives_) {
+        if (Status s = a->next.rename(true); !s) {
+            std::vector<std::string> renamed;
+            for (auto& b : archives_) {
+                if (b->renamed)
+                    renamed.push_back(fileNameOf(b->path));
+            }
+            std::string why;
+            const std::vector<std::string> stuck = undoRenames(entries, why);
+            if (!stuck.empty()) {
+                leftChanged_ = true;
+                platform::closeFile(journal);  // its lock goes: the next command finishes it
+                return Status::failure(
+                    s.message() + "; " + joined(stuck) + " could not be put back (" + why +
+                    "): the next command that opens the folder puts it back, from " +
+                    fileNameOf(journalPath));
+            }
+            removeAll(entries, true);
+            removeJournal(journal, journalPath);
+            dropNewBackups();
+            if (renamed.empty())
+                return s;
+            return Status::failure(s.message() + "; " + joined(renamed) +
+                                   ", changed already, was put back as it was");
+        }
+        a->renamed = true;
+    }
+    removeJournal(journal, journalPath);
+    removeAll(entries, false);
+    return {};
+}
+
+std::vector<std::string> recoverInterruptedChanges(const std::string& folder) {
+    std::vector<std::string> lines;
+    for (const std::string& name : journalsIn(folder)) {
+        const std::string path = folder + "/" + name;
+        int fd = platform::openIfUnused(path);
+        if (fd < 0)
+            continue;  // its change is still running
+        std::string text;
+        std::vector<JournalEntry> entries;
+        if (!readAll(fd, text) || !parseJournal(text, entries)) {
+            // Cut short while it was written: nothing had been renamed yet.
+            removeJournal(fd, path);
+            lines.push_back("removed " + name + ", the journal of a change killed before it "
+                            "began; nothing had changed");
+            continue;
+        }
+        std::vector<std::string> names;
+        bool all = !entries.empty();
+        for (const JournalEntry& e : entries) {
+            names.push_back(fileNameOf(e.archive));
+            all = all && isRenamed(e);
+        }
+        if (all) {
+            removeJournal(fd, path);
+            removeAll(entries, false);
+            lines.push_back("finished the change of " + joined(names) +
+                            " that was interrupted after its last rename (" + name + ")");
+            continue;
+        }
+        std::string why;
+        if (std::vector<std::string> stuck = undoRenames(entries, why); !stuck.empty()) {
+            platform::closeFile(fd);
+            lines.push_back("could not undo the interrupted change of " + joined(names) + " (" +
+                            name + "): " + joined(stuck) + ": " + why +
+                            "; it is tried again the next time the folder is opened");
+            continue;
+        }
+        removeAll(entries, true);
+        removeJournal(fd, path);
+        lines.push_back("undid the interrupted change of " + joined(names) + " (" + name +
+                        "): the archives are as they were before it");
+    }
+    return lines;
+}
+
+}  // namespace vestrel
