@@ -169,7 +169,9 @@ TEST_F(TextureModding, TextureImportLikeTakesWhatTheOriginalHolds) {
         EXPECT_EQ(info.layout, c.layout) << ddsLayoutName(info.layout);
         if (c.layout == DdsLayout::kA8R8G8B8)
             continue;
-        for (std::size_t i = 3; i < back.pixels.size(); i += 4) ASSERT_EQ(back.pixels[i], 255);
+        std::size_t clear = 0;
+        for (std::size_t i = 3; i < back.pixels.size(); i += 4) clear += back.pixels[i] != 255;
+        EXPECT_EQ(clear, 0u);
         if (c.layout == DdsLayout::kDxt1) {
             char psnr[32];
             std::snprintf(psnr, sizeof psnr, "PSNR %.2f dB", imagePsnr(image, back, false));

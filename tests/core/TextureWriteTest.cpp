@@ -65,6 +65,13 @@ std::array<std::uint8_t, 4> kept(DdsLayout layout, const std::uint8_t* p) {
     }
 }
 
+// How many pixels are not opaque.
+std::size_t clearPixels(const RgbaImage& image) {
+    std::size_t n = 0;
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) n += image.pixels[i] != 255;
+    return n;
+}
+
 int maxDifference(const RgbaImage& a, const RgbaImage& b) {
     int most = 0;
     for (std::size_t i = 0; i < a.pixels.size(); ++i)
@@ -127,8 +134,7 @@ TEST(DdsWriter, EveryLayoutReadsBackAsWritten) {
             EXPECT_GT(imagePsnr(want, back, true), 18.0);  // a garbled block gives under 10
             // Opaque DXT1 keeps no hole where the image was clear.
             if (info.layout == DdsLayout::kDxt1) {
-                for (std::size_t i = 3; i < back.pixels.size(); i += 4)
-                    ASSERT_EQ(back.pixels[i], 255) << "pixel " << i / 4;
+                EXPECT_EQ(clearPixels(back), 0u);
             }
             continue;
         }
@@ -223,8 +229,9 @@ TEST(DdsWriter, HeaderFieldsAsTheFormatDefinesThem) {
             // The unused byte of X8R8G8B8 is set in every pixel of every level:
             // a reader that takes it for alpha still shows the texture.
             if (c.layout == DdsLayout::kX8R8G8B8) {
-                for (std::size_t i = 128 + 3; i < dds.size(); i += 4)
-                    ASSERT_EQ(dds[i], 0xFF) << "at byte " << i;
+                std::size_t unset = 0;
+                for (std::size_t i = 128 + 3; i < dds.size(); i += 4) unset += dds[i] != 0xFF;
+                EXPECT_EQ(unset, 0u);
             }
         }
     }
@@ -363,7 +370,9 @@ TEST(DdsImage, UncompressedLayoutsByTheirMasks) {
         SCOPED_TRACE(c.name);
         DdsImage image;
         Status s = readDds(c.file, image);
-        ASSERT_EQ(bool(s), !c.rgba.empty()) << s.message();
+        EXPECT_EQ(bool(s), !c.rgba.empty()) << s.message();
+        if (bool(s) != !c.rgba.empty())
+            continue;
         if (!s) {
             EXPECT_NE(s.message().find(c.reason), std::string::npos) << s.message();
             continue;
