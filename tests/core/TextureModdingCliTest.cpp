@@ -194,11 +194,11 @@ TEST_F(TextureModding, TextureImportOptionsInAnyCaseAndSizesUpToTheLimit) {
     // 16384 pixels a side is the most a texture may have.
     for (std::uint32_t w : {16384u, 16385u}) {
         SCOPED_TRACE(w);
-        test::writeFile(at("wide.png"), pngOf(picture(w, 2, 1)));
+        test::writeFile(at("wide.png"), pngOf({w, 1, Bytes(std::size_t(w) * 4, 200)}));
         r = cli({"texture-import", at("wide.png"), at("wide.dds"), "--format", "l8"});
         EXPECT_EQ(r.status, w == 16384 ? 0 : 1) << r.all();
         if (w == 16384) {
-            EXPECT_NE(r.out.find("L8, 16384 x 2, 15 mipmap levels"), std::string::npos) << r.out;
+            EXPECT_NE(r.out.find("L8, 16384 x 1, 15 mipmap levels"), std::string::npos) << r.out;
         } else {
             EXPECT_NE(r.err.find("16384"), std::string::npos) << r.err;
         }
