@@ -115,7 +115,7 @@ TEST(ArchiveNames, OnlyNamesTheReaderGivesBackAsTheSameSafePathAreStored) {
 
 TEST(ArchiveWriter, WritesTheLayoutTheReaderReadsFromFilesAndBytes) {
     TempDir dir;
-    const Bytes big = patternBytes(3 << 20);  // larger than one copy block
+    const Bytes big = test::noiseBytes(3 << 20);  // larger than one copy block
     writeFile(dir / "big.bin", big);
     writeFile(dir / "source.bin", bytesOf("..hello.."));
     const Bytes inMemory = bytesOf("memory");
@@ -779,16 +779,58 @@ TEST_F(ArchiveCommands, WaitingForAnotherChangeIsSaidAndMissingLocksRefuse) {
 #endif
 }
 
-TEST_F(ArchiveCommands, ImportFlushesTheModelBeforeRenamingItOverTheOldOne) {
+TEST_F(ArchiveCommands, ImportAndRevertAllFlushTheFileBeforeRenamingIt) {
     VESTREL_LINUX_ONLY("LD_PRELOAD");
 #ifndef _WIN32
     writeFile(dir / "tri.obj", bytesOf("v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 3\n"));
     writeFile(dir / "old.tri", bytesOf("old model"));
-    test::ProgramRun r = runCliWithShim("VESTREL_SHIM_LOG=" + test::shellQuoted(dir / "steps"),
-                                        {"import", dir / "tri.obj", dir / "old.tri"}, dir.path());
+    const Bytes before = readFile(game + "/A.stuff");
+    ASSERT_EQ(runCli({"replace", game, "docs/one.txt", dir / "new.bin"}, dir.path()).status, 0);
+    const struct {
+        std::vector<std::string> args;
+        const char* steps;  // the file's data, its rename, then (for an archive) its folder
+    } cases[] = {
+        {{"import", dir / "tri.obj", dir / "old.tri"}, "fsync\nrename\n"},
+        {{"revert", game, "--all"}, "fsync\nrename\nfsync\n"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(dir / "steps");
+        test::ProgramRun r = runCliWithShim("VESTREL_SHIM_LOG=" + test::shellQuoted(dir / "steps"),
+                                            c.args, dir.path());
+        ASSERT_EQ(r.status, 0) << c.args[0] << r.all();
+        const std::string steps = test::readText(dir / "steps");
+        EXPECT_NE(steps.find(c.steps), std::string::npos) << c.args[0] << ": " << steps;
+    }
+    EXPECT_EQ(readFile(game + "/A.stuff"), before);
+#endif
+}
+
+TEST_F(ArchiveCommands, CopiesWithoutTheKernelsHelpKeepEveryByte) {
+    VESTREL_LINUX_ONLY("LD_PRELOAD");
+#ifndef _WIN32
+    // copy_file_range fails as between two file systems: pack, add and
+    // revert copy by reading, a block of 1 MiB at a time. The contents have
+    // no period, so a block copied twice or skipped shows at the right size.
+    const std::string noKernelCopy = "VESTREL_SHIM_NO_COPY_RANGE=1";
+    const Bytes big = test::noiseBytes((3 << 20) + 12345), other = test::noiseBytes(5 << 19, 2);
+    fs::create_directories(dir / "src");
+    writeFile(dir / "src/big.bin", big);
+    writeFile(dir / "other.bin", other);
+    const std::string archive = game + "/C.stuff";
+    test::ProgramRun r = runCliWithShim(noKernelCopy, {"pack", dir / "src", archive}, dir.path());
     ASSERT_EQ(r.status, 0) << r.all();
-    const std::string steps = test::readText(dir / "steps");
-    EXPECT_NE(steps.find("fsync\nrename\n"), std::string::npos) << steps;
+    EXPECT_EQ(recordsOf(archive), (std::vector<Record>{{"big.bin", big}}));
+    const Bytes packed = readFile(archive);
+
+    // The old records are copied from the old archive, the new one from its file.
+    r = runCliWithShim(noKernelCopy, {"add", game, "C.stuff", "other.bin", dir / "other.bin"},
+                       dir.path());
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_EQ(recordsOf(archive), (std::vector<Record>{{"big.bin", big}, {"other.bin", other}}));
+
+    r = runCliWithShim(noKernelCopy, {"revert", game, "--all"}, dir.path());
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_EQ(readFile(archive), packed);
 #endif
 }
 

@@ -99,6 +99,34 @@ TEST_F(ChangesCliTest, DiffNamesEachAddedRemovedAndChangedFileAndExitsAsDiffDoes
     EXPECT_EQ(lines(r.out).at(0),
               "changed x.bin in b.stuff: 3 -> 6 bytes, first difference at byte 3");
 
+    // One archive against a folder of several: the folder's archive of its name alone.
+    const std::string several =
+        folder("several", {{"a.stuff", stuffBytes({{"x.bin", bytesOf("abcdef")}})},
+                           {"B.STUFF", stuffBytes({{"x.bin", bytesOf("abcxyz")}})}});
+    r = run({"diff", at("b.stuff"), several});
+    EXPECT_EQ(lines(r.out),
+              (std::vector<std::string>{
+                  "added x.bin in a.stuff: 6 bytes",
+                  "changed x.bin in B.STUFF: 6 -> 6 bytes, first difference at byte 3",
+                  "2 files differ: 1 added, 0 removed, 1 changed; 0 the same"}))
+        << r.out;
+
+    // Differences far into big files are counted from the file's start, past
+    // every block and chunk the comparison reads in.
+    const Bytes big = test::noiseBytes((4 << 20) + 300000);
+    Bytes near = big, far = big;
+    near[140000] ^= 1;
+    far[(4 << 20) + 200003] ^= 1;
+    writeFile(at("big-old.stuff"), stuffBytes({{"near.bin", big}, {"far.bin", big}}));
+    writeFile(at("big-new.stuff"), stuffBytes({{"near.bin", near}, {"far.bin", far}}));
+    r = run({"diff", at("big-old.stuff"), at("big-new.stuff"), "--json", "--jobs", "2"});
+    std::vector<json> out = jsonLines(r.out);
+    ASSERT_EQ(out.size(), 3u) << r.out;
+    EXPECT_EQ(out[0]["path"], "far.bin");
+    EXPECT_EQ(out[0]["first_difference"], (4 << 20) + 200003);
+    EXPECT_EQ(out[1]["path"], "near.bin");
+    EXPECT_EQ(out[1]["first_difference"], 140000);
+
     // Trouble: a side that is not there, an archive cut short.
     EXPECT_EQ(run({"diff", old, at("nowhere")}).status, 2);
     Bytes cut = kShared;
@@ -170,6 +198,28 @@ TEST_F(ChangesCliTest, RevertPutsFilesBackByteForByteAndDiffAgainstTheOriginalSe
     EXPECT_EQ(readFile(archive), original);
 }
 
+TEST_F(ChangesCliTest, RevertOfAFolderLeavesNamesThatOnlyBeginLikeIt) {
+    const std::string game = folder(
+        "game", {{"Models.stuff", stuffBytes({{"Models\\Ship\\Hull.tri", bytesOf("a")},
+                                              {"Models\\Ship2.tri", bytesOf("b")},
+                                              {"Models\\Shipyard\\Dock.tri", bytesOf("c")}})}});
+    writeFile(at("new.txt"), bytesOf("new"));
+    for (const char* path :
+         {"models/ship/hull.tri", "models/ship2.tri", "models/shipyard/dock.tri"})
+        ASSERT_EQ(run({"replace", game, path, at("new.txt")}).status, 0) << path;
+
+    test::ProgramRun r = run({"revert", game, "Models/Ship"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    r = run({"diff", game, "--original"});
+    EXPECT_EQ(lines(r.out), (std::vector<std::string>{
+                                "changed models/ship2.tri in Models.stuff: 1 -> 3 bytes, "
+                                "first difference at byte 0",
+                                "changed models/shipyard/dock.tri in Models.stuff: 1 -> 3 bytes, "
+                                "first difference at byte 0",
+                                "2 files differ: 0 added, 0 removed, 2 changed; 1 the same",
+                            }));
+}
+
 TEST_F(ChangesCliTest, RevertAllMakesEveryChangedArchiveItsOriginalAgain) {
     const std::string game = folder("game", {{"Models.stuff", kModels}, {"Misc.stuff", kShared}});
     writeFile(at("new.txt"), bytesOf("new"));
@@ -233,9 +283,17 @@ TEST_F(ChangesCliTest, CheckNamesEveryKindOfDamage) {
     Bytes cutArchive = stuffBytes({{"ok.txt", bytesOf("ok")}, {"cut.bin", Bytes(100, 1)}}, 40);
     Bytes lyingCount = stuffBytes({{"z.txt", bytesOf("z")}});
     lyingCount[0] = 3;
+    // An 8 x 8 DXT1 whose level 0 is one block: its header and bytes agree,
+    // but its pixels are not all there.
+    test::RawBytes oneBlock;
+    oneBlock.text("DDS ");
+    for (std::uint32_t v : {124u, 0x81007u, 8u, 8u, 8u, 0u, 1u}) oneBlock.u32(v);
+    oneBlock.byte(0, 44).u32(32).u32(0x4).text("DXT1").byte(0, 20).u32(0x1000).byte(0, 16);
+    oneBlock.byte(0x55, 8);
     folder("game", {{"Bad.stuff", stuffBytes({{"m\\half.tri", shortModel},
                                               {"m\\text.tri", bytesOf("no model")},
                                               {"t\\odd.dds", unknownDds},
+                                              {"t\\small.dds", oneBlock.take()},
                                               {"t\\tiny.dds", bytesOf("DDS ")}})},
                     {"Cut.stuff", cutArchive},
                     {"Lying.stuff", lyingCount}});
@@ -250,12 +308,12 @@ TEST_F(ChangesCliTest, CheckNamesEveryKindOfDamage) {
                         o.value("path", "-"));
         EXPECT_FALSE(o["problem"].get<std::string>().empty());
     }
-    EXPECT_EQ(found,
-              (std::vector<std::string>{"Bad.stuff m/half.tri", "Bad.stuff m/text.tri",
-                                        "Bad.stuff t/odd.dds", "Bad.stuff t/tiny.dds",
-                                        "Cut.stuff -", "Cut.stuff cut.bin", "Lying.stuff -"}))
+    EXPECT_EQ(found, (std::vector<std::string>{"Bad.stuff m/half.tri", "Bad.stuff m/text.tri",
+                                               "Bad.stuff t/odd.dds", "Bad.stuff t/small.dds",
+                                               "Bad.stuff t/tiny.dds", "Cut.stuff -",
+                                               "Cut.stuff cut.bin", "Lying.stuff -"}))
         << r.out;
-    EXPECT_EQ(out.back()["summary"], json::parse(R"({"archives":4,"entries":11,"problems":7})"));
+    EXPECT_EQ(out.back()["summary"], json::parse(R"({"archives":4,"entries":12,"problems":8})"));
 
     // The text form names the same, with the reasons.
     r = run({"check", game});
@@ -266,7 +324,10 @@ TEST_F(ChangesCliTest, CheckNamesEveryKindOfDamage) {
     EXPECT_NE(r.out.find("Lying.stuff: damaged archive: its directory is cut short"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("checked 4 archives, 11 files: 7 problems"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("t/small.dds: not a texture: its pixels do not cover 8 x 8"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("checked 4 archives, 12 files: 8 problems"), std::string::npos) << r.out;
 }
 
 // --- --json of list, info and export-all ----------------------------------------

@@ -574,6 +574,31 @@ std::vector<CommandUsage> commandUsages(const std::string& game) {
     };
 }
 
+TEST_F(CliTest, OutputThatCannotBeWrittenIsAFailure) {
+    VESTREL_LINUX_ONLY("/dev/full");
+    // Each prints little enough to sit in its buffer until the end.
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* message;
+    } cases[] = {
+        {{"list", demoDir_}, 1, "cannot write the listing"},
+        {{"list", demoDir_, "--json"}, 1, "cannot write the listing"},
+        {{"grep", "-i", "e", demoDir_}, 2, "cannot write the matches"},
+        {{"grep", "-l", "e", demoDir_}, 2, "cannot write the matches"},
+        {{"grep", "--json", "e", demoDir_}, 2, "cannot write the matches"},
+        {{"diff", demoDir_, demoDir_}, 2, "cannot write the differences"},
+        {{"check", demoDir_}, 1, "cannot write the report"},
+    };
+    for (const auto& c : cases) {
+        std::string command = "exec " + test::shellQuoted(test::cliProgram());
+        for (const std::string& a : c.args) command += " " + test::shellQuoted(a);
+        CliRun r = test::runCommand(command + " >/dev/full", scratch_.string());
+        EXPECT_EQ(r.status, c.status) << c.args[0] << " " << c.args[1] << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
 TEST_F(CliTest, UsageErrorsExitWithTwoAndWriteNothing) {
     std::vector<std::vector<std::string>> cases = {{}, {"frobnicate"}};
     for (const CommandUsage& usage : commandUsages(demoDir_)) {

@@ -136,6 +136,18 @@ TEST_F(GrepCliTest, ExitStatusSaysFoundNotFoundOrTrouble) {
         << r.err;
 }
 
+TEST_F(GrepCliTest, APathCoversItsFolderNotNamesThatBeginLikeIt) {
+    test::writeFile(game_ / "c.stuff",
+                    test::stuffBytes({{"models\\ship\\hull.txt", bytesOf("keel")},
+                                      {"models\\ship2.txt", bytesOf("keel")},
+                                      {"models\\shipyard\\dock.txt", bytesOf("keel")}}));
+    for (const char* path : {"models/ship", "Models\\Ship\\", "models/ship/hull.txt"}) {
+        test::ProgramRun r = grep({"-l", "keel", game_.string(), path});
+        EXPECT_EQ(r.status, 0) << path << ": " << r.err;
+        EXPECT_EQ(r.out, "models/ship/hull.txt\n") << path;
+    }
+}
+
 TEST_F(GrepCliTest, JsonLinesForTextBytesAndPaths) {
     test::ProgramRun r = grep({"-i", "--json", "game", game_.string(), "docs", "data"});
     ASSERT_EQ(r.status, 0) << r.err;

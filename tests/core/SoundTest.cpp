@@ -136,6 +136,22 @@ void setU16(Bytes& b, std::size_t at, std::uint16_t v) {
     b[at + 1] = std::uint8_t(v >> 8);
 }
 
+// The same mono sound with a WAVE_FORMAT_EXTENSIBLE format chunk (40 bytes,
+// PCM as its subformat) in place of the plain 16-byte one: its data start at 68.
+Bytes extensibleWav(const Bytes& plain) {
+    Bytes b(plain.begin(), plain.begin() + 36);  // RIFF, WAVE, "fmt " and its 16 bytes
+    setU16(b, 16, 40);
+    setU16(b, 20, 0xFFFE);
+    const Bytes extension = {22, 0, b[34], b[35], 4,    0, 0, 0,    1, 0,    0,    0,
+                             0,  0, 0x10,  0,     0x80, 0, 0, 0xAA, 0, 0x38, 0x9B, 0x71};
+    b.insert(b.end(), extension.begin(), extension.end());
+    b.insert(b.end(), plain.begin() + 36, plain.end());
+    const std::size_t riff = b.size() - 8;
+    setU16(b, 4, std::uint16_t(riff));
+    setU16(b, 6, std::uint16_t(riff >> 16));
+    return b;
+}
+
 TEST(Sound, DamagedSoundsAreRefusedWithAReason) {
     REQUIRE_SOUNDS();
     Bytes wav;
@@ -163,12 +179,17 @@ TEST(Sound, DamagedSoundsAreRefusedWithAReason) {
          "not a sound this program reads"},
         {"wav header only", cut(wav, 44), "damaged: the file holds 0 of its 8000 bytes"},
         {"wav cut short", cut(wav, 1044), "damaged: the file holds 1000 of its 8000 bytes"},
+        {"extensible wav cut short", cut(extensibleWav(wav), 68 + 1000),
+         "damaged: the file holds 1000 of its 8000 bytes"},
         {"wav, no channels", channels(0), "not a sound"},
         {"wav, 300 channels", channels(300), "300 channels"},
         {"ogg cut short", cut(ogg, ogg.size() / 2), "damaged"},
         {"ogg, pages garbled", oggNoise, ""},
         {"flac cut short", cut(flac, flac.size() / 2), "damaged"},
     };
+    Sound whole;
+    ASSERT_TRUE(decodeSound(extensibleWav(wav), whole));
+    EXPECT_EQ(whole.samples.size(), 4000u);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Sound sound;

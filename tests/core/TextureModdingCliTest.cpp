@@ -2,6 +2,7 @@
 // on a small game folder made here.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -126,6 +127,84 @@ TEST_F(TextureModding, TextureImportLikeFromDiskAndFromTheArchives) {
     EXPECT_EQ(r.status, 2) << r.all();
 }
 
+// What --like takes from originals whose headers mislead, and the PSNR it
+// prints: of the colours alone where the layout keeps no alpha.
+TEST_F(TextureModding, TextureImportLikeTakesWhatTheOriginalHolds) {
+    Bytes noCount = ddsOf(picture(8, 8, 1), DdsLayout::kA8R8G8B8, 1);
+    noCount[28] = 0;  // a header of 0 mipmaps: level 0 alone
+    Bytes maskOnly = ddsOf(picture(8, 8, 1), DdsLayout::kX8R8G8B8, 1);
+    maskOnly[107] = 0xFF;  // an alpha mask without the alpha flag counts for nothing
+    const struct {
+        const char* name;
+        Bytes original;
+        std::uint32_t w, h;
+        DdsLayout layout;
+        const char* said;
+        std::size_t size;  // of the file written
+    } cases[] = {
+        {"an opaque DXT1", ddsOf(picture(32, 16, 0), DdsLayout::kDxt1, 0), 32, 16, DdsLayout::kDxt1,
+         "DXT1, 32 x 16, 6 mipmap levels, PSNR ", 128 + 256 + 64 + 16 + 8 + 8 + 8},
+        {"0 mipmaps", noCount, 8, 8, DdsLayout::kA8R8G8B8, "A8R8G8B8, 8 x 8, 1 mipmap level, ",
+         128 + 8 * 8 * 4},
+        {"X8R8G8B8 with an alpha mask", maskOnly, 8, 8, DdsLayout::kX8R8G8B8,
+         "X8R8G8B8, 8 x 8, 1 mipmap level, lossless", 128 + 8 * 8 * 4},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Clear, half clear and opaque pixels.
+        RgbaImage image = picture(c.w, c.h, 2);
+        for (std::size_t i = 3; i < image.pixels.size(); i += 4)
+            image.pixels[i] = std::uint8_t(i % 3 * 127);
+        test::writeFile(at("in.png"), pngOf(image));
+        test::writeFile(at("original.dds"), c.original);
+        test::ProgramRun r =
+            cli({"texture-import", at("in.png"), at("out.dds"), "--like", at("original.dds")});
+        ASSERT_EQ(r.status, 0) << r.all();
+        EXPECT_NE(r.out.find(c.said), std::string::npos) << r.out;
+        const Bytes dds = test::readFile(at("out.dds"));
+        EXPECT_EQ(dds.size(), c.size);
+        DdsImage info;
+        RgbaImage back;
+        ASSERT_TRUE(decodeDdsImage(dds, back, &info));
+        EXPECT_EQ(info.layout, c.layout) << ddsLayoutName(info.layout);
+        if (c.layout == DdsLayout::kA8R8G8B8)
+            continue;
+        std::size_t clear = 0;
+        for (std::size_t i = 3; i < back.pixels.size(); i += 4) clear += back.pixels[i] != 255;
+        EXPECT_EQ(clear, 0u);
+        if (c.layout == DdsLayout::kDxt1) {
+            char psnr[32];
+            std::snprintf(psnr, sizeof psnr, "PSNR %.2f dB", imagePsnr(image, back, false));
+            EXPECT_NE(r.out.find(psnr), std::string::npos) << r.out;
+        }
+    }
+}
+
+TEST_F(TextureModding, TextureImportOptionsInAnyCaseAndSizesUpToTheLimit) {
+    test::writeFile(at("in.png"), pngOf(picture(8, 8, 1)));
+    test::ProgramRun r = cli({"texture-import", at("in.png"), at("out.dds"), "--format", "DXT5"});
+    EXPECT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.out.find("DXT5, 8 x 8, 4 mipmap levels"), std::string::npos) << r.out;
+    r = cli({"texture-import", at("in.png"), at("out.dds"), "--mipmaps", "0"});
+    EXPECT_EQ(r.status, 2) << r.all();
+    EXPECT_NE(r.err.find("--mipmaps takes all, none or a count of levels from 1, not 0"),
+              std::string::npos)
+        << r.err;
+
+    // 16384 pixels a side is the most a texture may have.
+    for (std::uint32_t w : {16384u, 16385u}) {
+        SCOPED_TRACE(w);
+        test::writeFile(at("wide.png"), pngOf({w, 1, Bytes(std::size_t(w) * 4, 200)}));
+        r = cli({"texture-import", at("wide.png"), at("wide.dds"), "--format", "l8"});
+        EXPECT_EQ(r.status, w == 16384 ? 0 : 1) << r.all();
+        if (w == 16384) {
+            EXPECT_NE(r.out.find("L8, 16384 x 1, 15 mipmap levels"), std::string::npos) << r.out;
+        } else {
+            EXPECT_NE(r.err.find("16384"), std::string::npos) << r.err;
+        }
+    }
+}
+
 TEST_F(TextureModding, ReplaceConvertsAnImageLikeTheEntryUnlessRaw) {
     test::writeFile(at("sky.tga.png"), pngOf(picture(8, 8, 9)));
     test::ProgramRun r = cli({"replace", game(), "textures/SKY.dds", at("sky.tga.png")});
@@ -201,6 +280,35 @@ TEST_F(TextureModding, ApplyRewritesEachArchiveOnceOrNothingAtAll) {
     TriModel model;
     ASSERT_TRUE(model.readStream(entry("models/crate.tri")));
     EXPECT_EQ(model.vertexCount(), 3u);
+}
+
+TEST_F(TextureModding, ApplyTakesJpegNamesAndRefusesModelFilesWithoutAModel) {
+    const std::string mod = at("mod");
+    for (const char* folder : {"/textures", "/models", "/docs"})
+        fs::create_directories(TempDir::fsPath(mod + folder));
+    // The image is a PNG: its name alone says "image".
+    test::writeFile(mod + "/textures/crate_d.jpeg", pngOf(picture(32, 16, 3)));
+    test::writeFile(
+        mod + "/models/crate.obj",
+        test::bytesOf("v 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nf 1/1 2/2 3/3\n"));
+    test::writeFile(mod + "/models/crate.mtl", test::bytesOf("newmtl a\n"));
+    test::writeFile(mod + "/models/crate.bin", test::bytesOf("bin"));
+    test::writeFile(mod + "/docs/notes.bin", test::bytesOf("bin"));
+    test::writeFile(mod + "/textures/extra.mtl", test::bytesOf("newmtl b\n"));
+    test::ProgramRun r = cli({"apply", game(), mod});
+    EXPECT_EQ(r.status, 1) << r.all();
+    for (const char* lone : {"docs/notes.bin", "textures/extra.mtl"})
+        EXPECT_NE(r.err.find(std::string(lone) + ": no archive holds"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("models/crate."), std::string::npos) << r.err;
+
+    fs::remove(TempDir::fsPath(mod + "/docs/notes.bin"));
+    fs::remove(TempDir::fsPath(mod + "/textures/extra.mtl"));
+    r = cli({"apply", game(), mod});
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.out.find("replace textures/crate_d.dds in Data1.stuff with textures/crate_d.jpeg, "
+                         "converted: DXT1, 32 x 16"),
+              std::string::npos)
+        << r.out;
 }
 
 // extract --dds-to-png, nothing edited, apply the PNGs back: every texture

@@ -65,6 +65,13 @@ std::array<std::uint8_t, 4> kept(DdsLayout layout, const std::uint8_t* p) {
     }
 }
 
+// How many pixels are not opaque.
+std::size_t clearPixels(const RgbaImage& image) {
+    std::size_t n = 0;
+    for (std::size_t i = 3; i < image.pixels.size(); i += 4) n += image.pixels[i] != 255;
+    return n;
+}
+
 int maxDifference(const RgbaImage& a, const RgbaImage& b) {
     int most = 0;
     for (std::size_t i = 0; i < a.pixels.size(); ++i)
@@ -80,14 +87,24 @@ int maxDifference(const RgbaImage& a, const RgbaImage& b) {
 // ones, and near the image for the block-compressed ones.
 TEST(DdsWriter, EveryLayoutReadsBackAsWritten) {
     const RgbaImage image = testImage(6, 5);  // levels 6x5, 3x2, 1x1
+    // Every layout at the fast quality; the block-compressed ones at the best too.
+    std::vector<std::pair<const DdsLayoutInfo*, BlockQuality>> runs;
     for (const DdsLayoutInfo& info : writableDdsLayouts()) {
-        SCOPED_TRACE(info.option);
-        // A build without libsquish (the Windows one) writes no DXT1a or DXT3.
+        runs.emplace_back(&info, BlockQuality::kFast);
+        if (info.compressed)
+            runs.emplace_back(&info, BlockQuality::kBest);
+    }
+    for (const auto& [layout, quality] : runs) {
+        const DdsLayoutInfo& info = *layout;
+        SCOPED_TRACE(std::string(info.option) + (quality == BlockQuality::kBest ? ", best" : ""));
+        // A build without libsquish (the Windows one) writes no DXT1a or DXT3,
+        // and nothing at the best quality.
         if (!squishAvailable() &&
-            (info.layout == DdsLayout::kDxt1a || info.layout == DdsLayout::kDxt3))
+            (info.layout == DdsLayout::kDxt1a || info.layout == DdsLayout::kDxt3 ||
+             quality == BlockQuality::kBest))
             continue;
         Bytes dds;
-        ASSERT_TRUE(encodeDds(image, {info.layout, 0, BlockQuality::kFast}, dds));
+        ASSERT_TRUE(encodeDds(image, {info.layout, 0, quality}, dds));
         DdsImage read;
         const RgbaImage back = readBack(dds, &read);
         EXPECT_EQ(read.width, 6u);
@@ -115,6 +132,10 @@ TEST(DdsWriter, EveryLayoutReadsBackAsWritten) {
                     p[3] = 255;
             }
             EXPECT_GT(imagePsnr(want, back, true), 18.0);  // a garbled block gives under 10
+            // Opaque DXT1 keeps no hole where the image was clear.
+            if (info.layout == DdsLayout::kDxt1) {
+                EXPECT_EQ(clearPixels(back), 0u);
+            }
             continue;
         }
         int worst = 0;
@@ -131,6 +152,131 @@ TEST(DdsWriter, EveryLayoutReadsBackAsWritten) {
             std::copy(px.begin(), px.end(), want.pixels.begin() + k);
         }
         EXPECT_LE(maxDifference(want, back), worst);
+    }
+}
+
+namespace {
+
+std::uint32_t u32At(const Bytes& b, std::size_t at) {
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+           std::uint32_t(b[at + 3]) << 24;
+}
+
+}  // namespace
+
+// The header field by field, as the DirectDraw Surface format defines it,
+// with and without mipmaps: the game and other readers trust fields our
+// own reader does without.
+TEST(DdsWriter, HeaderFieldsAsTheFormatDefinesThem) {
+    // DDSD_: CAPS 0x1, HEIGHT 0x2, WIDTH 0x4, PITCH 0x8, PIXELFORMAT 0x1000,
+    // MIPMAPCOUNT 0x20000, LINEARSIZE 0x80000. DDSCAPS_: COMPLEX 0x8,
+    // TEXTURE 0x1000, MIPMAP 0x400000. DDPF_: ALPHAPIXELS 0x1, ALPHA 0x2,
+    // FOURCC 0x4, RGB 0x40, LUMINANCE 0x20000.
+    struct Case {
+        DdsLayout layout;
+        const char* fourCC;  // or the bit masks that follow
+        std::uint32_t formatFlags, bits, red, green, blue, alpha;
+        std::uint32_t level0;  // the bytes of an 8 x 4 level 0
+        bool linearSize;       // the header gives level 0's size, not a row's
+    } cases[] = {
+        {DdsLayout::kDxt1, "DXT1", 0x4, 0, 0, 0, 0, 0, 16, true},
+        {DdsLayout::kDxt1a, "DXT1", 0x4, 0, 0, 0, 0, 0, 16, true},
+        {DdsLayout::kDxt3, "DXT3", 0x4, 0, 0, 0, 0, 0, 32, true},
+        {DdsLayout::kDxt5, "DXT5", 0x4, 0, 0, 0, 0, 0, 32, true},
+        {DdsLayout::kA8R8G8B8, nullptr, 0x41, 32, 0xFF0000, 0xFF00, 0xFF, 0xFF000000, 128, false},
+        {DdsLayout::kX8R8G8B8, nullptr, 0x40, 32, 0xFF0000, 0xFF00, 0xFF, 0, 128, false},
+        {DdsLayout::kA8B8G8R8, nullptr, 0x41, 32, 0xFF, 0xFF00, 0xFF0000, 0xFF000000, 128, false},
+        {DdsLayout::kR8G8B8, nullptr, 0x40, 24, 0xFF0000, 0xFF00, 0xFF, 0, 96, false},
+        {DdsLayout::kR5G6B5, nullptr, 0x40, 16, 0xF800, 0x7E0, 0x1F, 0, 64, false},
+        {DdsLayout::kX1R5G5B5, nullptr, 0x40, 16, 0x7C00, 0x3E0, 0x1F, 0, 64, false},
+        {DdsLayout::kA1R5G5B5, nullptr, 0x41, 16, 0x7C00, 0x3E0, 0x1F, 0x8000, 64, false},
+        {DdsLayout::kA4R4G4B4, nullptr, 0x41, 16, 0xF00, 0xF0, 0xF, 0xF000, 64, false},
+        {DdsLayout::kA8, nullptr, 0x2, 8, 0, 0, 0, 0xFF, 32, false},
+        {DdsLayout::kA8L8, nullptr, 0x20001, 16, 0xFF, 0, 0, 0xFF00, 64, false},
+        // The game's reader takes an L8 level's size from the header.
+        {DdsLayout::kL8, nullptr, 0x20000, 8, 0xFF, 0, 0, 0, 32, true},
+    };
+    EXPECT_EQ(std::size(cases), writableDdsLayouts().size());
+    for (const Case& c : cases) {
+        if (!squishAvailable() && (c.layout == DdsLayout::kDxt1a || c.layout == DdsLayout::kDxt3))
+            continue;
+        for (std::uint32_t levels : {1u, 0u}) {  // 0: the whole chain, 8x4 to 1x1
+            SCOPED_TRACE(ddsLayoutName(c.layout) + (levels == 1 ? ", one level" : ", mipmapped"));
+            const bool mipmapped = levels == 0;
+            Bytes dds;
+            ASSERT_TRUE(encodeDds(testImage(8, 4), {c.layout, levels, BlockQuality::kFast}, dds));
+            EXPECT_EQ(std::string(dds.begin(), dds.begin() + 4), "DDS ");
+            EXPECT_EQ(u32At(dds, 4), 124u);
+            EXPECT_EQ(u32At(dds, 8),
+                      0x1007u | (c.linearSize ? 0x80000u : 0x8u) | (mipmapped ? 0x20000u : 0u));
+            EXPECT_EQ(u32At(dds, 12), 4u);
+            EXPECT_EQ(u32At(dds, 16), 8u);
+            EXPECT_EQ(u32At(dds, 20), c.linearSize ? c.level0 : c.level0 / 4);
+            EXPECT_EQ(u32At(dds, 28), mipmapped ? 4u : 1u);
+            EXPECT_EQ(u32At(dds, 76), 32u);
+            EXPECT_EQ(u32At(dds, 80), c.formatFlags);
+            if (c.fourCC != nullptr) {
+                EXPECT_EQ(std::string(dds.begin() + 84, dds.begin() + 88), c.fourCC);
+            } else {
+                EXPECT_EQ(u32At(dds, 84), 0u);
+                EXPECT_EQ(
+                    (std::array<std::uint32_t, 5>{u32At(dds, 88), u32At(dds, 92), u32At(dds, 96),
+                                                  u32At(dds, 100), u32At(dds, 104)}),
+                    (std::array<std::uint32_t, 5>{c.bits, c.red, c.green, c.blue, c.alpha}));
+            }
+            EXPECT_EQ(u32At(dds, 108), mipmapped ? 0x401008u : 0x1000u);
+            EXPECT_EQ(u32At(dds, 112), 0u);
+            // The unused byte of X8R8G8B8 is set in every pixel of every level:
+            // a reader that takes it for alpha still shows the texture.
+            if (c.layout == DdsLayout::kX8R8G8B8) {
+                std::size_t unset = 0;
+                for (std::size_t i = 128 + 3; i < dds.size(); i += 4) unset += dds[i] != 0xFF;
+                EXPECT_EQ(unset, 0u);
+            }
+        }
+    }
+}
+
+// Level 1 of textures one pixel wide or high, and of an odd height whose
+// middle row falls half into each of level 1's rows: each pixel the mean in
+// linear light of the pixels it covers (0.5 of the light is 188, 0.4 is 170,
+// 0.2 is 124).
+TEST(DdsWriter, SmallerLevelsOfThinAndOddSizesCoverEveryPixel) {
+    struct Case {
+        const char* name;
+        std::uint32_t w, h;
+        Bytes grey;            // each pixel's grey, row by row
+        Bytes level1, level2;  // each pixel's grey
+    } cases[] = {
+        {"1 x 4", 1, 4, {255, 0, 0, 255}, {188, 188}, {188}},
+        {"4 x 1", 4, 1, {255, 0, 0, 255}, {188, 188}, {188}},
+        {"6 x 5, only its last row white",
+         6,
+         5,
+         [] {
+             Bytes g(30, 0);
+             std::fill(g.begin() + 24, g.end(), 255);
+             return g;
+         }(),
+         {0, 0, 0, 170, 170, 170},
+         {124}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RgbaImage image{c.w, c.h, {}};
+        for (std::uint8_t g : c.grey) image.pixels.insert(image.pixels.end(), {g, g, g, 255});
+        Bytes dds;
+        ASSERT_TRUE(encodeDds(image, {DdsLayout::kA8R8G8B8, 3, BlockQuality::kFast}, dds));
+        const std::size_t level1At = 128 + c.grey.size() * 4;
+        ASSERT_EQ(dds.size(), level1At + (c.level1.size() + c.level2.size()) * 4);
+        Bytes level1, level2;
+        for (std::size_t at = level1At; at < dds.size(); at += 4) {
+            EXPECT_EQ(dds[at], dds[at + 2]);
+            EXPECT_EQ(dds[at + 3], 255);
+            (at < level1At + c.level1.size() * 4 ? level1 : level2).push_back(dds[at + 1]);
+        }
+        EXPECT_EQ(level1, c.level1);
+        EXPECT_EQ(level2, c.level2);
     }
 }
 
@@ -164,10 +310,13 @@ TEST(DdsWriter, MipmapsFilteredInLinearLightAlphaStraight) {
 }
 
 TEST(DdsImage, UncompressedLayoutsByTheirMasks) {
+    // Two pixels in a row; by default the header gives a row's pitch (0 here).
     auto file = [](std::uint32_t flags, std::uint32_t bits, std::array<std::uint32_t, 4> masks,
-                   Bytes data, std::uint32_t caps2 = 0) {
+                   Bytes data, std::uint32_t caps2 = 0, std::uint32_t headerFlags = 0x100F,
+                   std::uint32_t pitchOrSize = 0) {
         test::RawBytes b;
-        b.text("DDS ").u32(124).u32(0x100F).u32(1).u32(2).u32(0).u32(0).u32(1).byte(0, 44);
+        b.text("DDS ").u32(124).u32(headerFlags).u32(1).u32(2).u32(pitchOrSize).u32(0).u32(1);
+        b.byte(0, 44);
         b.u32(32).u32(flags).u32(0).u32(bits);
         for (std::uint32_t m : masks) b.u32(m);
         b.u32(0x1000).u32(caps2).byte(0, 12).append(data);
@@ -201,6 +350,9 @@ TEST(DdsImage, UncompressedLayoutsByTheirMasks) {
         {"A8L8",
          file(0x20001, 16, {0xFF, 0, 0, 0xFF00}, {10, 20, 30, 40}),
          {10, 10, 10, 20, 30, 30, 30, 40}},
+        {"A8L8 giving its level's size, as the game's files do",
+         file(0x20001, 16, {0xFF, 0, 0, 0xFF00}, {10, 20, 30, 40}, 0, 0x81007, 4),
+         {10, 10, 10, 20, 30, 30, 30, 40}},
         {"L8 by rows",
          file(0x20000, 8, {0xFF, 0, 0, 0}, {7, 250}),
          {7, 7, 7, 255, 250, 250, 250, 255}},
@@ -211,13 +363,16 @@ TEST(DdsImage, UncompressedLayoutsByTheirMasks) {
          file(0x40, 16, {0xF0000, 0xF0, 0xF, 0}, Bytes(4)),
          {},
          "does not fit"},
+        {"mask with a gap", file(0x40, 16, {0xF00F, 0xF0, 0, 0}, Bytes(4)), {}, "does not fit"},
         {"cut short", file(0x40, 32, {0xFF0000, 0xFF00, 0xFF, 0}, Bytes(7)), {}, "cut short"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         DdsImage image;
         Status s = readDds(c.file, image);
-        ASSERT_EQ(bool(s), !c.rgba.empty()) << s.message();
+        EXPECT_EQ(bool(s), !c.rgba.empty()) << s.message();
+        if (bool(s) != !c.rgba.empty())
+            continue;
         if (!s) {
             EXPECT_NE(s.message().find(c.reason), std::string::npos) << s.message();
             continue;
@@ -288,7 +443,18 @@ TEST(DdsWriter, ImageMagickReadsWhatWeWrite) {
             test::runCommand("convert " + test::shellQuoted(dir / "t.dds") + " -depth 8 " +
                              test::shellQuoted("PNG32:" + dir / "t.png"));
         ASSERT_EQ(r.status, 0) << r.all();
-        EXPECT_LE(maxDifference(readBack(dds), decodeFile(dir / "t.png")), c.tolerance);
+        const RgbaImage theirs = decodeFile(dir / "t.png");
+        EXPECT_LE(maxDifference(readBack(dds), theirs), c.tolerance);
+        // Layouts of whole bytes are the source as they keep it, whoever reads them.
+        if (c.layout == DdsLayout::kA8R8G8B8 || c.layout == DdsLayout::kX8R8G8B8 ||
+            c.layout == DdsLayout::kR8G8B8 || c.layout == DdsLayout::kL8) {
+            RgbaImage want = testImage(9, 7);
+            for (std::size_t k = 0; k < want.pixels.size(); k += 4) {
+                auto px = kept(c.layout, want.pixels.data() + k);
+                std::copy(px.begin(), px.end(), want.pixels.begin() + k);
+            }
+            EXPECT_EQ(maxDifference(want, theirs), 0);
+        }
     }
 }
 

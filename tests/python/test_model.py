@@ -65,6 +65,20 @@ def test_views_outlive_the_model_and_write_into_it(game):
     assert again.bounds_min == tuple(float(v) for v in (expected * 2).min(axis=0))
 
 
+def test_update_bounds_is_the_box_of_the_positions_alone(game):
+    # Moved away from (0, 0, 0) on every axis, one of them below it: a box
+    # that took the origin in would reach back to it.
+    model = hull(game)
+    model.positions[:] += np.float32((10, 20, -30))
+    model.update_bounds()
+    low, high = model.positions.min(axis=0), model.positions.max(axis=0)
+    assert low[0] > 0 and low[1] > 0 and high[2] < 0
+    again = vestrel.load_tri(vestrel.save_tri(model))
+    for m in (model, again):
+        assert m.bounds_min == tuple(float(v) for v in low)
+        assert m.bounds_max == tuple(float(v) for v in high)
+
+
 @pytest.mark.parametrize("path", MODELS)
 def test_round_trip_keeps_triangles_and_then_bytes(game, tmp_path, path):
     model = vestrel.load_tri(game.read(path))

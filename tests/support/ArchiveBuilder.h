@@ -65,6 +65,20 @@ inline std::vector<std::uint8_t> patternBytes(std::size_t n, std::uint8_t seed =
     return b;
 }
 
+// n bytes with no period: unlike patternBytes (which repeats every 64 KiB), a
+// copy that repeats or skips a block of any size does not give them back.
+inline std::vector<std::uint8_t> noiseBytes(std::size_t n, std::uint32_t seed = 1) {
+    std::vector<std::uint8_t> b(n);
+    std::uint64_t x = 0x9E3779B97F4A7C15ull * (seed + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        x ^= x << 13;
+        x ^= x >> 7;
+        x ^= x << 17;
+        b[i] = std::uint8_t(x >> 32);
+    }
+    return b;
+}
+
 struct StuffRecord {
     std::string name;  // stored as it stands
     std::vector<std::uint8_t> data;

@@ -4,6 +4,8 @@
 //                           renamed into place (the file is whole then)
 //   VESTREL_SHIM_NO_FLOCK=1 flock fails with ENOLCK, as on a file system
 //                           without locks
+//   VESTREL_SHIM_NO_COPY_RANGE=1  copy_file_range fails with EXDEV, as between
+//                           two file systems: copies take the plain road
 //   VESTREL_SHIM_LOG=PATH   each fsync and rename is appended to PATH as a
 //                           line ("fsync", "rename"), in the order they run
 //   VESTREL_SHIM_RENAME_FAIL=N[,M...]  the process's Nth (and Mth) rename
@@ -19,6 +21,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/file.h>
+#include <sys/types.h>
 #include <unistd.h>
 
 static void logStep(const char* step) {
@@ -72,4 +75,15 @@ int flock(int fd, int operation) {
         return -1;
     }
     return real(fd, operation);
+}
+
+ssize_t copy_file_range(int in, loff_t* inOffset, int out, loff_t* outOffset, size_t n,
+                        unsigned flags) {
+    ssize_t (*real)(int, loff_t*, int, loff_t*, size_t, unsigned) = (ssize_t(*)(
+        int, loff_t*, int, loff_t*, size_t, unsigned))dlsym(RTLD_NEXT, "copy_file_range");
+    if (getenv("VESTREL_SHIM_NO_COPY_RANGE") != NULL) {
+        errno = EXDEV;
+        return -1;
+    }
+    return real(in, inOffset, out, outOffset, n, flags);
 }
