@@ -38,9 +38,9 @@ package: build
 windows-test: build
 	@JOBS=$(JOBS) scripts/windows-test $(WINBUILD) $(BUILD)
 
-# vestrel.exe and vestrel-cli.exe with the README, LICENSE and
-# THIRD-PARTY-NOTICES in vestrel-windows-x86_64.zip, checked as Windows loads
-# them. Needs the static Qt for Windows (scripts/build-windows-qt, built
+# vestrel.exe and vestrel-cli.exe with the README, the manual's pages about
+# them, LICENSE and THIRD-PARTY-NOTICES in vestrel-windows-x86_64.zip,
+# checked as Windows loads them. Needs the static Qt for Windows (scripts/build-windows-qt, built
 # once); the Linux build draws the icon.
 windows: deps
 	@JOBS=$(JOBS) scripts/build-windows $(WINBUILD)-app $(BUILD)

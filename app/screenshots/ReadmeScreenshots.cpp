@@ -1,4 +1,4 @@
-// Makes the README's pictures of the window, the filtered tree, the viewer
+// Makes the manual's pictures of the window, the filtered tree, the viewer
 // and Find in files on the demo game folder: vestrel_readme_screenshots DEMO_DIR OUT_DIR, on a display
 // (scripts/readme-screenshots gives it a virtual one). Exits 1 when a picture
 // could not be made. Not a test: the tests check the window, this only

@@ -35,12 +35,12 @@ def test_everything_public_has_a_docstring():
     assert issubclass(vestrel.Error, Exception)
 
 
-def test_the_readme_script_runs(demo, tmp_path, monkeypatch):
+def test_the_manual_script_runs(demo, tmp_path, monkeypatch):
     import pathlib
     import re
 
-    readme = pathlib.Path(__file__).parents[2] / "README.md"
-    script = re.search(r"## Python\n.*?```python\n(.*?)```", readme.read_text(), re.S).group(1)
+    page = pathlib.Path(__file__).parents[2] / "docs" / "python.md"
+    script = re.search(r"# Python\n.*?```python\n(.*?)```", page.read_text(), re.S).group(1)
     monkeypatch.chdir(tmp_path)
     exec(script.replace('"/games/kor"', repr(str(demo))), {})
     assert (tmp_path / "hull.glb").stat().st_size > 0
