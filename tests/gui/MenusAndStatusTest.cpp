@@ -102,16 +102,16 @@ TEST_F(MenusAndStatusTest, SettingAFolderUndoesAChangeAKillLeftHalfDone) {
     std::filesystem::rename(folder + "/a.stuff.vestrel-tmp-abcdef", folder + "/a.stuff");
     test::writeFile(folder + "/vestrel-change.journal-x1y2z3", test::bytesOf(journal + "]}"));
 
+    dialog.window()->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.window()));
     prompts.folders.push_back(folder);
     const auto [bar, file] = menuBarMenu(dialog.window(), "&File");
     ASSERT_NE(file, nullptr);
-    setPromptHandler(nullptr);
     {
         ModalSteps taken({ModalSteps::choose("Set folder...")});
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
         QTest::qWait(50);
     }
-    setPromptHandler(&prompts);
     EXPECT_EQ(status().folderText(), "2 archives, 2 entries");
     EXPECT_EQ(status().outcomeText(),
               "undid the interrupted change of a.stuff, b.stuff (vestrel-change.journal-x1y2z3): "
