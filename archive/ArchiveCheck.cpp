@@ -25,15 +25,20 @@ std::string entryProblem(const ArchiveEntry& entry) {
         if (Status s = model.readStream(bytes); !s)
             return "not a model: " + s.message();
     } else if (entry.path.ends_with(".dds")) {
-        DdsImage image;
-        if (Status s = readDds(bytes, image); !s)
-            return "not a texture: " + s.message();
+        std::vector<DdsImage> levels;
+        const Status read = readDdsLevels(bytes, levels);
+        if (levels.empty())
+            return "not a texture: " + read.message();
         // What keeps the viewer's decoder from showing it, without decoding.
+        const DdsImage& image = levels.front();
         const std::size_t need =
             textureLevelSize(deviceTextureFormat(image.format), image.width, image.height);
         if (image.level0.size() < need)
             return formatC("not a texture: its pixels do not cover %u x %u", image.width,
                            image.height);
+        // The window makes a texture of every level the file declares.
+        if (!read)
+            return "not a texture: " + read.message();
     }
     return {};
 }

@@ -27,7 +27,8 @@ struct CheckReport {
 // Reads every archive of the set and every entry through the reader the
 // viewer would use: an archive's directory and whether its files' contents
 // are all there, a .tri through the model loader, a .dds through the texture
-// reader with the decoder's check that its pixels are all there. Other files
+// reader with the decoder's check that its pixels are all there, and every
+// mipmap level it declares. Other files
 // (text, sound, anything shown as hex) only need their bytes. Entries are
 // read by jobs threads side by side.
 CheckReport checkArchives(const ArchiveSet& archives, unsigned jobs = 1);

@@ -102,7 +102,7 @@ int runTextureImport(const std::vector<std::string>& args) {
         report(source + ": cannot read the file");
         return kExitFailed;
     }
-    if (Status s = decodeImage(bytes, image); !s) {
+    if (Status s = decodeImage(bytes, image, targetSizeCheck(target, parsed.has("--resize"))); !s) {
         report(source + ": " + s.message());
         return kExitFailed;
     }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
+#include "model/DdsWriter.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -58,8 +60,19 @@ Status takeLevel0(ByteSpan bytes, std::uint32_t size, DdsImage& image) {
     return {};
 }
 
-// n pixels looked up in the 256-entry palette, each entry's four bytes
-// copied unchanged. More pixels than the texture holds are cut to it.
+// n palette indices from at looked up in the 256-entry palette after the
+// header, each entry's four bytes copied unchanged. The caller has checked
+// that they lie in the file.
+void lookUpPalette(ByteSpan bytes, std::size_t at, std::size_t n, DdsImage& image) {
+    const std::uint8_t* palette = bytes.data() + kDataStart;
+    const std::uint8_t* indices = bytes.data() + at;
+    image.level0.resize(n * 4);
+    for (std::size_t k = 0; k < n; ++k)
+        std::copy_n(palette + std::size_t(indices[k]) * 4, 4, image.level0.begin() + k * 4);
+}
+
+// Level 0 of a palette image: n indices after the palette. More pixels than
+// the texture holds are cut to it.
 Status expandPalette(ByteSpan bytes, std::uint32_t n, DdsImage& image) {
     std::size_t pixels =
         std::min<std::size_t>(n, textureLevelSize(TextureFormat::L8, image.width, image.height));
@@ -69,11 +82,7 @@ Status expandPalette(ByteSpan bytes, std::uint32_t n, DdsImage& image) {
         return Status::failure("cut short: " + std::to_string(pixels) +
                                " palette indices needed, the file holds " +
                                std::to_string(bytes.size() - kDataStart - kPaletteBytes));
-    const std::uint8_t* palette = bytes.data() + kDataStart;
-    const std::uint8_t* indices = palette + kPaletteBytes;
-    image.level0.resize(pixels * 4);
-    for (std::size_t k = 0; k < pixels; ++k)
-        std::copy_n(palette + std::size_t(indices[k]) * 4, 4, image.level0.begin() + k * 4);
+    lookUpPalette(bytes, kDataStart + kPaletteBytes, pixels, image);
     return {};
 }
 
@@ -117,9 +126,8 @@ bool maskFits(std::uint32_t mask, std::uint32_t bitCount) {
     return (mask & (mask + 1)) == 0;
 }
 
-// An uncompressed level 0 read by its bit masks into four bytes a pixel
-// (blue, green, red, alpha). Rows are tight: width x bits per pixel.
-Status readMasked(ByteSpan bytes, const PixelMasks& m, DdsImage& image) {
+// The bit counts and masks an uncompressed layout is read with.
+Status checkMasks(const PixelMasks& m) {
     if (m.bitCount != 8 && m.bitCount != 16 && m.bitCount != 24 && m.bitCount != 32)
         return Status::failure("its pixel format is not read: " + std::to_string(m.bitCount) +
                                " bits a pixel (8, 16, 24 and 32 are)");
@@ -128,34 +136,34 @@ Status readMasked(ByteSpan bytes, const PixelMasks& m, DdsImage& image) {
             return Status::failure("its pixel format's bit mask " + formatC("0x%x", mask) +
                                    " does not fit a " + std::to_string(m.bitCount) + "-bit pixel");
     }
+    return {};
+}
+
+// Uncompressed pixels read by their bit masks into four bytes a pixel
+// (blue, green, red, alpha), rows pitch bytes apart from at. The caller has
+// checked that they lie in the file.
+void readMasked(ByteSpan bytes, std::size_t at, std::size_t pitch, const PixelMasks& m,
+                DdsImage& image) {
     const std::size_t pixelBytes = m.bitCount / 8;
-    const std::size_t rowBytes = std::size_t(image.width) * pixelBytes;
-    const std::size_t available = bytes.size() - kDataStart;
-    if (image.height > available / rowBytes)
-        return Status::failure("cut short: level 0 needs " + std::to_string(image.height) +
-                               " rows of " + sizeText(rowBytes) +
-                               " after the header, the file holds " + sizeText(available));
     const bool luminance = (m.flags & kDdpfLuminance) != 0;
     const bool colour = (m.flags & kDdpfRgb) != 0;
     const bool alpha = (m.flags & (kDdpfAlphaPixels | kDdpfAlpha)) != 0;
     const Channel red(colour || luminance ? m.red : 0), green(colour ? m.green : 0),
         blue(colour ? m.blue : 0), alphaChannel(alpha ? m.alpha : 0);
-    const std::size_t pixels = std::size_t(image.width) * image.height;
-    image.level0.resize(pixels * 4);
-    const std::uint8_t* in = bytes.data() + kDataStart;
-    for (std::size_t k = 0; k < pixels; ++k, in += pixelBytes) {
-        std::uint32_t px = 0;
-        for (std::size_t b = 0; b < pixelBytes; ++b) px |= std::uint32_t(in[b]) << (8 * b);
-        std::uint8_t* out = image.level0.data() + k * 4;
-        const std::uint8_t r = red.widen(px, 0);
-        out[0] = luminance ? r : blue.widen(px, 0);
-        out[1] = luminance ? r : green.widen(px, 0);
-        out[2] = r;
-        out[3] = alphaChannel.widen(px, 255);
+    image.level0.resize(std::size_t(image.width) * image.height * 4);
+    std::uint8_t* out = image.level0.data();
+    for (std::size_t y = 0; y < image.height; ++y) {
+        const std::uint8_t* in = bytes.data() + at + y * pitch;
+        for (std::size_t x = 0; x < image.width; ++x, in += pixelBytes, out += 4) {
+            std::uint32_t px = 0;
+            for (std::size_t b = 0; b < pixelBytes; ++b) px |= std::uint32_t(in[b]) << (8 * b);
+            const std::uint8_t r = red.widen(px, 0);
+            out[0] = luminance ? r : blue.widen(px, 0);
+            out[1] = luminance ? r : green.widen(px, 0);
+            out[2] = r;
+            out[3] = alphaChannel.widen(px, 255);
+        }
     }
-    image.format = DdsImage::Format::Argb8;
-    image.layout = ddsLayoutOfMasks(m);
-    return {};
 }
 
 // A FourCC code as text, its unprintable bytes as '?'.
@@ -186,14 +194,47 @@ TextureFormat deviceTextureFormat(DdsImage::Format format) {
     return TextureFormat::L8;
 }
 
-Status readDds(ByteSpan bytes, DdsImage& out) {
+namespace {
+
+// How a file stores its levels: the device's own bytes (blocks, or the
+// game's 8-bit luminance), indices into the palette after the header, or
+// pixels read by their bit masks.
+enum class Storage { kDevice, kPalette, kMasked };
+
+struct Header {
+    DdsImage image;  // size, mipmap count, format and layout; no pixels
+    Storage storage = Storage::kDevice;
+    PixelMasks masks;
+    std::uint32_t level0Size = 0;  // kDevice, kPalette: what the header gives level 0
+    std::size_t level0Pitch = 0;   // kMasked: the bytes a row of level 0 takes
+};
+
+// A row of level 0 is as long as the header's pitch when it gives one (as
+// image tools write them, padded to 4 bytes or more), tight otherwise.
+Status rowPitch(const std::uint8_t* p, const PixelMasks& masks, std::uint32_t width,
+                std::size_t& pitch) {
+    const std::size_t rowBytes = std::size_t(width) * (masks.bitCount / 8);
+    pitch = rowBytes;
+    if (!(loadU32(p + 8) & kHeaderPitch) || loadU32(p + 20) == 0)
+        return {};
+    if (loadU32(p + 20) < rowBytes)
+        return Status::failure("its row pitch of " + sizeText(loadU32(p + 20)) +
+                               " is shorter than a row of " + std::to_string(width) + " pixels (" +
+                               sizeText(rowBytes) + ")");
+    pitch = loadU32(p + 20);
+    return {};
+}
+
+Status readHeader(ByteSpan bytes, Header& header) {
+    if (bytes.size() < 4 || std::memcmp(bytes.data(), "DDS ", 4) != 0)
+        return Status::failure("not a DDS file");
     if (bytes.size() < kDataStart)
         return Status::failure("shorter than the 128-byte header (" + sizeText(bytes.size()) + ")");
     const std::uint8_t* p = bytes.data();
-    DdsImage image;
+    DdsImage& image = header.image;
     image.height = loadU32(p + 12);
     image.width = loadU32(p + 16);
-    std::uint32_t pitchOrLinearSize = loadU32(p + 20);
+    header.level0Size = loadU32(p + 20);
     image.mipmapCount = loadU32(p + 28);
     std::uint32_t flags = loadU32(p + 80);
     if (image.width == 0 || image.height == 0)
@@ -203,7 +244,7 @@ Status readDds(ByteSpan bytes, DdsImage& out) {
         return Status::failure("it is a cube map, which is not shown (one image is)");
     if (caps2 & kCaps2Volume)
         return Status::failure("it is a volume texture, which is not shown (one image is)");
-    PixelMasks masks;
+    PixelMasks& masks = header.masks;
     masks.flags = flags;
     masks.bitCount = loadU32(p + 88);
     masks.red = loadU32(p + 92);
@@ -216,7 +257,6 @@ Status readDds(ByteSpan bytes, DdsImage& out) {
     const bool rowsOfLuminance =
         (flags & kFlagLuminance) && (masks.bitCount == 16 || (loadU32(p + 8) & kHeaderPitch));
 
-    Status taken;
     if (flags & kFlagFourCC) {
         const std::uint32_t code = loadU32(p + 84);
         auto format = compressedFormat(code);
@@ -226,24 +266,139 @@ Status readDds(ByteSpan bytes, DdsImage& out) {
         image.layout = *format == DdsImage::Format::Dxt1   ? DdsLayout::kDxt1
                        : *format == DdsImage::Format::Dxt3 ? DdsLayout::kDxt3
                                                            : DdsLayout::kDxt5;
-        taken = takeLevel0(bytes, pitchOrLinearSize, image);
+        header.storage = Storage::kDevice;
     } else if (flags & kFlagPaletteIndexed8) {
         image.format = DdsImage::Format::Argb8;
         image.layout = DdsLayout::kPalette8;
-        taken = expandPalette(bytes, pitchOrLinearSize, image);
+        header.storage = Storage::kPalette;
     } else if ((flags & kFlagLuminance) && !rowsOfLuminance) {
         image.format = DdsImage::Format::Luminance8;
         image.layout = DdsLayout::kL8;
-        taken = takeLevel0(bytes, pitchOrLinearSize, image);
+        header.storage = Storage::kDevice;
     } else if (flags & (kDdpfRgb | kDdpfLuminance | kDdpfAlpha)) {
-        taken = readMasked(bytes, masks, image);
+        if (Status s = checkMasks(masks); !s)
+            return s;
+        if (Status s = rowPitch(p, masks, image.width, header.level0Pitch); !s)
+            return s;
+        image.format = DdsImage::Format::Argb8;
+        image.layout = ddsLayoutOfMasks(masks);
+        header.storage = Storage::kMasked;
     } else {
         return Status::failure("its pixel format (flags " + formatC("0x%x", flags) + ")" +
                                kNotShown);
     }
-    if (!taken)
-        return taken;
+    return {};
+}
+
+// Where level 0 starts: after the header, and the palette when there is one.
+std::size_t firstLevelStart(const Header& header) {
+    return kDataStart + (header.storage == Storage::kPalette ? kPaletteBytes : 0);
+}
+
+// The bytes level `level` of width x height takes in the file. Level 0's
+// rows are as long as the header's pitch, the smaller levels' tight, as
+// image tools write them.
+std::size_t storedLevelSize(const Header& header, std::uint32_t level, std::uint32_t width,
+                            std::uint32_t height) {
+    switch (header.storage) {
+        case Storage::kDevice:
+            return textureLevelSize(deviceTextureFormat(header.image.format), width, height);
+        case Storage::kPalette:
+            return textureLevelSize(TextureFormat::L8, width, height);
+        case Storage::kMasked:
+            break;
+    }
+    const std::size_t pitch =
+        level == 0 ? header.level0Pitch : std::size_t(width) * (header.masks.bitCount / 8);
+    return pitch * height;
+}
+
+Status readLevel0(ByteSpan bytes, const Header& header, DdsImage& image) {
+    switch (header.storage) {
+        case Storage::kDevice:
+            return takeLevel0(bytes, header.level0Size, image);
+        case Storage::kPalette:
+            return expandPalette(bytes, header.level0Size, image);
+        case Storage::kMasked:
+            break;
+    }
+    const std::size_t available = bytes.size() - kDataStart;
+    if (image.height > available / header.level0Pitch)
+        return Status::failure("cut short: level 0 needs " + std::to_string(image.height) +
+                               " rows of " + sizeText(header.level0Pitch) +
+                               " after the header, the file holds " + sizeText(available));
+    readMasked(bytes, kDataStart, header.level0Pitch, header.masks, image);
+    return {};
+}
+
+// A level after level 0, from at; the caller has checked that its
+// storedLevelSize bytes lie in the file.
+void readSmallerLevel(ByteSpan bytes, const Header& header, std::size_t at, DdsImage& level) {
+    const std::size_t size = storedLevelSize(header, 1, level.width, level.height);
+    switch (header.storage) {
+        case Storage::kDevice:
+            level.level0.assign(bytes.begin() + at, bytes.begin() + at + size);
+            break;
+        case Storage::kPalette:
+            lookUpPalette(bytes, at, size, level);
+            break;
+        case Storage::kMasked:
+            readMasked(bytes, at, std::size_t(level.width) * (header.masks.bitCount / 8),
+                       header.masks, level);
+            break;
+    }
+}
+
+Status readHeaderAndLevel0(ByteSpan bytes, Header& header, DdsImage& level0) {
+    if (Status s = readHeader(bytes, header); !s)
+        return s;
+    level0 = header.image;
+    return readLevel0(bytes, header, level0);
+}
+
+}  // namespace
+
+Status readDds(ByteSpan bytes, DdsImage& out) {
+    Header header;
+    DdsImage image;
+    if (Status s = readHeaderAndLevel0(bytes, header, image); !s)
+        return s;
     out = std::move(image);
+    return {};
+}
+
+Status readDdsLevels(ByteSpan bytes, std::vector<DdsImage>& levels) {
+    levels.clear();
+    Header header;
+    DdsImage level0;
+    if (Status s = readHeaderAndLevel0(bytes, header, level0); !s)
+        return s;
+    levels.push_back(level0);
+    const std::uint32_t declared = std::max(1u, level0.mipmapCount);
+    const std::uint32_t chain = fullMipmapCount(level0.width, level0.height);
+    std::size_t at =
+        firstLevelStart(header) + storedLevelSize(header, 0, level0.width, level0.height);
+    for (std::uint32_t i = 1; i < std::min(declared, chain); ++i) {
+        DdsImage level = header.image;
+        level.width = std::max(1u, level0.width >> i);
+        level.height = std::max(1u, level0.height >> i);
+        const std::size_t size = storedLevelSize(header, i, level.width, level.height);
+        if (at > bytes.size() || size > bytes.size() - at)
+            return Status::failure(
+                formatC("cut short: it declares %u mipmap levels and holds "
+                        "%u whole; level %u (%u x %u) needs %s from byte "
+                        "%zu, the file holds %s",
+                        declared, i, i, level.width, level.height, sizeText(size).c_str(), at,
+                        sizeText(bytes.size()).c_str()));
+        readSmallerLevel(bytes, header, at, level);
+        levels.push_back(std::move(level));
+        at += size;
+    }
+    if (declared > chain)
+        return Status::failure(
+            formatC("it declares %u mipmap levels, more than the %u a %u x "
+                    "%u texture has down to 1 x 1",
+                    declared, chain, level0.width, level0.height));
     return {};
 }
 

@@ -30,11 +30,18 @@ struct DdsImage {
 // The device format that holds the image's level 0.
 TextureFormat deviceTextureFormat(DdsImage::Format format);
 
-// Reads a .dds file's level 0. Refuses, saying why, a pixel format the
-// preview does not show, a cube map or volume texture (by name) and a file
-// shorter than its header says. Uncompressed layouts are read by their bit
-// masks, each channel widened to 8 bits with rounding.
+// Reads a .dds file's level 0. Refuses, saying why, bytes without the
+// "DDS " magic, a pixel format the preview does not show, a cube map or
+// volume texture (by name) and a file shorter than its header says.
+// Uncompressed layouts are read by their bit masks, each channel widened to
+// 8 bits with rounding, level 0's rows as far apart as the header's pitch
+// when it gives one (a pitch shorter than a row is refused).
 Status readDds(ByteSpan bytes, DdsImage& out);
+// Every level the file declares (its mipmap count, 0 taken as 1), level 0
+// first as readDds reads it, each level after it half as wide and high, its
+// rows tight. Refused naming the first level the file does not hold whole,
+// or a count past the 1 x 1 level; levels gets those read before it.
+Status readDdsLevels(ByteSpan bytes, std::vector<DdsImage>& levels);
 // The same without the reason.
 std::optional<DdsImage> parseDds(ByteSpan bytes);
 

@@ -54,19 +54,44 @@ Status textureTargetLike(ByteSpan dds, TextureTarget& target) {
     return {};
 }
 
-Status convertRgbaImage(const RgbaImage& image, const TextureTarget& target, bool resize,
-                        BlockQuality quality, ConvertedTexture& out) {
-    const std::uint32_t width = target.width != 0 ? target.width : image.width;
-    const std::uint32_t height = target.height != 0 ? target.height : image.height;
-    if ((width != image.width || height != image.height) && !resize)
+namespace {
+
+// The size the target gives an image of width x height: the target's own,
+// or the image's when the target has none.
+std::uint32_t targetSide(std::uint32_t side, std::uint32_t imageSide) {
+    return side != 0 ? side : imageSide;
+}
+
+Status checkTargetSize(std::uint32_t imageWidth, std::uint32_t imageHeight,
+                       const TextureTarget& target, bool resize) {
+    const std::uint32_t width = targetSide(target.width, imageWidth);
+    const std::uint32_t height = targetSide(target.height, imageHeight);
+    if ((width != imageWidth || height != imageHeight) && !resize)
         return Status::failure(
             formatC("the image is %u x %u, the texture %u x %u; give --resize "
                     "to filter it to the texture's size",
-                    image.width, image.height, width, height));
+                    imageWidth, imageHeight, width, height));
     if (width > kMaxImageSide || height > kMaxImageSide)
         return Status::failure(
             formatC("%u x %u is more than the %u pixels a side a texture may have", width, height,
                     kMaxImageSide));
+    return {};
+}
+
+}  // namespace
+
+ImageSizeCheck targetSizeCheck(const TextureTarget& target, bool resize) {
+    return [target, resize](std::uint32_t width, std::uint32_t height) {
+        return checkTargetSize(width, height, target, resize);
+    };
+}
+
+Status convertRgbaImage(const RgbaImage& image, const TextureTarget& target, bool resize,
+                        BlockQuality quality, ConvertedTexture& out) {
+    if (Status s = checkTargetSize(image.width, image.height, target, resize); !s)
+        return s;
+    const std::uint32_t width = targetSide(target.width, image.width);
+    const std::uint32_t height = targetSide(target.height, image.height);
     const RgbaImage source = resizeImage(image, width, height);
     DdsWriteOptions options;
     options.layout = target.layout;
@@ -92,7 +117,7 @@ Status convertRgbaImage(const RgbaImage& image, const TextureTarget& target, boo
 Status convertImage(ByteSpan imageFile, const TextureTarget& target, bool resize,
                     BlockQuality quality, ConvertedTexture& out) {
     RgbaImage image;
-    if (Status s = decodeImage(imageFile, image); !s)
+    if (Status s = decodeImage(imageFile, image, targetSizeCheck(target, resize)); !s)
         return s;
     return convertRgbaImage(image, target, resize, quality, out);
 }

@@ -7,6 +7,7 @@
 
 #include "archive/ArchiveSet.h"
 #include "model/DdsWriter.h"
+#include "model/ImageFile.h"
 #include "util/ByteReader.h"
 #include "util/Status.h"
 
@@ -30,6 +31,10 @@ bool hasTransparency(const RgbaImage& image);
 // says so. Refused when the file is not read.
 Status textureTargetLike(ByteSpan dds, TextureTarget& target);
 
+// The size check convertImage makes, for decodeImage to make on an image's
+// header: the target's size unless resize, and the largest side.
+ImageSizeCheck targetSizeCheck(const TextureTarget& target, bool resize);
+
 struct ConvertedTexture {
     std::vector<std::uint8_t> dds;
     DdsLayout layout = DdsLayout::kDxt1;
@@ -41,7 +46,8 @@ struct ConvertedTexture {
 
 // The image file (PNG, TGA, BMP, JPEG) as a .dds file of the target. An
 // image of another size than the target's is refused naming both sizes,
-// unless resize, which filters it to the target's size as the mipmaps are.
+// unless resize, which filters it to the target's size as the mipmaps are;
+// the size its header declares is checked before it is decoded.
 Status convertImage(ByteSpan imageFile, const TextureTarget& target, bool resize,
                     BlockQuality quality, ConvertedTexture& out);
 // The same for an image already decoded.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -314,4 +315,142 @@ TEST(DdsImage, DecodeNeedsTheWholeLevel) {
     EXPECT_FALSE(decodeToRgba(*part));
     DdsImage dxt{DdsImage::Format::Dxt5, 8, 8, 1, std::vector<std::uint8_t>(63)};
     EXPECT_FALSE(decodeToRgba(dxt));
+}
+
+namespace {
+
+constexpr std::uint32_t kRgb = 0x40, kHeaderPitch = 0x8;
+
+// A 24-bit R8G8B8 file of width x height whose header gives pitch, with the
+// pitch flag when flagged; pixel (x, y) is red 7, green y, blue x + 10 * level.
+std::vector<std::uint8_t> rgb24(std::uint32_t width, std::uint32_t height, std::uint32_t pitch,
+                                bool flagged, std::size_t rowBytes, std::uint32_t levels = 1) {
+    std::vector<std::uint8_t> data;
+    for (std::uint32_t level = 0; level < levels; ++level) {
+        const std::uint32_t w = std::max(1u, width >> level), h = std::max(1u, height >> level);
+        for (std::uint32_t y = 0; y < h; ++y) {
+            const std::size_t rowStart = data.size();
+            for (std::uint32_t x = 0; x < w; ++x)
+                data.insert(data.end(), {std::uint8_t(x + 10 * level), std::uint8_t(y), 7});
+            // Level 0's rows padded to rowBytes with bytes no pixel has.
+            if (level == 0)
+                data.resize(rowStart + rowBytes, 0xEE);
+        }
+    }
+    auto b = dds(width, height, kRgb, nullptr, pitch, data);
+    putU32(b, 8, flagged ? kHeaderPitch : 0);
+    putU32(b, 28, levels);
+    putU32(b, 88, 24);
+    putU32(b, 92, 0xFF0000);
+    putU32(b, 96, 0xFF00);
+    putU32(b, 100, 0xFF);
+    return b;
+}
+
+// Whether every pixel of level is (7, y, x + 10 * index).
+void expectRgb24Level(const DdsImage& level, std::uint32_t index) {
+    auto rgba = decodeToRgba(level);
+    ASSERT_TRUE(rgba);
+    for (std::uint32_t y = 0; y < level.height; ++y)
+        for (std::uint32_t x = 0; x < level.width; ++x)
+            ASSERT_EQ(pixel(*rgba, y * level.width + x),
+                      (Px{7, std::uint8_t(y), std::uint8_t(x + 10 * index), 255}))
+                << "level " << index << ", pixel " << x << ", " << y;
+}
+
+}  // namespace
+
+// Image tools pad uncompressed rows to the pitch the header gives (with its
+// flag); without the flag, or with a pitch of 0, rows are tight. A pitch
+// shorter than a row cannot be.
+TEST(DdsImage, UncompressedRowsLieAsTheHeadersPitchSays) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        const char* refusal;  // nullptr: read
+    } cases[] = {
+        {"pitch padded to 16", rgb24(5, 3, 16, true, 16), nullptr},
+        {"pitch of a row", rgb24(5, 3, 15, true, 15), nullptr},
+        {"pitch 0 with its flag", rgb24(5, 3, 0, true, 15), nullptr},
+        {"pitch without its flag", rgb24(5, 3, 16, false, 15), nullptr},
+        {"pitch shorter than a row", rgb24(5, 3, 14, true, 15),
+         "its row pitch of 14 bytes is shorter than a row of 5 pixels (15 bytes)"},
+        {"padded rows cut short", rgb24(5, 3, 16, true, 15),
+         "cut short: level 0 needs 3 rows of 16 bytes after the header"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DdsImage image;
+        Status s = readDds(c.file, image);
+        if (c.refusal) {
+            EXPECT_NE(s.message().find(c.refusal), std::string::npos) << s.message();
+            continue;
+        }
+        ASSERT_TRUE(s) << s.message();
+        EXPECT_EQ(image.layout, DdsLayout::kR8G8B8);
+        expectRgb24Level(image, 0);
+    }
+}
+
+TEST(DdsImage, BytesWithoutTheMagicAreNotADdsFile) {
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    png.resize(300, 0);
+    auto misnamed = dds(4, 4, kLuminance, nullptr, 16, std::vector<std::uint8_t>(16));
+    misnamed[3] = 'X';
+    for (const auto& bytes : {png, std::vector<std::uint8_t>(300, 'x'), misnamed,
+                              std::vector<std::uint8_t>{'D', 'D'}}) {
+        DdsImage image;
+        EXPECT_EQ(readDds(bytes, image).message(), "not a DDS file");
+    }
+    DdsImage image;
+    EXPECT_EQ(readDds(std::vector<std::uint8_t>{'D', 'D', 'S', ' '}, image).message(),
+              "shorter than the 128-byte header (4 bytes)");
+}
+
+// Every level the header declares is read where the ones before it end:
+// level 0 as the reader takes it (padded rows included), the smaller ones
+// tight. A level the file lacks, or more levels than a chain has, is refused
+// naming it, the levels before it kept.
+TEST(DdsImage, EveryDeclaredLevelIsThere) {
+    std::vector<DdsImage> levels;
+    Status s = readDdsLevels(rgb24(5, 3, 16, true, 16, 2), levels);
+    ASSERT_TRUE(s) << s.message();
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(levels[1].width, 2u);
+    EXPECT_EQ(levels[1].height, 1u);
+    expectRgb24Level(levels[0], 0);
+    expectRgb24Level(levels[1], 1);
+
+    // DXT1 of 16 x 8: a chain of 5 levels, 64 + 16 + 8 + 8 + 8 bytes.
+    auto dxt1 = [](std::uint32_t declared, std::size_t bytes) {
+        auto b = dds(16, 8, kFourCC, "DXT1", 64, std::vector<std::uint8_t>(bytes, 0x55));
+        putU32(b, 28, declared);
+        return b;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        std::size_t levels;
+        const char* refusal;  // nullptr: read whole
+    } cases[] = {
+        {"the whole chain", dxt1(5, 104), 5, nullptr},
+        {"a count of 0 as 1", dxt1(0, 64), 1, nullptr},
+        {"part of the chain", dxt1(3, 88), 3, nullptr},
+        {"level 0 alone of 5", dxt1(5, 64), 1,
+         "cut short: it declares 5 mipmap levels and holds 1 whole; level 1 (8 x 4) needs 16 "
+         "bytes from byte 192, the file holds 192 bytes"},
+        {"the last level short", dxt1(5, 103), 4, "level 4 (1 x 1) needs 8 bytes"},
+        {"a count past 1 x 1", dxt1(0xFFFFFFFFu, 104), 5,
+         "it declares 4294967295 mipmap levels, more than the 5 a 16 x 8 texture has"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        s = readDdsLevels(c.file, levels);
+        EXPECT_EQ(levels.size(), c.levels);
+        if (c.refusal) {
+            EXPECT_NE(s.message().find(c.refusal), std::string::npos) << s.message();
+        } else {
+            EXPECT_TRUE(s) << s.message();
+        }
+    }
 }

@@ -47,6 +47,7 @@ std::vector<std::uint16_t> flat(std::initializer_list<TriTriangle> triangles) {
 
 std::vector<std::uint8_t> lumDds(std::uint8_t grey) {
     std::vector<std::uint8_t> b(128, 0);
+    std::memcpy(b.data(), "DDS ", 4);
     b[12] = 2, b[16] = 2, b[20] = 4;  // 2 x 2, four bytes
     b[82] = 0x02;                     // luminance flag 0x20000
     b.insert(b.end(), 4, grey);
@@ -318,6 +319,7 @@ TEST(PreviewRenderer, DdsTextureNeverOverrunsTheLockedLevel) {
     // 8 x 8 DXT1 (32 bytes of level 0) whose file gives only 8: the rest stays 0.
     std::vector<std::uint8_t> dds(128, 0);
     dds[12] = 8, dds[16] = 8, dds[20] = 8, dds[28] = 0, dds[80] = 4;
+    std::memcpy(dds.data(), "DDS ", 4);
     std::memcpy(dds.data() + 84, "DXT1", 4);
     dds.insert(dds.end(), 8, 0xEE);
     auto texture = createTextureFromDds(device, dds);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "ImageFixtures.h"
 #include "archive/ArchiveSet.h"
 #include "model/DdsImage.h"
 #include "model/DdsWriter.h"
@@ -344,6 +345,88 @@ TEST_F(TextureModding, RoundTripThroughPngKeepsEachTexture) {
         EXPECT_EQ(now.height, was.height);
         EXPECT_EQ(now.mipmapCount, was.mipmapCount);
         EXPECT_GE(imagePsnr(wasPixels, nowPixels, true), 38.0);
+    }
+}
+
+// Images whose pixel data end before their headers say are refused by
+// texture-import, replace and apply, naming the file, and nothing is written.
+TEST_F(TextureModding, CutShortImagesAreRefusedAndWrittenNowhere) {
+    const Bytes data1Before = test::readFile(data1());
+    const Bytes eightByEight = test::bmpBytes(8, std::vector<Bytes>(8, Bytes(8 * 3, 40)), false);
+    test::writeFile(at("header.tga"), test::tgaBytes(2, 256, 256, {}));
+    test::writeFile(at("cut.bmp"), Bytes(eightByEight.begin(), eightByEight.end() - 24));
+    test::ProgramRun r = cli({"texture-import", at("header.tga"), at("out.dds")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(at("header.tga") + ": cut short"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(TempDir::fsPath(at("out.dds"))));
+    r = cli({"replace", game(), "textures/sky.dds", at("cut.bmp")});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find(at("cut.bmp") + ": cut short"), std::string::npos) << r.err;
+
+    const std::string mod = at("mod");
+    fs::create_directories(TempDir::fsPath(mod + "/textures"));
+    // Two runs, of 32 and 31 pixels: the last of the 8 x 8 is missing.
+    test::writeFile(mod + "/textures/sky.tga",
+                    test::tgaBytes(10, 8, 8, {0x9F, 1, 2, 3, 255, 0x9E, 1, 2, 3, 255}));
+    r = cli({"apply", game(), mod});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("sky.tga: cut short: its run-length packets end after 63 of its 8 x 8 "
+                         "pixels"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(test::readFile(data1()), data1Before);
+}
+
+// The size a header declares is held against the original's before a pixel
+// is decoded: files declaring 16384 x 16384 over a few bytes of data are
+// refused at once for their size, not decoded into a gigabyte first.
+TEST_F(TextureModding, DeclaredSizeRefusedBeforeDecoding) {
+    test::writeFile(at("original.dds"), entry("textures/crate_d.dds"));
+    Bytes packets;
+    for (int i = 0; i < 10; ++i) packets.insert(packets.end(), {0xFF, 1, 2, 3, 255});
+    test::writeFile(at("huge.tga"), test::tgaBytes(10, 16384, 16384, packets));
+    test::writeFile(at("huge.jpg"), test::jpegDeclaring(16384, 16384));
+    for (const char* name : {"huge.tga", "huge.jpg"}) {
+        SCOPED_TRACE(name);
+        const std::string expected =
+            at(name) + ": the image is 16384 x 16384, the texture 32 x 16; give --resize";
+        test::ProgramRun r =
+            cli({"texture-import", at(name), at("out.dds"), "--like", at("original.dds")});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+        r = cli({"replace", game(), "textures/crate_d.dds", at(name)});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_NE(r.err.find(expected), std::string::npos) << r.err;
+    }
+}
+
+// check reads every mipmap level a texture declares, as the window makes a
+// texture of each, and uncompressed rows by the header's pitch.
+TEST_F(TextureModding, CheckNamesTexturesWithoutTheirLevelsOrRows) {
+    test::ProgramRun r = cli({"check", game()});
+    ASSERT_EQ(r.status, 0) << r.all();
+    const Bytes chain = ddsOf(picture(16, 8, 2), DdsLayout::kDxt1, 0);
+    Bytes level0Only(chain.begin(), chain.begin() + 128 + 64);
+    Bytes endless = chain;
+    endless[28] = endless[29] = endless[30] = endless[31] = 0xFF;
+    Bytes narrowPitch = ddsOf(picture(5, 3, 2), DdsLayout::kR8G8B8, 1);
+    narrowPitch[20] = 14;  // a row of 5 pixels takes 15 bytes
+    test::writeFile(game() + "/Data2.stuff",
+                    test::stuffBytes({{"textures\\chain.dds", chain},
+                                      {"textures\\level0.dds", level0Only},
+                                      {"textures\\endless.dds", endless},
+                                      {"textures\\narrow.dds", narrowPitch}}));
+    r = cli({"check", game()});
+    EXPECT_EQ(r.status, 1);
+    for (const char* expected :
+         {"textures/level0.dds: not a texture: cut short: it declares 5 mipmap levels and holds 1 "
+          "whole; level 1 (8 x 4) needs 16 bytes",
+          "textures/endless.dds: not a texture: it declares 4294967295 mipmap levels, more than "
+          "the 5 a 16 x 8 texture has",
+          "textures/narrow.dds: not a texture: its row pitch of 14 bytes is shorter than a row of "
+          "5 pixels (15 bytes)",
+          "3 problems"}) {
+        EXPECT_NE(r.out.find(expected), std::string::npos) << expected << "\n" << r.out;
     }
 }
 
