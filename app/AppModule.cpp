@@ -4,7 +4,6 @@ namespace vestrel {
 
 bool AppModule::init() {
     std::lock_guard guard(lock_);
-    mainThread_ = std::this_thread::get_id();
     loops_.clear();
     return true;
 }

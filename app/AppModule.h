@@ -19,10 +19,7 @@ public:
     bool removeMessageLoop();
     MessageLoop* getMessageLoop() const;
 
-    std::thread::id mainThread() const { return mainThread_; }
-
 private:
-    std::thread::id mainThread_;
     std::map<std::thread::id, MessageLoop*> loops_;
     mutable std::mutex lock_;
 };

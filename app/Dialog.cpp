@@ -545,10 +545,6 @@ void Dialog::centerWindow() {
     d->host->move(topLeft);
 }
 
-bool Dialog::hasControl(int id) const {
-    return d->controls.count(id) != 0;
-}
-
 void Dialog::setText(int id, const std::string& text) {
     QString s = qs(text);
     if (auto* w = d->find<QLabel>(id))
@@ -638,11 +634,6 @@ int Dialog::pos(int id) const {
 int Dialog::listCount(int id) const {
     auto* w = d->find<QListWidget>(id);
     return w ? w->count() : 0;
-}
-
-void Dialog::listAdd(int id, const std::string& text) {
-    if (auto* w = d->find<QListWidget>(id))
-        w->addItem(qs(text));
 }
 
 void Dialog::listDelete(int id, int index) {
@@ -889,10 +880,6 @@ std::shared_ptr<ImageList> createImageList(int bitmapId) {
     for (int x = 0; x + 16 <= strip.width(); x += 16)
         list->images.push_back(QPixmap::fromImage(strip.copy(x, 0, 16, 16)));
     return list;
-}
-
-int imageCount(const ImageList& images) {
-    return int(images.images.size());
 }
 
 }  // namespace vestrel

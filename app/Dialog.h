@@ -101,7 +101,6 @@ public:
 
     // Controls, by identifier. Unknown identifiers are ignored (reads give
     // empty values), as a window ignores messages to a missing control.
-    bool hasControl(int id) const;
     void setText(int id, const std::string& text);
     std::string text(int id) const;
     void enable(int id, bool enabled);
@@ -117,7 +116,6 @@ public:
 
     // List boxes.
     int listCount(int id) const;
-    void listAdd(int id, const std::string& text);
     void listDelete(int id, int index);
     std::string listText(int id, int index) const;
     int listCaret(int id) const;
@@ -203,6 +201,5 @@ void setClipboardText(const std::string& text);
 // A strip of 16 x 16 pictures loaded from a bitmap resource, its background
 // colour shown in the window colour.
 std::shared_ptr<ImageList> createImageList(int bitmapId);
-int imageCount(const ImageList& images);
 
 }  // namespace vestrel

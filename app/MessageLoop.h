@@ -56,7 +56,6 @@ public:
     // (the default) runs them back to back. Frames can be capped with it where
     // presenting does not wait for the display.
     void setIdleInterval(int milliseconds);
-    int idleInterval() const { return idleIntervalMs_; }
 
     // Idle passes made so far (for the frame counter's tests and benchmarks).
     long long idlePasses() const { return idlePasses_; }

@@ -134,7 +134,7 @@ void MainDialog::restoreModelSetup() {
             const std::string path = slot.substr(sizeof kArchiveSlot - 1);
             const std::int32_t entry = archives.findEntry(path);
             if (entry >= 0)
-                textureSlots.setTexture(i, TextureSlots::fileNameOf(path), entry, path);
+                textureSlots.setTexture(i, fileNameOf(path), entry, path);
         } else if (slot.starts_with(kNameSlot)) {
             textureSlots.setTexture(i, slot.substr(sizeof kNameSlot - 1), -1);
         }

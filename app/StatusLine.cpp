@@ -33,11 +33,6 @@ QLabel* plainLabel() {
     return label;
 }
 
-std::string fileNameOf(const std::string& path) {
-    const std::u8string name = std::filesystem::u8path(path).filename().u8string();
-    return std::string(name.begin(), name.end());
-}
-
 }  // namespace
 
 // A scan of the entries: made only for the one selected or pointed at.

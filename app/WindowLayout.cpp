@@ -88,7 +88,6 @@ WindowLayout::WindowLayout(Dialog& dialog, int treeId, int previewId)
     column->addWidget(makeBottomPanel(widgets, tree, preview));  // made first: it keeps its
     tree->setMinimumSize(treeRect.size());                       // places from the template
     column->insertWidget(1, tree, 1);
-    treeArea_ = tree;
     preview->setMinimumSize(previewRect.size());
 
     splitter_ = new QSplitter(Qt::Horizontal);

@@ -27,7 +27,6 @@ public:
     // Where new widgets go: above the tree (a filter field), over the
     // tree's area, below everything (a status bar).
     QVBoxLayout* aboveTree() const { return aboveTree_; }
-    QWidget* treeArea() const { return treeArea_; }
     QBoxLayout* bottom() const { return bottom_; }
     QSplitter* splitter() const { return splitter_; }
 
@@ -39,7 +38,6 @@ private:
     QPointer<QWidget> window_;
     QSplitter* splitter_ = nullptr;
     QVBoxLayout* aboveTree_ = nullptr;
-    QWidget* treeArea_ = nullptr;
     QBoxLayout* bottom_ = nullptr;
 };
 

@@ -18,12 +18,6 @@ namespace vestrel {
 
 namespace {
 
-std::string fileNameOf(const std::string& path) {
-    std::size_t k = path.size();
-    while (k > 0 && !platform::isPathSeparator(path[k - 1])) --k;
-    return path.substr(k);
-}
-
 std::string lowerAscii(std::string s) {
     for (char& c : s) {
         if (c >= 'A' && c <= 'Z')

@@ -45,10 +45,6 @@ private:
 
 constexpr const char* kUndoSuffix = ".vestrel-undo";
 
-std::string fileNameOf(const std::string& path) {
-    return platform::utf8Of(platform::fsPath(path).filename());
-}
-
 std::string joined(const std::vector<std::string>& names) {
     std::string out;
     for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
@@ -255,7 +251,8 @@ Status prepareArchive(const std::string& archivePath, bool backup, ArchiveLock& 
     if (backup) {
         if (std::string why = unusableBackupReason(r.backupPath); !why.empty())
             return Status::failure(r.backupPath + " cannot serve as the backup: it is " + why +
-                                   ". Not changed: move it away (or use --no-backup)");
+                                       ". Not changed: move it away",
+                                   Remedy::kWithoutBackup);
     }
     if (std::string journal = journalNaming(folderOf(archivePath), target); !journal.empty())
         return Status::failure(archivePath + ": an interrupted change of it (" + journal +

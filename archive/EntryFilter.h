@@ -19,7 +19,6 @@ public:
     explicit EntryFilter(std::string_view text);
 
     bool empty() const { return pattern_.empty(); }
-    bool isGlob() const { return glob_; }
     // steps, when given, grows by the characters a glob compared: for each
     // of its two tries (the path, the file name) at most about
     // (pattern length + 1) x (path length + 1), whatever the pattern.

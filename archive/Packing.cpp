@@ -89,8 +89,8 @@ Status take(const fs::directory_entry& entry, const fs::path& root, const fs::pa
     std::optional<std::string> encoded = encodeName(text, names);
     if (!encoded) {
         return Status::failure(platform::utf8Of(relative) + ": the name cannot be written in " +
-                               std::string(codePageName(names)) +
-                               " (--names utf-8 stores UTF-8 names)");
+                                   std::string(codePageName(names)),
+                               Remedy::kUtf8Names);
     }
     if (Status s = checkArchiveName(*encoded); !s)
         return s;

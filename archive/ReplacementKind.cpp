@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
+#include "util/Platform.h"
+
 namespace vestrel {
 
 namespace {
@@ -44,11 +46,6 @@ std::string lowerExtension(std::string_view path) {
     std::string extension(name.substr(dot));
     for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
     return extension;
-}
-
-std::string fileNameOf(const std::string& path) {
-    const std::size_t slash = path.find_last_of("/\\");
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 }  // namespace

@@ -95,7 +95,7 @@ Status importLike(const ArchiveEntry& entry, ModFile& file) {
     ImportOptions options;
     TriModel current;
     if (Status s = current.readEntryFigures(entry); !s)
-        return Status::failure(entry.path + ": " + s.message());
+        return Status::failure(entry.path + ": " + cliText(s));
     options.takeLayoutOf(current.header);
     TriModel imported;
     if (Status s = importModelFile(file.sourcePath, options, imported); !s)
@@ -151,7 +151,7 @@ int runApply(const std::vector<std::string>& args) {
     // The mod folder's files, as pack would store them (UTF-8 names, '/').
     PackPlan plan;
     if (Status s = planPack(modFolder, "", '/', CodePage::Utf8, plan); !s) {
-        report(s.message());
+        report(cliText(s));
         return kExitFailed;
     }
     for (const std::string& skipped : plan.skipped) report(skipped + " (left out)");
@@ -192,7 +192,7 @@ int runApply(const std::vector<std::string>& args) {
             modelFolders.insert(folderPart(file.path));
         }
         if (!s) {
-            report(s.message());
+            report(cliText(s));
             failed = true;
             continue;
         }
@@ -234,7 +234,7 @@ int runApply(const std::vector<std::string>& args) {
         changesOf(entry.stream->path()).edits.push_back(edit);
         std::printf("%s %s in %s with %s%s%s\n",
                     parsed.has("--dry-run") ? "would replace" : "replace", entry.path.c_str(),
-                    lastComponent(entry.stream->path()).c_str(), f.path.c_str(),
+                    fileNameOf(entry.stream->path()).c_str(), f.path.c_str(),
                     f.how.empty() ? "" : ", ", f.how.c_str());
     }
     for (const ModFile& f : added) {
@@ -255,7 +255,7 @@ int runApply(const std::vector<std::string>& args) {
         edit.sourcePath = f.sourcePath;
         changesOf(addTo).edits.push_back(edit);
         std::printf("%s %s to %s\n", parsed.has("--dry-run") ? "would add" : "add", f.path.c_str(),
-                    lastComponent(addTo).c_str());
+                    fileNameOf(addTo).c_str());
     }
     if (parsed.has("--dry-run")) {
         std::printf("dry run: %zu archive(s) would be rewritten, nothing changed\n",
@@ -270,7 +270,7 @@ int runApply(const std::vector<std::string>& args) {
     const bool backup = !parsed.has("--no-backup");
     bool leftChanged = false;
     if (Status s = editArchives(changes, backup, &leftChanged); !s) {
-        report(s.message());
+        report(cliText(s));
         if (!leftChanged)
             report("nothing changed");
         return kExitFailed;
@@ -279,9 +279,9 @@ int runApply(const std::vector<std::string>& args) {
         std::string line =
             "rewrote " + c.archivePath + " (" + std::to_string(c.edits.size()) + " file(s))";
         if (c.result.backupCreated)
-            line += "; the original is kept as " + lastComponent(c.result.backupPath);
+            line += "; the original is kept as " + fileNameOf(c.result.backupPath);
         else if (backup)
-            line += "; the original stays kept as " + lastComponent(c.result.backupPath);
+            line += "; the original stays kept as " + fileNameOf(c.result.backupPath);
         std::fprintf(stderr, "%s\n", line.c_str());
     }
     return kExitOk;

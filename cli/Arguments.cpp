@@ -94,6 +94,20 @@ int usageError(const std::string& reason, const char* usage) {
     return kExitUsage;
 }
 
+std::string cliText(const Status& status) {
+    switch (status.remedy()) {
+        case Remedy::kNone:
+            break;
+        case Remedy::kWithoutBackup:
+            return status.message() + " (or use --no-backup)";
+        case Remedy::kResize:
+            return status.message() + "; give --resize to filter it to the texture's size";
+        case Remedy::kUtf8Names:
+            return status.message() + " (--names utf-8 stores UTF-8 names)";
+    }
+    return status.message();
+}
+
 void report(const std::string& message) {
     std::fprintf(stderr, "vestrel-cli: %s\n", message.c_str());
 }

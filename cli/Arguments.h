@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "util/Status.h"
+
 namespace vestrel::cli {
 
 constexpr int kExitOk = 0;
@@ -46,5 +48,8 @@ int usageError(const std::string& reason, const char* usage);
 
 // Writes "vestrel-cli: message" to stderr.
 void report(const std::string& message);
+
+// A failure's message with the command line's way round it, where it has one.
+std::string cliText(const Status& status);
 
 }  // namespace vestrel::cli

@@ -58,11 +58,11 @@ int runAudio(const std::vector<std::string>& args) {
     Sound sound;
     std::vector<std::uint8_t> wav;
     if (Status s = soundToWav(bytes, wav, sound); !s) {
-        report(source + ": not converted: " + s.message());
+        report(source + ": not converted: " + cliText(s));
         return kExitFailed;
     }
     if (Status s = writeBytes(out, wav); !s) {
-        report(s.message());
+        report(cliText(s));
         return kExitFailed;
     }
     std::printf("%s: %s\n", source.c_str(), soundSummary(sound).c_str());

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "archive/ArchiveCheck.h"
+#include "model/ArchiveCheck.h"
 #include "cli/Arguments.h"
 #include "cli/BatchOutput.h"
 #include "cli/Commands.h"

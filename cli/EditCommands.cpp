@@ -61,9 +61,6 @@ const std::string kRemoveUsage =
     kBackupHelp;
 
 // The file name part of a path.
-std::string baseName(const std::string& path) {
-    return platform::utf8Of(platform::fsPath(path).filename());
-}
 
 // Runs the edit and says what happened.
 int runEdit(const std::string& archive, const ArchiveEdit& edit, bool backup,
@@ -71,7 +68,7 @@ int runEdit(const std::string& archive, const ArchiveEdit& edit, bool backup,
     ArchiveEditResult result;
     auto waiting = [](const std::string& why) { report(why); };
     if (Status s = editArchive(archive, edit, backup, &result, waiting); !s) {
-        report(s.message());
+        report(cliText(s));
         return kExitFailed;
     }
     if (result.leftoversCleared != 0)
@@ -79,9 +76,9 @@ int runEdit(const std::string& archive, const ArchiveEdit& edit, bool backup,
                " temporary file(s) left by an interrupted change");
     std::string line = done + " " + archive;
     if (result.backupCreated) {
-        line += "; the original is kept as " + baseName(result.backupPath);
+        line += "; the original is kept as " + fileNameOf(result.backupPath);
     } else if (backup) {
-        line += "; the original stays kept as " + baseName(result.backupPath);
+        line += "; the original stays kept as " + fileNameOf(result.backupPath);
     }
     std::fprintf(stderr, "%s\n", line.c_str());
     return kExitOk;
@@ -153,7 +150,7 @@ int runEntryEdit(const std::vector<std::string>& args, ArchiveEdit::Kind kind,
         if (Status s = convertLikeEntry(entry, edit.sourcePath, parsed.has("--resize"), quality,
                                         texture, kRawHint);
             !s) {
-            report(s.message() + "; nothing changed");
+            report(cliText(s) + "; nothing changed");
             return kExitFailed;
         }
         std::fprintf(stderr, "converted %s like %s: %s\n", edit.sourcePath.c_str(), shown.c_str(),

@@ -52,7 +52,7 @@ std::optional<std::string> readRequest(const Arguments& parsed, ExportRequest& r
         return "export takes MODEL and OUT";
     request.model = parsed.positional[0];
     const std::string& out = parsed.positional[1];
-    std::string title = lastComponent(out);
+    std::string title = fileNameOf(out);
     request.format = formatOf(title);
     request.gltfBinary = gltfBinaryFor(title);
     if (!request.format && !request.gltfBinary)
@@ -82,7 +82,7 @@ bool fillSlots(const ExportRequest& request, const ArchiveSet& archives, Texture
     for (const std::string& name : request.textures) {
         std::int32_t index = request.gameDir.empty() ? -1 : findEntryPath(archives, name);
         bool added = index < 0 ? slots.addTexture(name, -1)
-                               : slots.addTexture(lastComponent(archives.entries()[index].path),
+                               : slots.addTexture(fileNameOf(archives.entries()[index].path),
                                                   index, archives.entries()[index].path);
         if (!added) {
             report(formatC("too many textures: the model has %zu surfaces", slots.slotCount()));

@@ -66,7 +66,7 @@ void extractOne(Job& job, std::uint32_t index, bool keepFolders) {
     if (status) {
         job.totals.bytes += entry.size;
     } else {
-        job.totals.failures.push_back({entry.path, status.message()});
+        job.totals.failures.push_back({entry.path, cliText(status)});
     }
     const std::string base = keepFolders ? "" : entry.path.substr(0, entry.path.rfind('/') + 1);
     addConverted(job, {index}, base,

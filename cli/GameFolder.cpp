@@ -75,7 +75,7 @@ std::int32_t findEntryPath(const ArchiveSet& archives, const std::string& path) 
 
 bool reportLoad(const std::string& path, const Status& loaded) {
     if (!loaded)
-        report(path + ": " + loaded.message());
+        report(path + ": " + cliText(loaded));
     return loaded.ok();
 }
 
@@ -107,11 +107,6 @@ bool parseDecimal(const std::string& text, float& value) {
     return std::isfinite(value);
 }
 
-std::string lastComponent(const std::string& path) {
-    std::size_t k = path.size();
-    while (k > 0 && !platform::isPathSeparator(path[k - 1])) --k;
-    return path.substr(k);
-}
 
 bool prepareDestination(std::string& destination) {
     while (destination.size() > 1 && platform::isPathSeparator(destination.back()))

@@ -56,7 +56,5 @@ Status writeBytes(const std::string& path, const std::vector<std::uint8_t>& byte
 // anything else, or a value a float cannot hold.
 bool parseDecimal(const std::string& text, float& value);
 
-// The part of an archive path after its last '/'.
-std::string lastComponent(const std::string& path);
 
 }  // namespace vestrel::cli

@@ -19,7 +19,7 @@ int exportGltfModel(const TriModel& model, float scale, const std::string& name,
                     const ArchiveSet& archives, bool binary) {
     const GltfTextures textures = gltfTexturesFromSlots(slots, archives);
     if (Status s = exportGltf(model, scale, name, folder, textures, binary); !s) {
-        report(s.message());
+        report(cliText(s));
         return kExitFailed;
     }
     std::fprintf(stderr, "Export to %s file complited!\n", binary ? "glb" : "gltf");

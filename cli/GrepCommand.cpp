@@ -134,7 +134,7 @@ int runGrep(const std::vector<std::string>& args) {
     const bool namesOnly = parsed.has("-l") || parsed.has("--files-with-matches");
     ContentSearch search;
     if (Status compiled = search.compile(pattern); !compiled) {
-        report((pattern.regex ? "bad regular expression: " : "bad pattern: ") + compiled.message());
+        report((pattern.regex ? "bad regular expression: " : "bad pattern: ") + cliText(compiled));
         return kGrepTrouble;
     }
 
@@ -168,7 +168,7 @@ int runGrep(const std::vector<std::string>& args) {
                                                       return true;
                                                   });
         if (!searched) {
-            report(entry.path + ": " + searched.message());
+            report(entry.path + ": " + cliText(searched));
             trouble = true;
         }
     }

@@ -61,12 +61,12 @@ int runImport(const std::vector<std::string>& args) {
     TriModel model;
     ImportWarnings warnings;
     if (Status s = importModelFile(source, options, model, &warnings); !s) {
-        report(s.message());
+        report(cliText(s));
         return kExitFailed;
     }
     for (const std::string& warning : warnings) report(source + ": warning: " + warning);
     if (Status s = replaceWholeFile(out, triFileBytes(model)); !s) {
-        report(s.message());
+        report(cliText(s));
         return kExitFailed;
     }
     for (std::size_t j = 0; j < model.textureNames.size(); ++j) {

@@ -54,7 +54,7 @@ int runPack(const std::vector<std::string>& args) {
 
     PackPlan plan;
     if (Status s = planPack(folder, out, *separator, nameCodePage(), plan); !s) {
-        report(s.message());
+        report(cliText(s));
         return kExitFailed;
     }
     for (const std::string& skipped : plan.skipped) report("left out " + skipped);
@@ -76,7 +76,7 @@ int runPack(const std::vector<std::string>& args) {
                             });
     progress.clear();
     if (!s) {
-        report(s.message());
+        report(cliText(s));
         return kExitFailed;
     }
     std::uint64_t bytes = 0;

@@ -29,10 +29,6 @@ constexpr const char* kRevertUsage =
     "no original changes nothing, and then neither does any other.\n"
     "  --all  make every changed archive a copy of its original again\n";
 
-std::string fileName(const std::string& path) {
-    return platform::utf8Of(platform::fsPath(path).filename());
-}
-
 std::string argumentPath(const std::string& argument) {
     std::string path = normaliseArchivePath(argument);
     while (path.size() > 1 && path.back() == '/') path.pop_back();
@@ -60,14 +56,14 @@ int revertAll(const std::vector<std::string>& changed) {
     ChangeSet set(false);  // the originals are the backups
     for (const std::string& archive : changed) set.restore(archive, backupPathOf(archive));
     if (Status s = set.commit(); !s) {
-        report(s.message());
+        report(cliText(s));
         if (!set.leftChanged())
             report("nothing changed");
         return kExitFailed;
     }
     for (const std::string& archive : changed)
         std::fprintf(stderr, "reverted %s to its original %s\n", archive.c_str(),
-                     fileName(backupPathOf(archive)).c_str());
+                     fileNameOf(backupPathOf(archive)).c_str());
     return kExitOk;
 }
 
@@ -105,7 +101,7 @@ int runRevert(const std::vector<std::string>& args) {
     for (const ArchivePairing& pair : pairs) withOriginal.insert(pair.after->path());
     auto archiveNamed = [&](const std::string& name) {
         for (const auto& s : current.streams()) {
-            if (fileName(s->path()) == name)
+            if (fileNameOf(s->path()) == name)
                 return s->path();
         }
         return name;
@@ -142,7 +138,7 @@ int runRevert(const std::vector<std::string>& args) {
             refused = true;
         } else if (found == 0 && !without.empty()) {
             report(parsed.positional[i] + ": " + without + " has no original (" +
-                   fileName(backupPathOf(without)) + "); nothing changed");
+                   fileNameOf(backupPathOf(without)) + "); nothing changed");
             refused = true;
         } else if (found == 0) {
             std::fprintf(stderr, "%s is as the original already\n", parsed.positional[i].c_str());
@@ -160,13 +156,13 @@ int runRevert(const std::vector<std::string>& args) {
     ChangeSet set(false);  // the originals are the backups
     for (auto& [archive, paths] : byArchive) {
         if (Status s = addRevert(set, archive, paths, names); !s) {
-            report(s.message());
+            report(cliText(s));
             report("nothing changed");
             return kExitFailed;
         }
     }
     if (Status s = set.commit(); !s) {
-        report(s.message());
+        report(cliText(s));
         if (!set.leftChanged())
             report("nothing changed");
         return kExitFailed;
@@ -174,7 +170,7 @@ int runRevert(const std::vector<std::string>& args) {
     for (auto& [archive, paths] : byArchive)
         std::fprintf(stderr, "reverted %zu file(s) in %s; the original stays as %s\n",
                      std::set<std::string>(paths.begin(), paths.end()).size(), archive.c_str(),
-                     fileName(backupPathOf(archive)).c_str());
+                     fileNameOf(backupPathOf(archive)).c_str());
     return kExitOk;
 }
 

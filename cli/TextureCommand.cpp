@@ -105,7 +105,7 @@ std::vector<ExtractionFailure> writeConvertedBeside(const ArchiveSet& archives,
         if (s)
             s = writeBytes(out, bytes);
         if (!s)
-            failures.push_back({entry.path, "no " + conversion.name + " written: " + s.message()});
+            failures.push_back({entry.path, "no " + conversion.name + " written: " + cliText(s)});
     }
     return failures;
 }
@@ -137,11 +137,11 @@ int runTexture(const std::vector<std::string>& args) {
         return kExitFailed;
     std::vector<std::uint8_t> png;
     if (Status s = convertDdsToPng(bytes, png); !s) {
-        report(source + ": not converted: " + s.message());
+        report(source + ": not converted: " + cliText(s));
         return kExitFailed;
     }
     if (Status s = writeBytes(out, png); !s) {
-        report(s.message());
+        report(cliText(s));
         return kExitFailed;
     }
     return kExitOk;

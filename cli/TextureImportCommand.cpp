@@ -92,7 +92,7 @@ int runTextureImport(const std::vector<std::string>& args) {
         if (!readSource(parsed.value("--like"), parsed.value("--game"), original))
             return kExitFailed;
         if (Status s = textureTargetLike(original, target); !s) {
-            report(parsed.value("--like") + ": " + s.message());
+            report(parsed.value("--like") + ": " + cliText(s));
             return kExitFailed;
         }
     }
@@ -103,7 +103,7 @@ int runTextureImport(const std::vector<std::string>& args) {
         return kExitFailed;
     }
     if (Status s = decodeImage(bytes, image, targetSizeCheck(target, parsed.has("--resize"))); !s) {
-        report(source + ": " + s.message());
+        report(source + ": " + cliText(s));
         return kExitFailed;
     }
     if (!parsed.has("--like") && hasTransparency(image))
@@ -114,11 +114,11 @@ int runTextureImport(const std::vector<std::string>& args) {
 
     ConvertedTexture texture;
     if (Status s = convertRgbaImage(image, target, parsed.has("--resize"), quality, texture); !s) {
-        report(source + ": " + s.message());
+        report(source + ": " + cliText(s));
         return kExitFailed;
     }
     if (Status s = writeBytes(out, texture.dds); !s) {
-        report(s.message());
+        report(cliText(s));
         return kExitFailed;
     }
     std::printf("%s: %s\n", out.c_str(), describeTexture(texture).c_str());

@@ -14,7 +14,7 @@
 
 #include "export/ModelShape.h"
 #include "export/OutputFile.h"
-#include "export/TinyGltf.h"
+#include "util/TinyGltf.h"
 #include "model/PngEncoder.h"
 #include "util/NameCodec.h"
 #include "util/TextFormat.h"

@@ -1,5 +1,7 @@
 #include "model/DdsImage.h"
 
+#include <limits>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -47,7 +49,7 @@ std::string sizeText(std::size_t n) {
 // must lie inside the file and fit the texture's level 0.
 Status takeLevel0(ByteSpan bytes, std::uint32_t size, DdsImage& image) {
     const std::size_t level =
-        textureLevelSize(deviceTextureFormat(image.format), image.width, image.height);
+        ddsLevelSize(image.format, image.width, image.height);
     if (size > level)
         return Status::failure("its level 0 says " + sizeText(size) + ", more than a " +
                                std::to_string(image.width) + " x " + std::to_string(image.height) +
@@ -75,7 +77,7 @@ void lookUpPalette(ByteSpan bytes, std::size_t at, std::size_t n, DdsImage& imag
 // the texture holds are cut to it.
 Status expandPalette(ByteSpan bytes, std::uint32_t n, DdsImage& image) {
     std::size_t pixels =
-        std::min<std::size_t>(n, textureLevelSize(TextureFormat::L8, image.width, image.height));
+        std::min<std::size_t>(n, ddsLevelSize(DdsImage::Format::Luminance8, image.width, image.height));
     if (bytes.size() < kDataStart + kPaletteBytes)
         return Status::failure("cut short in the palette");
     if (pixels > bytes.size() - kDataStart - kPaletteBytes)
@@ -178,20 +180,25 @@ std::string codeText(std::uint32_t code) {
 
 }  // namespace
 
-TextureFormat deviceTextureFormat(DdsImage::Format format) {
+std::size_t ddsLevelSize(DdsImage::Format format, std::uint32_t width, std::uint32_t height) {
+    // Products of 32-bit sizes can pass 64 bits; such a size is no real texture.
+    auto product = [](std::uint64_t a, std::uint64_t b) {
+        constexpr std::uint64_t kMax = std::numeric_limits<std::size_t>::max();
+        return a != 0 && b > kMax / a ? std::size_t(kMax) : std::size_t(a * b);
+    };
+    const std::uint64_t blocks = product((std::uint64_t(width) + 3) / 4, (std::uint64_t(height) + 3) / 4);
     switch (format) {
         case DdsImage::Format::Dxt1:
-            return TextureFormat::Dxt1;
+            return product(blocks, 8);
         case DdsImage::Format::Dxt3:
-            return TextureFormat::Dxt3;
         case DdsImage::Format::Dxt5:
-            return TextureFormat::Dxt5;
+            return product(blocks, 16);
         case DdsImage::Format::Argb8:
-            return TextureFormat::A8R8G8B8;
+            return product(product(width, height), 4);
         case DdsImage::Format::Luminance8:
-            return TextureFormat::L8;
+            return product(width, height);
     }
-    return TextureFormat::L8;
+    return 0;
 }
 
 namespace {
@@ -302,9 +309,9 @@ std::size_t storedLevelSize(const Header& header, std::uint32_t level, std::uint
                             std::uint32_t height) {
     switch (header.storage) {
         case Storage::kDevice:
-            return textureLevelSize(deviceTextureFormat(header.image.format), width, height);
+            return ddsLevelSize(header.image.format, width, height);
         case Storage::kPalette:
-            return textureLevelSize(TextureFormat::L8, width, height);
+            return ddsLevelSize(DdsImage::Format::Luminance8, width, height);
         case Storage::kMasked:
             break;
     }
@@ -507,7 +514,7 @@ std::vector<std::uint8_t> decodeBlocks(const DdsImage& image) {
 
 std::optional<std::vector<std::uint8_t>> decodeToRgba(const DdsImage& image) {
     std::size_t need =
-        textureLevelSize(deviceTextureFormat(image.format), image.width, image.height);
+        ddsLevelSize(image.format, image.width, image.height);
     if (image.width == 0 || image.height == 0 || image.level0.size() < need)
         return std::nullopt;
     const std::size_t pixels = std::size_t(image.width) * image.height;

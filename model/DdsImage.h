@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "model/DdsLayout.h"
-#include "preview/GraphicsDevice.h"
 #include "util/ByteReader.h"
 #include "util/Status.h"
 
@@ -27,8 +26,9 @@ struct DdsImage {
     DdsLayout layout = DdsLayout::kA8R8G8B8;
 };
 
-// The device format that holds the image's level 0.
-TextureFormat deviceTextureFormat(DdsImage::Format format);
+// Bytes of a width x height level of the format: 4x4 blocks of 8 or 16
+// bytes for the compressed ones. A size past what memory can hold saturates.
+std::size_t ddsLevelSize(DdsImage::Format format, std::uint32_t width, std::uint32_t height);
 
 // Reads a .dds file's level 0. Refuses, saying why, bytes without the
 // "DDS " magic, a pixel format the preview does not show, a cube map or

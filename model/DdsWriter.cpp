@@ -424,7 +424,7 @@ Status encodeDds(const RgbaImage& image, const DdsWriteOptions& options,
     if (compressed(options.layout) && needsSquish && !squishAvailable())
         return Status::failure("this build has no libsquish, which " +
                                std::string(options.quality == BlockQuality::kBest
-                                               ? "--quality best"
+                                               ? "the best quality"
                                                : ddsLayoutName(options.layout)) +
                                " needs");
     const std::uint32_t full = fullMipmapCount(image.width, image.height);

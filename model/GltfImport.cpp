@@ -6,7 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "export/TinyGltf.h"
+#include "util/TinyGltf.h"
 #include "model/ImportMesh.h"
 #include "util/TextFormat.h"
 

@@ -67,10 +67,9 @@ Status checkTargetSize(std::uint32_t imageWidth, std::uint32_t imageHeight,
     const std::uint32_t width = targetSide(target.width, imageWidth);
     const std::uint32_t height = targetSide(target.height, imageHeight);
     if ((width != imageWidth || height != imageHeight) && !resize)
-        return Status::failure(
-            formatC("the image is %u x %u, the texture %u x %u; give --resize "
-                    "to filter it to the texture's size",
-                    imageWidth, imageHeight, width, height));
+        return Status::failure(formatC("the image is %u x %u, the texture %u x %u", imageWidth,
+                                       imageHeight, width, height),
+                               Remedy::kResize);
     if (width > kMaxImageSide || height > kMaxImageSide)
         return Status::failure(
             formatC("%u x %u is more than the %u pixels a side a texture may have", width, height,
@@ -144,7 +143,7 @@ Status convertLikeEntry(const ArchiveEntry& entry, const std::string& imagePath,
     if (!readWholeFile(imagePath, image))
         return Status::failure(imagePath + ": cannot read the file");
     if (Status s = convertImage(image, target, resize, quality, texture); !s)
-        return Status::failure(imagePath + ": " + s.message());
+        return s.within(imagePath + ": ");
     return {};
 }
 

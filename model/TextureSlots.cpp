@@ -104,9 +104,4 @@ const ArchiveEntry* TextureSlots::archiveEntry(std::size_t i, const ArchiveSet& 
     return index < archives.entries().size() ? &archives.entries()[index] : nullptr;
 }
 
-std::string TextureSlots::fileNameOf(const std::string& archivePath) {
-    const auto slash = archivePath.rfind('/');
-    return slash == std::string::npos ? archivePath : archivePath.substr(slash + 1);
-}
-
 }  // namespace vestrel

@@ -73,9 +73,6 @@ public:
     // the set does not hold.
     const ArchiveEntry* archiveEntry(std::size_t i, const ArchiveSet& archives) const;
 
-    // The texture name of an archive path: what follows its last '/'.
-    static std::string fileNameOf(const std::string& archivePath);
-
 private:
     void setSlot(std::size_t i, std::string name, std::int32_t entry, std::string path,
                  std::string file, std::string failure = {});

@@ -1,36 +1,42 @@
 #include "preview/GraphicsDevice.h"
 
-#include <limits>
 
 namespace vestrel {
 
-namespace {
-
-// Products of 32-bit sizes can pass 64 bits; such a size is no real texture.
-std::size_t saturatingProduct(std::uint64_t a, std::uint64_t b) {
-    constexpr std::uint64_t kMax = std::numeric_limits<std::size_t>::max();
-    if (a != 0 && b > kMax / a)
-        return kMax;
-    return std::size_t(a * b);
+std::size_t textureLevelSize(TextureFormat format, std::uint32_t width, std::uint32_t height) {
+    return ddsLevelSize(ddsFormatOf(format), width, height);
 }
 
-}  // namespace
-
-std::size_t textureLevelSize(TextureFormat format, std::uint32_t width, std::uint32_t height) {
-    std::uint64_t blocksWide = (std::uint64_t(width) + 3) / 4;
-    std::uint64_t blocksHigh = (std::uint64_t(height) + 3) / 4;
+DdsImage::Format ddsFormatOf(TextureFormat format) {
     switch (format) {
         case TextureFormat::Dxt1:
-            return saturatingProduct(saturatingProduct(blocksWide, blocksHigh), 8);
+            return DdsImage::Format::Dxt1;
         case TextureFormat::Dxt3:
+            return DdsImage::Format::Dxt3;
         case TextureFormat::Dxt5:
-            return saturatingProduct(saturatingProduct(blocksWide, blocksHigh), 16);
+            return DdsImage::Format::Dxt5;
         case TextureFormat::A8R8G8B8:
-            return saturatingProduct(saturatingProduct(width, height), 4);
+            return DdsImage::Format::Argb8;
         case TextureFormat::L8:
-            return saturatingProduct(width, height);
+            break;
     }
-    return 0;
+    return DdsImage::Format::Luminance8;
+}
+
+TextureFormat deviceTextureFormat(DdsImage::Format format) {
+    switch (format) {
+        case DdsImage::Format::Dxt1:
+            return TextureFormat::Dxt1;
+        case DdsImage::Format::Dxt3:
+            return TextureFormat::Dxt3;
+        case DdsImage::Format::Dxt5:
+            return TextureFormat::Dxt5;
+        case DdsImage::Format::Argb8:
+            return TextureFormat::A8R8G8B8;
+        case DdsImage::Format::Luminance8:
+            break;
+    }
+    return TextureFormat::L8;
 }
 
 }  // namespace vestrel

@@ -5,6 +5,7 @@
 #include <memory>
 #include <span>
 
+#include "model/DdsImage.h"
 #include "preview/Matrix.h"
 
 namespace vestrel {
@@ -56,6 +57,10 @@ enum class TextureFormat { Dxt1, Dxt3, Dxt5, A8R8G8B8, L8 };
 // Bytes of level 0 of a width x height texture of the format: 4x4 blocks of 8
 // or 16 bytes for the compressed ones.
 std::size_t textureLevelSize(TextureFormat format, std::uint32_t width, std::uint32_t height);
+
+// The device format that holds a .dds image's level 0, and back.
+TextureFormat deviceTextureFormat(DdsImage::Format format);
+DdsImage::Format ddsFormatOf(TextureFormat format);
 
 // The one vertex layout: position, normal, one pair of texture coordinates.
 constexpr std::uint32_t kPreviewFvf = 0x112;

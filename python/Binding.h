@@ -19,10 +19,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// Raises a failed status as vestrel.Error.
+// Raises a failed status as vestrel.Error, with Python's way round it where
+// there is one.
 inline void check(const Status& status) {
-    if (!status)
-        throw Error(status.message());
+    if (status)
+        return;
+    if (status.remedy() == Remedy::kWithoutBackup)
+        throw Error(status.message() + " (or pass backup=False)");
+    throw Error(status.message());
 }
 
 // A file system path given as str, bytes or os.PathLike, as the core takes

@@ -13,14 +13,6 @@
 
 namespace vestrel::python {
 
-namespace {
-
-std::string fileNameOf(const std::string& path) {
-    return platform::utf8Of(platform::fsPath(path).filename());
-}
-
-}  // namespace
-
 GameFolder::GameFolder(const std::string& folder, const std::string& names) : folder_(folder) {
     std::optional<CodePage> page = codePageFromName(names);
     if (!page)

@@ -260,7 +260,7 @@ void exportModel(TriModel& model, const py::handle& path,
         std::int32_t index = name.empty() ? -1 : archives.findEntryIgnoringCase(name);
         bool added =
             index < 0 ? slots.addTexture(name, -1)
-                      : slots.addTexture(TextureSlots::fileNameOf(archives.entries()[index].path),
+                      : slots.addTexture(fileNameOf(archives.entries()[index].path),
                                          index, archives.entries()[index].path);
         if (!added)
             throw Error(

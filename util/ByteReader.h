@@ -70,14 +70,6 @@ public:
         return true;
     }
 
-    bool u16(std::uint16_t& v) {
-        std::uint8_t b[2];
-        if (!read(b, 2))
-            return false;
-        v = std::uint16_t(b[0] | b[1] << 8);
-        return true;
-    }
-
 private:
     ByteSpan bytes_;
     std::size_t pos_ = 0;
@@ -88,12 +80,6 @@ private:
 inline std::uint32_t loadU32(const std::uint8_t* p) {
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
            std::uint32_t(p[3]) << 24;
-}
-inline float loadF32(const std::uint8_t* p) {
-    std::uint32_t bits = loadU32(p);
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
 }
 
 }  // namespace vestrel

@@ -195,3 +195,15 @@ inline std::string utf8Of(const std::filesystem::path& path) {
 const char* unsafeNameReason(const std::string& component);
 
 }  // namespace vestrel::platform
+
+namespace vestrel {
+
+// The part of a path after its last separator: a file's name, or an archive
+// entry's ('/' between its folders). Empty when the path ends in a separator.
+inline std::string fileNameOf(const std::string& path) {
+    std::size_t k = path.size();
+    while (k > 0 && !platform::isPathSeparator(path[k - 1])) --k;
+    return path.substr(k);
+}
+
+}  // namespace vestrel

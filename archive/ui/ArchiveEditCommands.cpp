@@ -30,10 +30,6 @@ using namespace res;
 
 namespace {
 
-std::string fileNameOf(const std::string& path) {
-    return platform::utf8Of(platform::fsPath(path).filename());
-}
-
 // The question's last paragraph: what is rewritten, and where its original
 // is kept (made by the first change only, never overwritten).
 std::string rewriteNotice(const std::string& archive) {
@@ -172,10 +168,7 @@ std::intptr_t MainDialog::onReplaceWithImage(const Message&) {
     const std::string archive = entry.stream->path(), path = entry.path;
     ConvertedTexture texture;
     if (Status s = convertLikeEntry(entry, chosen->path, false, BlockQuality::kFast, texture); !s) {
-        // The window resizes nothing: the command line's way round a size
-        // refusal is no help here.
-        std::string why = s.message();
-        why = why.substr(0, why.find("; give --resize"));
+        const std::string why = s.message();
         messageBox(this, "The image was not converted:\n" + why + "\n\nNothing was changed.",
                    "Error", MessageIcon::Error);
         reportOutcome("Not replaced: " + why);

@@ -25,8 +25,6 @@ public:
     // Shows the dialog modally; true for Yes.
     bool ask();
 
-    // What each side shows, for the window's tests.
-    TextureView& nowView() const { return *now_; }
     TextureView& convertedView() const { return *converted_; }
     std::string figuresText(bool converted) const;
 

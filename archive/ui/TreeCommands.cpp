@@ -114,7 +114,7 @@ std::intptr_t MainDialog::onAddAsTexture(const Message&) {
         const std::string& path = archives.entries()[std::size_t(entry)].path;
         if (!path.ends_with(".dds"))
             continue;
-        if (!addTexture(TextureSlots::fileNameOf(path), entry, path))
+        if (!addTexture(fileNameOf(path), entry, path))
             break;  // every slot is taken, and the box said so
         added = true;
     }

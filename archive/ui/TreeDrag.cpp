@@ -84,7 +84,7 @@ std::optional<std::vector<std::string>> MainDialog::prepareDrag(
             continue;
         const std::string name = shownTree().isFolder(item)
                                      ? std::string(shownTree().name(item))
-                                     : TextureSlots::fileNameOf(treeItemPath(item));
+                                     : fileNameOf(treeItemPath(item));
         std::string path = dragFolder_ + "/" + name;
         if (std::find(top.begin(), top.end(), path) == top.end())
             top.push_back(std::move(path));

@@ -185,7 +185,7 @@ int runRender(const std::vector<std::string>& args) {
     if (!openRenderer(renderer))
         return kExitFailed;
     if (Status s = renderToPng(renderer, model, textures, options, parsed.positional[1]); !s) {
-        report(parsed.positional[0] + ": not rendered: " + s.message());
+        report(parsed.positional[0] + ": not rendered: " + cliText(s));
         return kExitFailed;
     }
     return kExitOk;

@@ -115,7 +115,7 @@ void MainDialog::activateTreeEntry() {
     } else if (path.ends_with(".dds")) {
         if (!modelLoaded)
             return;
-        addTexture(TextureSlots::fileNameOf(path), index, path);
+        addTexture(fileNameOf(path), index, path);
         applyTextures();
     } else {
         messageBox(this, "WTF?", "Error", MessageIcon::Error);

@@ -537,6 +537,10 @@ TEST_F(ArchiveEditing, AnOrigThatIsNoUsableBackupIsRefusedUnlessNoBackupIsAsked)
         EXPECT_FALSE(s) << c.what;
         EXPECT_NE(s.message().find("cannot serve as the backup"), std::string::npos)
             << c.what << ": " << s.message();
+        // The way round it is each front end's own to word: the window has
+        // no --no-backup.
+        EXPECT_EQ(s.message().find("--"), std::string::npos) << s.message();
+        EXPECT_EQ(s.remedy(), Remedy::kWithoutBackup);
         EXPECT_EQ(readFile(archive()), before) << c.what;
         // --no-backup: the user said no copy is wanted.
         EXPECT_TRUE(editArchive(archive(), {Kind::kRemove, "last.bin", "", {}}, false)) << c.what;

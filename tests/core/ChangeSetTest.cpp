@@ -270,6 +270,18 @@ TEST_F(ManyArchives, RevertAllRefusesADamagedOriginal) {
     EXPECT_NE(archives(), applied);
 }
 
+// The core names the way round an unusable backup; the command line words
+// it as its option.
+TEST_F(ManyArchives, TheCommandLineOffersItsOwnWayRoundAnUnusableBackup) {
+    writeFile(game + "/B.stuff.orig", {});
+    ProgramRun r = cli({"apply", game, mod});
+    EXPECT_EQ(r.status, 1) << r.all();
+    EXPECT_TRUE(has(r.err, "B.stuff.orig cannot serve as the backup: it is empty. Not changed: "
+                           "move it away (or use --no-backup)\n"))
+        << r.err;
+    EXPECT_EQ(cli({"apply", game, mod, "--no-backup"}).status, 0);
+}
+
 // An interrupt during the renames waits until they are done: the folder is
 // all new and no journal is left.
 TEST_F(ManyArchives, AnInterruptDuringTheRenamesWaitsForThem) {

@@ -134,7 +134,7 @@ protected:
     // An archive slot named as a .dds activation names it.
     void addEntry(TextureSlots& slots, std::int32_t entry) {
         const std::string& path = archives_.entries()[static_cast<std::size_t>(entry)].path;
-        ASSERT_TRUE(slots.addTexture(TextureSlots::fileNameOf(path), entry, path));
+        ASSERT_TRUE(slots.addTexture(fileNameOf(path), entry, path));
     }
 
     test::TempDir dir_;

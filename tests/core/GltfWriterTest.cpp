@@ -12,7 +12,7 @@
 
 #include "core/ModelFixtures.h"
 #include "export/GltfWriter.h"
-#include "export/TinyGltf.h"
+#include "util/TinyGltf.h"
 #include "model/PngEncoder.h"
 #include "support/GltfValidator.h"
 #include "support/Required.h"
@@ -488,7 +488,7 @@ std::vector<std::string> writeDemoModels(const std::string& folder) {
         EXPECT_TRUE(tri.loadFromEntry(archives.entries()[model]));
         const std::string stem = fs::path(demo.model).stem().string();
         GltfTextures textures(tri.surfaceCount(),
-                              {TextureSlots::fileNameOf(demo.texture),
+                              {fileNameOf(demo.texture),
                                ArchiveSet::readEntry(archives.entries()[texture])});
         for (bool binary : {true, false}) {
             const std::string ext = binary ? ".glb" : ".gltf";

@@ -13,7 +13,7 @@
 
 #include "archive/ArchiveSet.h"
 #include "export/GltfWriter.h"
-#include "export/TinyGltf.h"
+#include "util/TinyGltf.h"
 #include "model/ModelImport.h"
 #include "support/ArchiveBuilder.h"
 #include "support/GltfValidator.h"

@@ -170,9 +170,9 @@ TEST(TextureSlots, MoveExchangesWithNeighbourFreeOrNot) {
 }
 
 TEST(TextureSlots, FileNameOfArchivePath) {
-    EXPECT_EQ(TextureSlots::fileNameOf("models/ship/hull_d.dds"), "hull_d.dds");
-    EXPECT_EQ(TextureSlots::fileNameOf("hull_d.dds"), "hull_d.dds");
-    EXPECT_EQ(TextureSlots::fileNameOf("models/"), "");
+    EXPECT_EQ(fileNameOf("models/ship/hull_d.dds"), "hull_d.dds");
+    EXPECT_EQ(fileNameOf("hull_d.dds"), "hull_d.dds");
+    EXPECT_EQ(fileNameOf("models/"), "");
 }
 
 class TextureSlotsFolderChange : public testing::Test {
@@ -192,7 +192,7 @@ TEST_F(TextureSlotsFolderChange, SlotsFindTheirPathsInTheNewSetOrBecomeNameOnly)
     slots.resetSlots(5);
     for (std::int32_t i = 0; i < 3; ++i) {
         const std::string& path = archives.entries()[static_cast<std::size_t>(i)].path;
-        ASSERT_TRUE(slots.addTexture(TextureSlots::fileNameOf(path), i, path));
+        ASSERT_TRUE(slots.addTexture(fileNameOf(path), i, path));
     }
     ASSERT_TRUE(slots.addTexture("paint.dds", -1));
 

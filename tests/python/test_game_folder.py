@@ -116,7 +116,7 @@ def test_a_damaged_archive_is_listed_and_never_rewritten(demo):
 def test_a_failed_change_leaves_the_folder_usable(demo):
     game = vestrel.GameFolder(demo)
     (demo / "misc.Stuff.orig").write_bytes(b"")  # an unusable backup refuses the change
-    with pytest.raises(vestrel.Error, match="orig"):
+    with pytest.raises(vestrel.Error, match=r"orig cannot serve .*\(or pass backup=False\)$"):
         game.replace("docs/readme.txt", b"x")
     assert game.read("docs/readme.txt").startswith(b"Demo")
     assert len(game.entries) == 15

@@ -1,4 +1,4 @@
-#include "archive/ArchiveCheck.h"
+#include "model/ArchiveCheck.h"
 
 #include <algorithm>
 #include <atomic>
@@ -32,7 +32,7 @@ std::string entryProblem(const ArchiveEntry& entry) {
         // What keeps the viewer's decoder from showing it, without decoding.
         const DdsImage& image = levels.front();
         const std::size_t need =
-            textureLevelSize(deviceTextureFormat(image.format), image.width, image.height);
+            ddsLevelSize(image.format, image.width, image.height);
         if (image.level0.size() < need)
             return formatC("not a texture: its pixels do not cover %u x %u", image.width,
                            image.height);

@@ -1,3 +1,3 @@
 // The one translation unit that holds tinygltf's implementation.
 #define TINYGLTF_IMPLEMENTATION
-#include "export/TinyGltf.h"
+#include "util/TinyGltf.h"

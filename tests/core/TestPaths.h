@@ -1,3 +1,0 @@
-#pragma once
-// The helpers moved to tests/support/; new code includes "support/TestPaths.h".
-#include "support/TestPaths.h"
