@@ -32,7 +32,7 @@ constexpr const char* kExportAllUsage =
 struct Request {
     std::string gameDir;
     std::string destination;
-    const BatchFormat* format = nullptr;
+    const ExportFormat* format = nullptr;
     float scale = 1.0f;
     unsigned jobs = 1;
 };
@@ -42,8 +42,8 @@ std::optional<std::string> readRequest(const Arguments& parsed, Request& request
         return "export-all takes GAMEDIR and DEST";
     request.gameDir = parsed.positional[0];
     request.destination = parsed.positional[1];
-    request.format = batchFormatNamed(parsed.value("--format"));
-    if (!request.format)
+    request.format = exportFormatNamed(parsed.value("--format"));
+    if (!request.format || !request.format->batch)
         return "--format must be obj, x, 3ds or glb";
     if (parsed.has("--scale") && !parseDecimal(parsed.value("--scale"), request.scale))
         return "--scale needs a decimal number, not " + parsed.value("--scale");

@@ -25,22 +25,10 @@ constexpr const char* kExportUsage =
     "                  --game, a NAME that is a file in the archives is copied\n"
     "                  next to OUT and named by its file name\n";
 
-const ExportFormat* formatOf(const std::string& fileName) {
-    std::size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos)
-        return nullptr;
-    for (const ExportFormat& format : exportFormats()) {
-        if (fileName.compare(dot, std::string::npos, format.extension) == 0)
-            return &format;
-    }
-    return nullptr;
-}
-
 struct ExportRequest {
     std::string model;
     ExportTarget target;
     const ExportFormat* format = nullptr;
-    std::optional<bool> gltfBinary;  // set for .glb (true) and .gltf (false)
     float scale = 1.0f;
     std::string gameDir;  // empty: MODEL is a file on disk
     std::vector<std::string> textures;
@@ -53,16 +41,10 @@ std::optional<std::string> readRequest(const Arguments& parsed, ExportRequest& r
     request.model = parsed.positional[0];
     const std::string& out = parsed.positional[1];
     std::string title = lastComponent(out);
-    request.format = formatOf(title);
-    request.gltfBinary = gltfBinaryFor(title);
-    if (!request.format && !request.gltfBinary)
+    request.format = exportFormatOfFile(title);
+    if (!request.format)
         return "OUT must end in .obj, .x, .3ds, .glb or .gltf: " + out;
-    if (request.format) {
-        request.target = splitExportPath(out, title, *request.format);
-    } else {
-        request.target.folder = out.substr(0, out.size() - title.size());
-        request.target.name = title.substr(0, title.rfind('.'));
-    }
+    request.target = splitExportPath(out, title, *request.format);
     if (request.target.folder.empty())
         request.target.folder = "./";
     if (parsed.has("--scale") && !parseDecimal(parsed.value("--scale"), request.scale)) {
@@ -107,10 +89,6 @@ int exportModel(const ExportRequest& request) {
     slots.resetSlots(model.surfaceCount());
     if (!fillSlots(request, archives, slots))
         return kExitFailed;
-    if (request.gltfBinary) {
-        return exportGltfModel(model, request.scale, request.target.name, request.target.folder,
-                               slots, archives, *request.gltfBinary);
-    }
     std::vector<std::string> failures =
         vestrel::runExport(model, *request.format, request.scale, request.target.name,
                            request.target.folder, slots, archives);
