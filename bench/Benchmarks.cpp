@@ -226,9 +226,8 @@ int run() {
     const ArchiveSet noArchives;
     auto writer = [&](std::string_view word) {
         const ExportFormat* format = exportFormatNamed(word);
-        return [&, format] {
-            return format->write(model, 1.0f, "out", folder, noSlots, noArchives);
-        };
+        return
+            [&, format] { return format->write(model, 1.0f, "out", folder, noSlots, noArchives); };
     };
     rows.push_back(writeRow("write it as OBJ", writer("obj"), dir, {"out.obj", "out.mtl"}));
     rows.push_back(writeRow("write it as X", writer("x"), dir, {"out.x"}));

@@ -56,8 +56,9 @@ std::vector<ExtractionFailure> writePngsBeside(const ArchiveSet& archives,
                                                const std::vector<ExtractionFailure>& failed);
 
 // A file's bytes, from disk, or with gameDir given from the game's archives
-// (source is then a path in them); false after reporting.
-bool readSource(const std::string& source, const std::string& gameDir,
+// (source is then a path in them, names read in the code page names); false
+// after reporting.
+bool readSource(const std::string& source, const std::string& gameDir, CodePage names,
                 std::vector<std::uint8_t>& bytes);
 
 // --format, --mipmaps and --quality into target and quality; the reason

@@ -13,24 +13,13 @@ namespace vestrel::cli {
 
 namespace {
 
-constexpr const char* kExportUsage =
-    "usage: vestrel-cli export MODEL OUT [--game GAMEDIR] [--scale S] [--texture NAME]...\n"
-    "\n"
-    "Writes the .tri model MODEL to OUT, in the format of OUT's extension:\n"
-    ".obj (with a .mtl beside it), .x, .3ds, .glb (glTF binary) or .gltf (with a\n"
-    ".bin and the PNG textures beside it).\n"
-    "  --game GAMEDIR  MODEL is a file's path in the game's archives\n"
-    "  --scale S       multiplies every position by the decimal number S (default 1)\n"
-    "  --texture NAME  the texture of the next surface, in surface order; with\n"
-    "                  --game, a NAME that is a file in the archives is copied\n"
-    "                  next to OUT and named by its file name\n";
-
 struct ExportRequest {
     std::string model;
     ExportTarget target;
     const ExportFormat* format = nullptr;
     float scale = 1.0f;
     std::string gameDir;  // empty: MODEL is a file on disk
+    CodePage names = kDefaultCodePage;
     std::vector<std::string> textures;
 };
 
@@ -51,6 +40,7 @@ std::optional<std::string> readRequest(const Arguments& parsed, ExportRequest& r
         return "--scale needs a decimal number, not " + parsed.value("--scale");
     }
     request.gameDir = parsed.value("--game");
+    request.names = parsed.names;
     if (parsed.has("--game") && request.gameDir.empty())
         return "--game needs a folder";
     if (parsed.has("--texture"))
@@ -77,7 +67,8 @@ bool fillSlots(const ExportRequest& request, const ArchiveSet& archives, Texture
 int exportModel(const ExportRequest& request) {
     ArchiveSet archives;
     std::size_t damaged = 0;
-    if (!request.gameDir.empty() && !openGameFolder(request.gameDir, archives, damaged)) {
+    if (!request.gameDir.empty() &&
+        !openGameFolder(request.gameDir, request.names, archives, damaged)) {
         return kExitFailed;
     }
     TriModel model;
@@ -101,14 +92,10 @@ int exportModel(const ExportRequest& request) {
 
 }  // namespace
 
-int runExport(const std::vector<std::string>& args) {
-    Arguments parsed;
-    std::vector<OptionSpec> options = {{"--game", false}, {"--scale", false}, {"--texture", true}};
-    if (auto status = parseCommand(args, options, kExportUsage, parsed))
-        return *status;
+int runExport(const Arguments& parsed, const char* usage) {
     ExportRequest request;
     if (auto error = readRequest(parsed, request))
-        return usageError(*error, kExportUsage);
+        return usageError(*error, usage);
     return exportModel(request);
 }
 

@@ -18,8 +18,7 @@ Status writeWithModel(const TriModel& model, float scale, const std::string& nam
 
 template <bool binary>
 Status writeGltf(const TriModel& model, float scale, const std::string& name,
-                 const std::string& folder, const TextureSlots& slots,
-                 const ArchiveSet& archives) {
+                 const std::string& folder, const TextureSlots& slots, const ArchiveSet& archives) {
     return exportGltf(model, scale, name, folder, gltfTexturesFromSlots(slots, archives), binary);
 }
 

@@ -27,8 +27,8 @@ struct ExportFormat {
     std::string_view extension;     // ".obj", of the model's main file
     std::string_view dialogFilter;  // "Obj files (*.obj)"
     std::string_view companion;     // ".mtl": a file written beside it, or ""
-    bool copiesTextures;  // the slots' texture files are copied beside it
-    bool batch;           // offered by export-all
+    bool copiesTextures;            // the slots' texture files are copied beside it
+    bool batch;                     // offered by export-all
     ExportWrite write;
 };
 

@@ -171,7 +171,8 @@ void MainDialog::exportModel(TriModel& source, const TextureSlots& slots,
         target.name.resize(target.name.size() - format->extension.size());
     // Nothing is written until every file that would be replaced was named
     // and the user agreed.
-    const std::vector<std::string> files = exportedFiles(*format, target.name, target.folder, slots);
+    const std::vector<std::string> files =
+        exportedFiles(*format, target.name, target.folder, slots);
     const std::vector<std::string> existing =
         filesToReplace(files, chosen->path, target.folder, slots, archives);
     if (!existing.empty() && !askYesNo(this, replaceQuestion(existing), "Export model"))
