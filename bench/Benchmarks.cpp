@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "archive/ArchiveSet.h"
@@ -16,7 +17,6 @@
 #include "demo/StuffWriter.h"
 #include "demo/TriBuilder.h"
 #include "export/ExportCommand.h"
-#include "export/GltfWriter.h"
 #include "model/TriModel.h"
 #include "util/TextFormat.h"
 
@@ -222,15 +222,16 @@ int run() {
     TriModel model;
     rows.push_back(loadRow(big, model));
     const std::string folder = dir.string() + "/";
-    auto writer = [&](ExportWriter w) {
-        return [&model, &folder, w] { return (model.*w)(1.0f, "out", folder); };
+    const TextureSlots noSlots;
+    const ArchiveSet noArchives;
+    auto writer = [&](std::string_view word) {
+        const ExportFormat* format = exportFormatNamed(word);
+        return
+            [&, format] { return format->write(model, 1.0f, "out", folder, noSlots, noArchives); };
     };
-    rows.push_back(
-        writeRow("write it as OBJ", writer(&TriModel::exportObj), dir, {"out.obj", "out.mtl"}));
-    rows.push_back(writeRow("write it as X", writer(&TriModel::exportX), dir, {"out.x"}));
-    rows.push_back(writeRow("write it as GLB",
-                            [&] { return exportGltf(model, 1.0f, "out", folder, {}, true); }, dir,
-                            {"out.glb"}));
+    rows.push_back(writeRow("write it as OBJ", writer("obj"), dir, {"out.obj", "out.mtl"}));
+    rows.push_back(writeRow("write it as X", writer("x"), dir, {"out.x"}));
+    rows.push_back(writeRow("write it as GLB", writer("glb"), dir, {"out.glb"}));
 
     std::string small = (dir / "small.tri").string();
     demo::writeWholeFile(small, gridModel(255, 257, 65535, 65535));

@@ -47,7 +47,7 @@ bool writeScaledGame(const std::string& demo, const fs::path& game) {
 
 // One run, in milliseconds, into an empty destination; a negative time when
 // not every model was written.
-double timeExport(const ArchiveSet& archives, const BatchFormat& format, unsigned jobs,
+double timeExport(const ArchiveSet& archives, const ExportFormat& format, unsigned jobs,
                   const fs::path& out) {
     fs::remove_all(out);
     fs::create_directories(out);
@@ -92,7 +92,9 @@ int runExportAllBench() {
         "%-8s %6s %11s %12s %11s %7s\n",
         kModels, "format", "jobs", "time", "models/s", "cp -r", "ratio");
     int status = 0;
-    for (const BatchFormat& format : batchFormats()) {
+    for (const ExportFormat& format : exportFormats()) {
+        if (!format.batch)
+            continue;
         for (unsigned jobs : {1u, cores}) {
             double best = 1e300, copy = 1e300;
             for (int run = 0; run < 3; ++run) {

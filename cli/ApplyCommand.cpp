@@ -22,24 +22,6 @@ namespace vestrel::cli {
 
 namespace {
 
-const std::string kApplyUsage =
-    "usage: vestrel-cli apply GAMEDIR MODFOLDER [--add-to ARCHIVE] [--dry-run]\n"
-    "           [--quality fast|best] [--resize] [--no-backup]\n"
-    "\n"
-    "Puts every file below MODFOLDER in place of the archived file of the same\n"
-    "path (any letter case, either separator). An image (.png, .tga, .bmp,\n"
-    ".jpg) given for a .dds file of that name is converted like it (format,\n"
-    "size, mipmap count); a .glb, .gltf or .obj model given for a .tri file is\n"
-    "imported like it (version and vertex size). The .bin and .mtl files of\n"
-    "such models go with them. Each archive is rewritten once, and only when\n"
-    "every file converted: a failure anywhere changes no archive.\n"
-    "  --add-to ARCHIVE  add files whose path no archive holds to ARCHIVE (its\n"
-    "                    file name in GAMEDIR); without it they are refused\n"
-    "  --dry-run         say what would change, change nothing\n"
-    "  --quality, --resize  as for texture-import\n"
-    "The first change of an archive keeps the original as ARCHIVE.orig.\n"
-    "  --no-backup       keep no .orig copy\n";
-
 bool endsWithAny(const std::string& path, std::initializer_list<const char*> endings) {
     for (const char* e : endings) {
         if (normaliseArchivePath(path).ends_with(e))
@@ -108,17 +90,7 @@ Status importLike(const ArchiveEntry& entry, ModFile& file) {
 
 }  // namespace
 
-int runApply(const std::vector<std::string>& args) {
-    const char* usage = kApplyUsage.c_str();
-    Arguments parsed;
-    if (auto status = parseCommand(args,
-                                   {{"--add-to", false},
-                                    {"--dry-run", false, true},
-                                    {"--quality", false},
-                                    {"--resize", false, true},
-                                    {"--no-backup", false, true}},
-                                   usage, parsed))
-        return *status;
+int runApply(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() != 2)
         return usageError("apply needs GAMEDIR and MODFOLDER", usage);
     TextureTarget unused;
@@ -129,7 +101,7 @@ int runApply(const std::vector<std::string>& args) {
     const std::string& modFolder = parsed.positional[1];
     ArchiveSet archives;
     std::size_t damaged = 0;
-    if (!openGameFolder(gameDir, archives, damaged))
+    if (!openGameFolder(gameDir, parsed.names, archives, damaged))
         return kExitFailed;
 
     std::string addTo;

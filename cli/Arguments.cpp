@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "cli/GameFolder.h"
 #include "util/NameCodec.h"
 
 namespace vestrel::cli {
@@ -83,7 +82,7 @@ std::optional<int> parseCommand(const std::vector<std::string>& args,
         std::optional<CodePage> page = codePageFromName(name);
         if (!page)
             return usageError("unknown code page " + name, usage);
-        useNameCodePage(*page);
+        out.names = *page;
     }
     return std::nullopt;
 }

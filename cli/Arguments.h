@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "util/NameCodec.h"
 #include "util/Status.h"
 
 namespace vestrel::cli {
@@ -17,6 +18,8 @@ struct Arguments {
     std::vector<std::string> positional;
     std::map<std::string, std::vector<std::string>> options;  // "--game" -> its values
     bool help = false;
+    // --names: the code page the archives' names are read in.
+    CodePage names = kDefaultCodePage;
 
     bool has(const std::string& option) const { return options.count(option) != 0; }
     // The option's (last) value, or fallback.
@@ -35,9 +38,9 @@ struct OptionSpec {
 std::optional<std::string> parseArguments(const std::vector<std::string>& args,
                                           const std::vector<OptionSpec>& allowed, Arguments& out);
 
-// parseArguments for a command with its usage text: gives the exit status
-// when the command ends here (a usage error, or the help it printed), nothing
-// when it goes on with out.
+// parseArguments for a command with its usage text, --names read into
+// out.names: gives the exit status when the command ends here (a usage
+// error, or the help it printed), nothing when it goes on with out.
 std::optional<int> parseCommand(const std::vector<std::string>& args,
                                 const std::vector<OptionSpec>& allowed, const char* usage,
                                 Arguments& out);

@@ -10,14 +10,6 @@ namespace vestrel::cli {
 
 namespace {
 
-constexpr const char* kAudioUsage =
-    "usage: vestrel-cli audio SOURCE OUT.wav [--game GAMEDIR]\n"
-    "\n"
-    "Decodes the sound SOURCE (.wav, .ogg, .flac or .mp3) and writes it to\n"
-    "OUT.wav as 16-bit PCM, with its own rate and channels. Prints what the\n"
-    "sound is: format, rate, channels and length.\n"
-    "  --game GAMEDIR  SOURCE is a file's path in the game's archives\n";
-
 Status soundToWav(ByteSpan bytes, std::vector<std::uint8_t>& wav, Sound& sound) {
     if (Status s = decodeSound(bytes, sound); !s)
         return s;
@@ -42,18 +34,15 @@ std::vector<ExtractionFailure> writeWavsBeside(const ArchiveSet& archives,
     return writeConvertedBeside(archives, entries, destination, basePath, failed, toWav);
 }
 
-int runAudio(const std::vector<std::string>& args) {
-    Arguments parsed;
-    if (auto status = parseCommand(args, {{"--game", false}}, kAudioUsage, parsed))
-        return *status;
+int runAudio(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() != 2)
-        return usageError("audio takes SOURCE and OUT.wav", kAudioUsage);
+        return usageError("audio takes SOURCE and OUT.wav", usage);
     if (parsed.has("--game") && parsed.value("--game").empty())
-        return usageError("--game needs a folder", kAudioUsage);
+        return usageError("--game needs a folder", usage);
     const std::string& source = parsed.positional[0];
     const std::string& out = parsed.positional[1];
     std::vector<std::uint8_t> bytes;
-    if (!readSource(source, parsed.value("--game"), bytes))
+    if (!readSource(source, parsed.value("--game"), parsed.names, bytes))
         return kExitFailed;
     Sound sound;
     std::vector<std::uint8_t> wav;

@@ -11,38 +11,18 @@
 
 namespace vestrel::cli {
 
-namespace {
-
-constexpr const char* kCheckUsage =
-    "usage: vestrel-cli check GAMEDIR [--json] [--jobs N]\n"
-    "\n"
-    "Reads every .stuff archive of GAMEDIR and every file in it through its\n"
-    "reader: the archive's directory, the contents of each file, .tri models\n"
-    "through the model loader and .dds textures through the texture reader,\n"
-    "every mipmap level they declare included.\n"
-    "Prints one line per problem (ARCHIVE: reason, or ARCHIVE: PATH: reason),\n"
-    "then a summary line. Exits with 1 when anything is wrong.\n"
-    "  --json    one JSON object per line: each problem, then the summary\n"
-    "  --jobs N  files read at the same time (default: one per core)\n";
-
-}  // namespace
-
-int runCheck(const std::vector<std::string>& args) {
-    Arguments parsed;
-    if (auto status =
-            parseCommand(args, {{"--json", false, true}, {"--jobs", false}}, kCheckUsage, parsed))
-        return *status;
+int runCheck(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() != 1)
-        return usageError("check takes one GAMEDIR", kCheckUsage);
+        return usageError("check takes one GAMEDIR", usage);
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     if (parsed.has("--jobs") && !parseJobs(parsed.value("--jobs"), jobs))
         return usageError("--jobs needs a whole number of 1 or more, not " + parsed.value("--jobs"),
-                          kCheckUsage);
+                          usage);
     const std::string& gameDir = parsed.positional[0];
     if (!checkGameFolder(gameDir))
         return kExitFailed;
     ArchiveSet archives;
-    archives.setNameCodePage(nameCodePage());
+    archives.setNameCodePage(parsed.names);
     archives.openFolder(gameDir);
     reportRecovery(archives.recoveryNotes());
 

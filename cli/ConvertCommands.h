@@ -15,15 +15,6 @@
 
 namespace vestrel::cli {
 
-// export: true for a name ending in ".glb", false for ".gltf", nothing else.
-std::optional<bool> gltfBinaryFor(const std::string& fileName);
-
-// export to glTF: the slots' archive textures embedded (or written beside a
-// .gltf) as PNG, names from disk referred to. Reports and gives the exit status.
-int exportGltfModel(const TriModel& model, float scale, const std::string& name,
-                    const std::string& folder, const TextureSlots& slots,
-                    const ArchiveSet& archives, bool binary);
-
 // What extraction writes beside a file besides the file itself (extract
 // --dds-to-png, --audio-to-wav): files whose names end in one of `sources`,
 // converted, under the name with `extension` for their own.
@@ -65,8 +56,9 @@ std::vector<ExtractionFailure> writePngsBeside(const ArchiveSet& archives,
                                                const std::vector<ExtractionFailure>& failed);
 
 // A file's bytes, from disk, or with gameDir given from the game's archives
-// (source is then a path in them); false after reporting.
-bool readSource(const std::string& source, const std::string& gameDir,
+// (source is then a path in them, names read in the code page names); false
+// after reporting.
+bool readSource(const std::string& source, const std::string& gameDir, CodePage names,
                 std::vector<std::uint8_t>& bytes);
 
 // --format, --mipmaps and --quality into target and quality; the reason

@@ -15,30 +15,11 @@ namespace vestrel::cli {
 
 namespace {
 
-constexpr const char* kDiffUsage =
-    "usage: vestrel-cli diff OLD NEW [--json] [--jobs N]\n"
-    "       vestrel-cli diff GAMEDIR --original [--json] [--jobs N]\n"
-    "\n"
-    "Compares the files of two versions of the game's archives. OLD and NEW are\n"
-    "game folders or single .stuff files. Prints one line per file that was\n"
-    "added, removed or changed, with its archive and sizes (for a changed file,\n"
-    "where its first difference is), then a summary line.\n"
-    "Archives are matched by file name (letter case ignored), files inside them\n"
-    "by their path as the tree shows it, so a path held by several archives is\n"
-    "compared in each of them.\n"
-    "  --original  compare each archive of GAMEDIR that has an original\n"
-    "              (ARCHIVE.orig, kept by replace, add and remove) with it:\n"
-    "              what the mod changed\n"
-    "  --json      one JSON object per line: each difference, then the summary\n"
-    "  --jobs N    threads comparing bytes (default: one per core)\n"
-    "Exits with 0 when nothing differs, 1 when something does, and 2 for a\n"
-    "wrong command line or an archive that could not be read whole.\n";
-
 constexpr int kExitTrouble = 2;  // as diff(1) says "trouble"
 
 // A folder's archives, or one archive; false when path is neither.
-bool openSide(const std::string& path, ArchiveSet& set, bool& single) {
-    set.setNameCodePage(nameCodePage());
+bool openSide(const std::string& path, CodePage names, ArchiveSet& set, bool& single) {
+    set.setNameCodePage(names);
     platform::FileKind kind;
     std::uint64_t size = 0;
     if (!platform::describePath(path, kind, size) || kind == platform::FileKind::kOther) {
@@ -120,27 +101,22 @@ void printComparison(const ArchiveComparison& result, bool json) {
 
 }  // namespace
 
-int runDiff(const std::vector<std::string>& args) {
-    Arguments parsed;
-    const std::vector<OptionSpec> options = {
-        {"--original", false, true}, {"--json", false, true}, {"--jobs", false}};
-    if (auto status = parseCommand(args, options, kDiffUsage, parsed))
-        return *status;
+int runDiff(const Arguments& parsed, const char* usage) {
     const bool original = parsed.has("--original");
     if (parsed.positional.size() != (original ? 1u : 2u))
         return usageError(original ? "diff --original takes one GAMEDIR" : "diff takes OLD and NEW",
-                          kDiffUsage);
+                          usage);
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     if (parsed.has("--jobs") && !parseJobs(parsed.value("--jobs"), jobs))
         return usageError("--jobs needs a whole number of 1 or more, not " + parsed.value("--jobs"),
-                          kDiffUsage);
+                          usage);
 
     ArchiveSet before, after;
     std::vector<ArchivePairing> pairs;
     if (original) {
         if (!checkGameFolder(parsed.positional[0]))
             return kExitTrouble;
-        after.setNameCodePage(nameCodePage());
+        after.setNameCodePage(parsed.names);
         after.openFolder(parsed.positional[0]);
         reportRecovery(after.recoveryNotes());
         pairs = openOriginals(after, before);
@@ -148,8 +124,8 @@ int runDiff(const std::vector<std::string>& args) {
             report(parsed.positional[0] + ": no archive has an original (.orig) to compare with");
     } else {
         bool singleBefore = false, singleAfter = false;
-        if (!openSide(parsed.positional[0], before, singleBefore) ||
-            !openSide(parsed.positional[1], after, singleAfter))
+        if (!openSide(parsed.positional[0], parsed.names, before, singleBefore) ||
+            !openSide(parsed.positional[1], parsed.names, after, singleAfter))
             return kExitTrouble;
         if (singleBefore && singleAfter)
             pairs.push_back({before.streams()[0].get(), after.streams()[0].get()});

@@ -15,51 +15,6 @@ namespace vestrel::cli {
 
 namespace {
 
-constexpr const char* kBackupHelp =
-    "The archive is rewritten beside itself and renamed over the old one only\n"
-    "when whole, so a failure leaves it as it was. The first change of an\n"
-    "archive keeps the original as ARCHIVE.orig (for Data1.stuff:\n"
-    "Data1.stuff.orig); later changes never overwrite it. An .orig that is not\n"
-    "a readable archive (empty, a link, a folder, damaged) is refused: move it\n"
-    "away first. A read-only archive is refused; a linked archive's target is\n"
-    "rewritten and the link stays.\n"
-    "  --no-backup    keep no .orig copy\n";
-
-const std::string kReplaceUsage =
-    std::string(
-        "usage: vestrel-cli replace GAMEDIR ENTRYPATH FILE [--raw] [--resize]\n"
-        "           [--quality fast|best] [--no-backup]\n"
-        "\n"
-        "Replaces the contents of the archived file ENTRYPATH (any letter case,\n"
-        "either separator) with the bytes of FILE. Only the archive holding it is\n"
-        "rewritten; when several archives hold the path, the first in list order\n"
-        "(the one the tree opens). The entry keeps its stored name and place.\n"
-        "An image (.png, .tga, .bmp, .jpg) given for a .dds file is converted like\n"
-        "it: its format, size and mipmap count (see texture-import).\n"
-        "  --raw             store an image's bytes as they are\n"
-        "  --resize          filter an image of another size to the texture's\n"
-        "  --quality fast|best  as for texture-import\n") +
-    kBackupHelp;
-
-const std::string kAddUsage =
-    std::string(
-        "usage: vestrel-cli add GAMEDIR ARCHIVE ENTRYPATH FILE [--separator /] [--no-backup]\n"
-        "\n"
-        "Adds FILE to the archive ARCHIVE of GAMEDIR (its file name, such as\n"
-        "Data1.stuff) under the name ENTRYPATH, after its last file. The name is\n"
-        "stored with its letter case as given and '\\' between folders, the\n"
-        "separator of the game's own archives.\n"
-        "  --separator /  store '/' between folders instead\n") +
-    kBackupHelp;
-
-const std::string kRemoveUsage =
-    std::string(
-        "usage: vestrel-cli remove GAMEDIR ENTRYPATH [--no-backup]\n"
-        "\n"
-        "Removes the archived file ENTRYPATH (any letter case, either separator)\n"
-        "from the archive holding it (the first in list order when several do).\n") +
-    kBackupHelp;
-
 // The file name part of a path.
 
 // Runs the edit and says what happened.
@@ -107,29 +62,21 @@ bool locate(const ArchiveSet& archives, const std::string& entryPath, ArchiveEdi
     return true;
 }
 
-bool openFolderFor(const std::string& gameDir, ArchiveSet& archives) {
+bool openFolderFor(const Arguments& parsed, ArchiveSet& archives) {
     std::size_t damaged = 0;
-    return openGameFolder(gameDir, archives, damaged);
+    return openGameFolder(parsed.positional[0], parsed.names, archives, damaged);
 }
 
 // replace and remove: the entry named by ENTRYPATH, in the archive holding it.
-int runEntryEdit(const std::vector<std::string>& args, ArchiveEdit::Kind kind,
-                 const std::string& usage) {
+int runEntryEdit(const Arguments& parsed, ArchiveEdit::Kind kind, const char* usage) {
     const bool replacing = kind == ArchiveEdit::Kind::kReplace;
-    Arguments parsed;
-    std::vector<OptionSpec> options{{"--no-backup", false, true}};
-    if (replacing)
-        options.insert(options.end(),
-                       {{"--raw", false, true}, {"--resize", false, true}, {"--quality", false}});
-    if (auto status = parseCommand(args, options, usage.c_str(), parsed))
-        return *status;
     if (parsed.positional.size() != (replacing ? 3u : 2u)) {
         return usageError(replacing ? "replace needs GAMEDIR, ENTRYPATH and FILE"
                                     : "remove needs GAMEDIR and ENTRYPATH",
-                          usage.c_str());
+                          usage);
     }
     ArchiveSet archives;
-    if (!openFolderFor(parsed.positional[0], archives))
+    if (!openFolderFor(parsed, archives))
         return kExitFailed;
     ArchiveEdit edit;
     edit.kind = kind;
@@ -145,7 +92,7 @@ int runEntryEdit(const std::vector<std::string>& args, ArchiveEdit::Kind kind,
         TextureTarget unused;
         BlockQuality quality = BlockQuality::kFast;
         if (auto error = textureOptions(parsed, unused, quality))
-            return usageError(*error, usage.c_str());
+            return usageError(*error, usage);
         const ArchiveEntry& entry = archives.entries()[std::size_t(findEntryPath(archives, shown))];
         if (Status s = convertLikeEntry(entry, edit.sourcePath, parsed.has("--resize"), quality,
                                         texture, kRawHint);
@@ -165,19 +112,15 @@ int runEntryEdit(const std::vector<std::string>& args, ArchiveEdit::Kind kind,
 
 }  // namespace
 
-int runAdd(const std::vector<std::string>& args) {
-    Arguments parsed;
-    if (auto status = parseCommand(args, {{"--no-backup", false, true}, {"--separator", false}},
-                                   kAddUsage.c_str(), parsed))
-        return *status;
+int runAdd(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() != 4)
-        return usageError("add needs GAMEDIR, ARCHIVE, ENTRYPATH and FILE", kAddUsage.c_str());
+        return usageError("add needs GAMEDIR, ARCHIVE, ENTRYPATH and FILE", usage);
     std::string error;
     std::optional<char> separator = separatorOption(parsed, error);
     if (!separator)
-        return usageError(error, kAddUsage.c_str());
+        return usageError(error, usage);
     ArchiveSet archives;
-    if (!openFolderFor(parsed.positional[0], archives))
+    if (!openFolderFor(parsed, archives))
         return kExitFailed;
 
     // ARCHIVE must be one of the game folder's archives.
@@ -222,12 +165,12 @@ int runAdd(const std::vector<std::string>& args) {
     return runEdit(archive, edit, !parsed.has("--no-backup"), "added " + text + " to");
 }
 
-int runReplace(const std::vector<std::string>& args) {
-    return runEntryEdit(args, ArchiveEdit::Kind::kReplace, kReplaceUsage);
+int runReplace(const Arguments& parsed, const char* usage) {
+    return runEntryEdit(parsed, ArchiveEdit::Kind::kReplace, usage);
 }
 
-int runRemove(const std::vector<std::string>& args) {
-    return runEntryEdit(args, ArchiveEdit::Kind::kRemove, kRemoveUsage);
+int runRemove(const Arguments& parsed, const char* usage) {
+    return runEntryEdit(parsed, ArchiveEdit::Kind::kRemove, usage);
 }
 
 }  // namespace vestrel::cli

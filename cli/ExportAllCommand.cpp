@@ -15,24 +15,11 @@ namespace vestrel::cli {
 
 namespace {
 
-constexpr const char* kExportAllUsage =
-    "usage: vestrel-cli export-all GAMEDIR DEST --format obj|x|3ds|glb [--scale S] [--jobs N]\n"
-    "                                [--json]\n"
-    "\n"
-    "Writes every .tri model of the .stuff archives in GAMEDIR under the folder\n"
-    "DEST (created when missing), in the archives' folders.\n"
-    "  --format F  obj (with a .mtl beside each), x, 3ds or glb (glTF binary)\n"
-    "  --scale S   multiplies every position by the decimal number S (default 1)\n"
-    "  --jobs N    models written at the same time (default: one per core)\n"
-    "  --json      one JSON object per model and line (path, output, ok, and\n"
-    "              error when it failed), then a summary object\n"
-    "A model that fails is named with its reason and the others go on; the exit\n"
-    "status is 1 when any failed.\n";
-
 struct Request {
     std::string gameDir;
     std::string destination;
-    const BatchFormat* format = nullptr;
+    CodePage names = kDefaultCodePage;
+    const ExportFormat* format = nullptr;
     float scale = 1.0f;
     unsigned jobs = 1;
 };
@@ -42,8 +29,9 @@ std::optional<std::string> readRequest(const Arguments& parsed, Request& request
         return "export-all takes GAMEDIR and DEST";
     request.gameDir = parsed.positional[0];
     request.destination = parsed.positional[1];
-    request.format = batchFormatNamed(parsed.value("--format"));
-    if (!request.format)
+    request.names = parsed.names;
+    request.format = exportFormatNamed(parsed.value("--format"));
+    if (!request.format || !request.format->batch)
         return "--format must be obj, x, 3ds or glb";
     if (parsed.has("--scale") && !parseDecimal(parsed.value("--scale"), request.scale))
         return "--scale needs a decimal number, not " + parsed.value("--scale");
@@ -55,19 +43,14 @@ std::optional<std::string> readRequest(const Arguments& parsed, Request& request
 
 }  // namespace
 
-int runExportAll(const std::vector<std::string>& args) {
-    Arguments parsed;
-    const std::vector<OptionSpec> options = {
-        {"--format", false}, {"--scale", false}, {"--jobs", false}, {"--json", false, true}};
-    if (auto status = parseCommand(args, options, kExportAllUsage, parsed))
-        return *status;
+int runExportAll(const Arguments& parsed, const char* usage) {
     Request request;
     if (auto error = readRequest(parsed, request))
-        return usageError(*error, kExportAllUsage);
+        return usageError(*error, usage);
 
     ArchiveSet archives;
     std::size_t damaged = 0;
-    if (!openGameFolder(request.gameDir, archives, damaged) ||
+    if (!openGameFolder(request.gameDir, request.names, archives, damaged) ||
         !prepareDestination(request.destination))
         return kExitFailed;
     const BatchPlan plan = planBatch(archives, *request.format);

@@ -13,36 +13,13 @@ namespace vestrel::cli {
 
 namespace {
 
-constexpr const char* kExportUsage =
-    "usage: vestrel-cli export MODEL OUT [--game GAMEDIR] [--scale S] [--texture NAME]...\n"
-    "\n"
-    "Writes the .tri model MODEL to OUT, in the format of OUT's extension:\n"
-    ".obj (with a .mtl beside it), .x, .3ds, .glb (glTF binary) or .gltf (with a\n"
-    ".bin and the PNG textures beside it).\n"
-    "  --game GAMEDIR  MODEL is a file's path in the game's archives\n"
-    "  --scale S       multiplies every position by the decimal number S (default 1)\n"
-    "  --texture NAME  the texture of the next surface, in surface order; with\n"
-    "                  --game, a NAME that is a file in the archives is copied\n"
-    "                  next to OUT and named by its file name\n";
-
-const ExportFormat* formatOf(const std::string& fileName) {
-    std::size_t dot = fileName.rfind('.');
-    if (dot == std::string::npos)
-        return nullptr;
-    for (const ExportFormat& format : exportFormats()) {
-        if (fileName.compare(dot, std::string::npos, format.extension) == 0)
-            return &format;
-    }
-    return nullptr;
-}
-
 struct ExportRequest {
     std::string model;
     ExportTarget target;
     const ExportFormat* format = nullptr;
-    std::optional<bool> gltfBinary;  // set for .glb (true) and .gltf (false)
     float scale = 1.0f;
     std::string gameDir;  // empty: MODEL is a file on disk
+    CodePage names = kDefaultCodePage;
     std::vector<std::string> textures;
 };
 
@@ -53,22 +30,17 @@ std::optional<std::string> readRequest(const Arguments& parsed, ExportRequest& r
     request.model = parsed.positional[0];
     const std::string& out = parsed.positional[1];
     std::string title = fileNameOf(out);
-    request.format = formatOf(title);
-    request.gltfBinary = gltfBinaryFor(title);
-    if (!request.format && !request.gltfBinary)
+    request.format = exportFormatOfFile(title);
+    if (!request.format)
         return "OUT must end in .obj, .x, .3ds, .glb or .gltf: " + out;
-    if (request.format) {
-        request.target = splitExportPath(out, title, *request.format);
-    } else {
-        request.target.folder = out.substr(0, out.size() - title.size());
-        request.target.name = title.substr(0, title.rfind('.'));
-    }
+    request.target = splitExportPath(out, title, *request.format);
     if (request.target.folder.empty())
         request.target.folder = "./";
     if (parsed.has("--scale") && !parseDecimal(parsed.value("--scale"), request.scale)) {
         return "--scale needs a decimal number, not " + parsed.value("--scale");
     }
     request.gameDir = parsed.value("--game");
+    request.names = parsed.names;
     if (parsed.has("--game") && request.gameDir.empty())
         return "--game needs a folder";
     if (parsed.has("--texture"))
@@ -95,7 +67,8 @@ bool fillSlots(const ExportRequest& request, const ArchiveSet& archives, Texture
 int exportModel(const ExportRequest& request) {
     ArchiveSet archives;
     std::size_t damaged = 0;
-    if (!request.gameDir.empty() && !openGameFolder(request.gameDir, archives, damaged)) {
+    if (!request.gameDir.empty() &&
+        !openGameFolder(request.gameDir, request.names, archives, damaged)) {
         return kExitFailed;
     }
     TriModel model;
@@ -107,10 +80,6 @@ int exportModel(const ExportRequest& request) {
     slots.resetSlots(model.surfaceCount());
     if (!fillSlots(request, archives, slots))
         return kExitFailed;
-    if (request.gltfBinary) {
-        return exportGltfModel(model, request.scale, request.target.name, request.target.folder,
-                               slots, archives, *request.gltfBinary);
-    }
     std::vector<std::string> failures =
         vestrel::runExport(model, *request.format, request.scale, request.target.name,
                            request.target.folder, slots, archives);
@@ -123,14 +92,10 @@ int exportModel(const ExportRequest& request) {
 
 }  // namespace
 
-int runExport(const std::vector<std::string>& args) {
-    Arguments parsed;
-    std::vector<OptionSpec> options = {{"--game", false}, {"--scale", false}, {"--texture", true}};
-    if (auto status = parseCommand(args, options, kExportUsage, parsed))
-        return *status;
+int runExport(const Arguments& parsed, const char* usage) {
     ExportRequest request;
     if (auto error = readRequest(parsed, request))
-        return usageError(*error, kExportUsage);
+        return usageError(*error, usage);
     return exportModel(request);
 }
 

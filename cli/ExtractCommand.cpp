@@ -15,19 +15,6 @@ namespace vestrel::cli {
 
 namespace {
 
-constexpr const char* kExtractUsage =
-    "usage: vestrel-cli extract GAMEDIR DEST [ITEM...]\n"
-    "\n"
-    "Extracts files from the .stuff archives in GAMEDIR into the folder DEST\n"
-    "(created when missing). An ITEM that is a file's path is written straight\n"
-    "into DEST; an ITEM that is a folder (with or without a trailing '/') is\n"
-    "written with its structure from that folder down. Without ITEM everything\n"
-    "is extracted with its full path. Letter case and separator do not matter.\n"
-    "  --dds-to-png    each extracted .dds file is also written as .png beside it\n"
-    "  --audio-to-wav  each extracted .ogg, .flac and .mp3 sound is also written\n"
-    "                  as a 16-bit PCM .wav beside it\n"
-    "Exits with 1 when any file failed; each failure is named.\n";
-
 struct Totals {
     std::size_t files = 0;
     std::uint64_t bytes = 0;
@@ -137,18 +124,13 @@ int finish(Job& job, bool archivesLost) {
 
 }  // namespace
 
-int runExtract(const std::vector<std::string>& args) {
-    Arguments parsed;
-    if (auto status =
-            parseCommand(args, {{"--dds-to-png", false, true}, {"--audio-to-wav", false, true}},
-                         kExtractUsage, parsed))
-        return *status;
+int runExtract(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() < 2) {
-        return usageError("extract needs GAMEDIR and DEST", kExtractUsage);
+        return usageError("extract needs GAMEDIR and DEST", usage);
     }
     ArchiveSet archives;
     std::size_t damaged = 0;
-    if (!openGameFolder(parsed.positional[0], archives, damaged))
+    if (!openGameFolder(parsed.positional[0], parsed.names, archives, damaged))
         return kExitFailed;
     std::string destination = parsed.positional[1];
     if (!prepareDestination(destination))

@@ -15,8 +15,6 @@ namespace vestrel::cli {
 
 namespace {
 
-CodePage gNames = kDefaultCodePage;
-
 bool reportIfDamaged(const MappedFile& archive) {
     if (!archive.isOpen()) {
         report(archive.path() + ": cannot read the archive");
@@ -43,22 +41,15 @@ bool checkGameFolder(const std::string& gameDir) {
     return false;
 }
 
-void useNameCodePage(CodePage page) {
-    gNames = page;
-}
-
-CodePage nameCodePage() {
-    return gNames;
-}
-
 void reportRecovery(const std::vector<std::string>& notes) {
     for (const std::string& line : notes) report(line);
 }
 
-bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_t& damaged) {
+bool openGameFolder(const std::string& gameDir, CodePage names, ArchiveSet& archives,
+                    std::size_t& damaged) {
     if (!checkGameFolder(gameDir))
         return false;
-    archives.setNameCodePage(gNames);
+    archives.setNameCodePage(names);
     archives.openFolder(gameDir);
     reportRecovery(archives.recoveryNotes());
     damaged = 0;

@@ -11,11 +11,6 @@
 
 namespace vestrel::cli {
 
-// The code page archive names are decoded in by openGameFolder (the game's
-// own Windows-1250 unless --names said otherwise).
-void useNameCodePage(CodePage page);
-CodePage nameCodePage();
-
 // False, said on stderr, when gameDir is no folder.
 bool checkGameFolder(const std::string& gameDir);
 
@@ -28,10 +23,11 @@ void reportRecovery(const std::vector<std::string>& notes);
 // Names the archive on stderr when its directory was cut short.
 bool reportIfCutShort(const std::string& path, const ArchiveDirectoryScan& scan);
 
-// Opens the archives of gameDir into archives and names on stderr every
-// archive that could not be read whole. False when gameDir is no folder;
-// damaged counts the archives that were reported.
-bool openGameFolder(const std::string& gameDir, ArchiveSet& archives, std::size_t& damaged);
+// Opens the archives of gameDir into archives, their names read in the code
+// page names, and names on stderr every archive that could not be read whole. False when gameDir is
+// no folder; damaged counts the archives that were reported.
+bool openGameFolder(const std::string& gameDir, CodePage names, ArchiveSet& archives,
+                    std::size_t& damaged);
 
 // The index of the first entry with this path, written in any letter case
 // (over the whole code page) and with either separator; -1 when there is none.

@@ -17,31 +17,6 @@ constexpr int kGrepFound = 0;
 constexpr int kGrepNotFound = 1;
 constexpr int kGrepTrouble = 2;
 
-constexpr const char* kGrepUsage =
-    "usage: vestrel-cli grep PATTERN GAMEDIR [PATH...] [--regex] [-i] [-l] [--json]\n"
-    "\n"
-    "Finds PATTERN inside the files of the .stuff archives in GAMEDIR, or only\n"
-    "in the files and folders PATH names (letter case and separator do not\n"
-    "matter), without extracting them. A file the viewer shows as text is\n"
-    "searched in its decoded text (UTF-8, UTF-16 with a byte-order mark, or\n"
-    "Windows-1250), any other file in its bytes.\n"
-    "Each match in text prints PATH:LINE:TEXT, once per line, the line cut to\n"
-    "a window round the match when it is long. Each match in bytes prints\n"
-    "PATH:OFFSET:BYTES, the offset in hex (0x1a2b, as the viewer's Go to\n"
-    "offset takes it) and the first 16 matched bytes in hex.\n"
-    "Exits with 0 when something was found, 1 when nothing was, 2 on trouble\n"
-    "(a bad regular expression, a damaged archive, a regular expression that\n"
-    "gave up on a file), even when something was found.\n"
-    "  --regex  PATTERN is a PCRE2 regular expression (Perl's syntax); ^ and $\n"
-    "           match at every line\n"
-    "  -i, --ignore-case\n"
-    "           ignore letter case: every letter in text, ASCII letters in bytes\n"
-    "  -l, --files-with-matches\n"
-    "           print only the path of each file with a match\n"
-    "  --json   one JSON object per match and line: path, then line, column\n"
-    "           (characters before the match) and text, or offset, length and\n"
-    "           bytes; with -l only the path\n";
-
 // What grep prints, gathered and written to stdout in large blocks.
 class GrepOutput {
 public:
@@ -115,18 +90,9 @@ bool choosePath(const ArchiveSet& archives, const std::string& item, std::vector
 
 }  // namespace
 
-int runGrep(const std::vector<std::string>& args) {
-    Arguments parsed;
-    const std::vector<OptionSpec> options = {{"--regex", false, true},
-                                             {"-i", false, true},
-                                             {"--ignore-case", false, true},
-                                             {"-l", false, true},
-                                             {"--files-with-matches", false, true},
-                                             {"--json", false, true}};
-    if (auto status = parseCommand(args, options, kGrepUsage, parsed))
-        return *status;
+int runGrep(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() < 2)
-        return usageError("grep needs PATTERN and GAMEDIR", kGrepUsage);
+        return usageError("grep needs PATTERN and GAMEDIR", usage);
     SearchPattern pattern;
     pattern.text = parsed.positional[0];
     pattern.regex = parsed.has("--regex");
@@ -140,7 +106,7 @@ int runGrep(const std::vector<std::string>& args) {
 
     ArchiveSet archives;
     std::size_t damaged = 0;
-    if (!openGameFolder(parsed.positional[1], archives, damaged))
+    if (!openGameFolder(parsed.positional[1], parsed.names, archives, damaged))
         return kGrepTrouble;
     bool trouble = damaged != 0;
     std::vector<bool> chosen(archives.entries().size(), parsed.positional.size() == 2);

@@ -11,19 +11,6 @@ namespace vestrel::cli {
 
 namespace {
 
-constexpr const char* kInfoUsage =
-    "usage: vestrel-cli info MODEL [--json]\n"
-    "       vestrel-cli info --game GAMEDIR ENTRYPATH [--json]\n"
-    "\n"
-    "Shows the figures of a .tri model, one per line: version, vertices,\n"
-    "vertex size, surfaces, type (of the first surface; 5 is a strip), the\n"
-    "bounding box's min and max as stored, and the number of triangles.\n"
-    "MODEL is a file on disk; with --game, ENTRYPATH names a file in the\n"
-    "game's archives (letter case and separator do not matter).\n"
-    "  --json  the figures as one JSON object: path, version, vertices,\n"
-    "          vertex_size, surfaces, type, min and max (arrays of three\n"
-    "          numbers), triangles\n";
-
 // The figures as the window's information panel shows them. Integers of the
 // panel are printed as signed 32-bit numbers, as the panel does.
 void printFigures(const TriModel& model) {
@@ -67,7 +54,7 @@ bool loadModel(const Arguments& parsed, TriModel& model) {
         return reportLoad(path, model.readFigures(path));
     ArchiveSet archives;
     std::size_t damaged = 0;
-    if (!openGameFolder(parsed.value("--game"), archives, damaged))
+    if (!openGameFolder(parsed.value("--game"), parsed.names, archives, damaged))
         return false;
     std::int32_t index = findEntryPath(archives, path);
     if (index < 0) {
@@ -79,14 +66,10 @@ bool loadModel(const Arguments& parsed, TriModel& model) {
 
 }  // namespace
 
-int runInfo(const std::vector<std::string>& args) {
-    Arguments parsed;
-    if (auto status =
-            parseCommand(args, {{"--game", false}, {"--json", false, true}}, kInfoUsage, parsed))
-        return *status;
+int runInfo(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() != 1) {
         return usageError(
-            parsed.has("--game") ? "info takes one ENTRYPATH" : "info takes one MODEL", kInfoUsage);
+            parsed.has("--game") ? "info takes one ENTRYPATH" : "info takes one MODEL", usage);
     }
     TriModel model;
     if (!loadModel(parsed, model)) {

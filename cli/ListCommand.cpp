@@ -2,9 +2,9 @@
 #include <cstdio>
 #include <string>
 
+#include "archive/ChangeSet.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
-#include "archive/ChangeSet.h"
 #include "cli/GameFolder.h"
 #include "cli/JsonOutput.h"
 #include "util/Platform.h"
@@ -12,14 +12,6 @@
 namespace vestrel::cli {
 
 namespace {
-
-constexpr const char* kListUsage =
-    "usage: vestrel-cli list GAMEDIR [--json]\n"
-    "\n"
-    "Lists every file of the .stuff archives in GAMEDIR, one line per file in\n"
-    "index order: the index, a tab, the size in bytes, a tab, the path.\n"
-    "Exits with 1 when an archive could not be read whole.\n"
-    "  --json  one JSON object per file and line: index, size, path, archive\n";
 
 // The listing's lines, gathered and written to stdout in large blocks.
 class Listing {
@@ -53,12 +45,9 @@ private:
 // is read, so a listing of any size keeps no entry in memory; the index
 // counts across the archives in openFolder's order, as ArchiveSet numbers
 // its entries, and names are decoded and normalised as it does.
-int runList(const std::vector<std::string>& args) {
-    Arguments parsed;
-    if (auto status = parseCommand(args, {{"--json", false, true}}, kListUsage, parsed))
-        return *status;
+int runList(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() != 1)
-        return usageError("list takes one GAMEDIR", kListUsage);
+        return usageError("list takes one GAMEDIR", usage);
     const std::string& gameDir = parsed.positional[0];
     if (!checkGameFolder(gameDir))
         return kExitFailed;
@@ -66,7 +55,7 @@ int runList(const std::vector<std::string>& args) {
     reportRecovery(recoverInterruptedChanges(gameDir));
     Listing listing;
     std::size_t index = 0, damaged = 0;
-    const CodePage names = nameCodePage();
+    const CodePage names = parsed.names;
     for (const std::string& archivePath : archivePathsIn(gameDir)) {
         MappedFile archive;
         if (!archive.open(archivePath)) {

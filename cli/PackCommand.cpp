@@ -13,24 +13,6 @@
 
 namespace vestrel::cli {
 
-namespace {
-
-constexpr const char* kPackUsage =
-    "usage: vestrel-cli pack FOLDER OUT.stuff [--separator /]\n"
-    "\n"
-    "Packs every regular file below FOLDER into the archive OUT, in the order\n"
-    "the archive tree shows them. Each file is stored under its path relative\n"
-    "to FOLDER with its letter case kept and '\\' between folders, the\n"
-    "separator of the game's own archives.\n"
-    "  --separator /  store '/' between folders instead\n"
-    "Symbolic links are followed only to files inside FOLDER; OUT, when it lies\n"
-    "inside FOLDER, is left out. An existing OUT is replaced only once the new\n"
-    "archive is whole. Refused, writing nothing: a file or folder that cannot\n"
-    "be read; an OUT that is not a regular file (a device, a FIFO, a folder),\n"
-    "or that lies inside FOLDER and is not an earlier packed archive.\n";
-
-}  // namespace
-
 std::optional<char> separatorOption(const Arguments& parsed, std::string& error) {
     const std::string value = parsed.value("--separator", "\\");
     if (value == "\\" || value == "/")
@@ -39,21 +21,18 @@ std::optional<char> separatorOption(const Arguments& parsed, std::string& error)
     return std::nullopt;
 }
 
-int runPack(const std::vector<std::string>& args) {
-    Arguments parsed;
-    if (auto status = parseCommand(args, {{"--separator", false}}, kPackUsage, parsed))
-        return *status;
+int runPack(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() != 2)
-        return usageError("pack needs FOLDER and OUT", kPackUsage);
+        return usageError("pack needs FOLDER and OUT", usage);
     std::string error;
     std::optional<char> separator = separatorOption(parsed, error);
     if (!separator)
-        return usageError(error, kPackUsage);
+        return usageError(error, usage);
     const std::string& folder = parsed.positional[0];
     const std::string& out = parsed.positional[1];
 
     PackPlan plan;
-    if (Status s = planPack(folder, out, *separator, nameCodePage(), plan); !s) {
+    if (Status s = planPack(folder, out, *separator, parsed.names, plan); !s) {
         report(cliText(s));
         return kExitFailed;
     }

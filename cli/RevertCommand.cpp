@@ -16,18 +16,6 @@ namespace vestrel::cli {
 
 namespace {
 
-constexpr const char* kRevertUsage =
-    "usage: vestrel-cli revert GAMEDIR ENTRYPATH...\n"
-    "       vestrel-cli revert GAMEDIR --all\n"
-    "\n"
-    "Puts each archived file ENTRYPATH (any letter case, either separator; a\n"
-    "folder stands for every file below it) back as the original of its archive\n"
-    "(ARCHIVE.orig, kept by replace, add and remove) holds it: a file the\n"
-    "original did not have is removed, one the mod removed comes back in its\n"
-    "place. Each archive is rewritten once, beside itself, and the new archives\n"
-    "replace the old ones together, all or none; the originals stay. A path with\n"
-    "no original changes nothing, and then neither does any other.\n"
-    "  --all  make every changed archive a copy of its original again\n";
 
 std::string argumentPath(const std::string& argument) {
     std::string path = normaliseArchivePath(argument);
@@ -69,20 +57,17 @@ int revertAll(const std::vector<std::string>& changed) {
 
 }  // namespace
 
-int runRevert(const std::vector<std::string>& args) {
-    Arguments parsed;
-    if (auto status = parseCommand(args, {{"--all", false, true}}, kRevertUsage, parsed))
-        return *status;
+int runRevert(const Arguments& parsed, const char* usage) {
     const bool all = parsed.has("--all");
     if (parsed.positional.empty() || (all && parsed.positional.size() != 1) ||
         (!all && parsed.positional.size() < 2))
         return usageError(all ? "revert --all takes only GAMEDIR"
                               : "revert needs GAMEDIR and one ENTRYPATH or more",
-                          kRevertUsage);
+                          usage);
     const std::string& gameDir = parsed.positional[0];
     ArchiveSet current, originals;
     std::size_t damaged = 0;
-    if (!openGameFolder(gameDir, current, damaged))
+    if (!openGameFolder(gameDir, parsed.names, current, damaged))
         return kExitFailed;
     const std::vector<ArchivePairing> pairs = openOriginals(current, originals);
     if (pairs.empty()) {

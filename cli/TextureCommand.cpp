@@ -12,13 +12,6 @@ namespace vestrel::cli {
 
 namespace {
 
-constexpr const char* kTextureUsage =
-    "usage: vestrel-cli texture SOURCE OUT.png [--game GAMEDIR]\n"
-    "\n"
-    "Converts the .dds texture SOURCE to the PNG file OUT.png: DXT1, DXT3, DXT5,\n"
-    "8-bit palette and 8-bit luminance textures, level 0.\n"
-    "  --game GAMEDIR  SOURCE is a file's path in the game's archives\n";
-
 // hull_d.dds gives hull_d.png, unless the archives hold another file that
 // would take that name (hull_d.png itself, or horn.mp3 beside horn.ogg): then
 // hull_d.dds.png.
@@ -51,7 +44,7 @@ bool staysInside(const std::string& relative) {
 
 }  // namespace
 
-bool readSource(const std::string& source, const std::string& gameDir,
+bool readSource(const std::string& source, const std::string& gameDir, CodePage names,
                 std::vector<std::uint8_t>& bytes) {
     if (gameDir.empty()) {
         if (readWholeFile(source, bytes))
@@ -61,7 +54,7 @@ bool readSource(const std::string& source, const std::string& gameDir,
     }
     ArchiveSet archives;
     std::size_t damaged = 0;
-    if (!openGameFolder(gameDir, archives, damaged))
+    if (!openGameFolder(gameDir, names, archives, damaged))
         return false;
     std::int32_t index = findEntryPath(archives, source);
     if (index < 0) {
@@ -122,18 +115,15 @@ std::vector<ExtractionFailure> writePngsBeside(const ArchiveSet& archives,
     return writeConvertedBeside(archives, entries, destination, basePath, failed, toPng);
 }
 
-int runTexture(const std::vector<std::string>& args) {
-    Arguments parsed;
-    if (auto status = parseCommand(args, {{"--game", false}}, kTextureUsage, parsed))
-        return *status;
+int runTexture(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() != 2)
-        return usageError("texture takes SOURCE and OUT.png", kTextureUsage);
+        return usageError("texture takes SOURCE and OUT.png", usage);
     if (parsed.has("--game") && parsed.value("--game").empty())
-        return usageError("--game needs a folder", kTextureUsage);
+        return usageError("--game needs a folder", usage);
     const std::string& source = parsed.positional[0];
     const std::string& out = parsed.positional[1];
     std::vector<std::uint8_t> bytes;
-    if (!readSource(source, parsed.value("--game"), bytes))
+    if (!readSource(source, parsed.value("--game"), parsed.names, bytes))
         return kExitFailed;
     std::vector<std::uint8_t> png;
     if (Status s = convertDdsToPng(bytes, png); !s) {

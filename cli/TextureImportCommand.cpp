@@ -11,30 +11,6 @@
 
 namespace vestrel::cli {
 
-namespace {
-
-const std::string kTextureImportUsage =
-    "usage: vestrel-cli texture-import IMAGE OUT.dds [--like ORIGINAL.dds [--game GAMEDIR]]\n"
-    "           [--format FORMAT] [--mipmaps all|none|N] [--quality fast|best] [--resize]\n"
-    "\n"
-    "Converts a PNG, TGA, BMP or JPEG image into the .dds texture OUT.dds, with\n"
-    "its alpha where it has one. Mipmaps are filtered in linear light (alpha\n"
-    "straight), each level half the one above, rounded down, to 1 x 1. Prints\n"
-    "the texture's format, size, mipmap count and PSNR against the image.\n"
-    "  --like ORIGINAL.dds  take the format, size and mipmap count of this\n"
-    "                       texture (DXT1 with a transparent texel as dxt1a)\n"
-    "  --game GAMEDIR       ORIGINAL.dds is a file's path in the game's archives\n"
-    "  --format FORMAT      " +
-    ddsLayoutOptions() +
-    "\n"
-    "                       (default: dxt1, or dxt5 for an image with alpha)\n"
-    "  --mipmaps all|none|N the whole chain (default), level 0 alone, N levels\n"
-    "  --quality fast|best  stb_dxt (default) or libsquish's cluster fit\n"
-    "  --resize             filter an image of another size than the original's\n"
-    "                       to its size, as the mipmaps are; without it, refused\n";
-
-}  // namespace
-
 std::optional<std::string> textureOptions(const Arguments& parsed, TextureTarget& target,
                                           BlockQuality& quality) {
     if (parsed.has("--format")) {
@@ -67,18 +43,7 @@ std::optional<std::string> textureOptions(const Arguments& parsed, TextureTarget
     return std::nullopt;
 }
 
-int runTextureImport(const std::vector<std::string>& args) {
-    const char* usage = kTextureImportUsage.c_str();
-    Arguments parsed;
-    if (auto status = parseCommand(args,
-                                   {{"--like", false},
-                                    {"--game", false},
-                                    {"--format", false},
-                                    {"--mipmaps", false},
-                                    {"--quality", false},
-                                    {"--resize", false, true}},
-                                   usage, parsed))
-        return *status;
+int runTextureImport(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() != 2)
         return usageError("texture-import needs IMAGE and OUT.dds", usage);
     if (parsed.has("--game") && !parsed.has("--like"))
@@ -89,7 +54,7 @@ int runTextureImport(const std::vector<std::string>& args) {
     TextureTarget target;
     if (parsed.has("--like")) {
         std::vector<std::uint8_t> original;
-        if (!readSource(parsed.value("--like"), parsed.value("--game"), original))
+        if (!readSource(parsed.value("--like"), parsed.value("--game"), parsed.names, original))
             return kExitFailed;
         if (Status s = textureTargetLike(original, target); !s) {
             report(parsed.value("--like") + ": " + cliText(s));

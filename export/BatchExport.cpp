@@ -9,28 +9,11 @@
 #include <system_error>
 #include <thread>
 
-#include "export/GltfWriter.h"
 #include "util/Platform.h"
 
 namespace vestrel {
 
 namespace {
-
-Status writeObj(const TriModel& m, float scale, const std::string& name,
-                const std::string& folder) {
-    return m.exportObj(scale, name, folder);
-}
-Status writeX(const TriModel& m, float scale, const std::string& name, const std::string& folder) {
-    return m.exportX(scale, name, folder);
-}
-Status write3ds(const TriModel& m, float scale, const std::string& name,
-                const std::string& folder) {
-    return m.export3ds(scale, name, folder);
-}
-Status writeGlb(const TriModel& m, float scale, const std::string& name,
-                const std::string& folder) {
-    return exportGltf(m, scale, name, folder, {}, true);
-}
 
 constexpr std::string_view kModelExtension = ".tri";
 
@@ -114,24 +97,6 @@ std::map<std::string, std::string> makeFolders(const BatchPlan& plan,
 
 }  // namespace
 
-const std::vector<BatchFormat>& batchFormats() {
-    static const std::vector<BatchFormat> formats = {
-        {"obj", ".obj", writeObj},
-        {"x", ".x", writeX},
-        {"3ds", ".3ds", write3ds},
-        {"glb", ".glb", writeGlb},
-    };
-    return formats;
-}
-
-const BatchFormat* batchFormatNamed(std::string_view word) {
-    for (const BatchFormat& format : batchFormats()) {
-        if (format.word == word)
-            return &format;
-    }
-    return nullptr;
-}
-
 BatchPlan planBatch(const ArchiveSet& archives, std::string_view extension) {
     BatchPlan plan;
     std::set<std::string> outputs;
@@ -155,13 +120,14 @@ BatchPlan planBatch(const ArchiveSet& archives, std::string_view extension) {
     return plan;
 }
 
-BatchReport runBatch(const ArchiveSet& archives, const BatchPlan& plan, const BatchFormat& format,
+BatchReport runBatch(const ArchiveSet& archives, const BatchPlan& plan, const ExportFormat& format,
                      float scale, const std::string& destination, unsigned jobs,
                      const BatchProgress& progress) {
-    auto makeWriter = [&format, scale]() -> BatchWriter {
-        return [&format, scale](const TriModel& model, const std::string& name,
-                                const std::string& folder) {
-            return format.write(model, scale, name, folder);
+    auto makeWriter = [&format, &archives, scale]() -> BatchWriter {
+        return [&format, &archives, scale](const TriModel& model, const std::string& name,
+                                           const std::string& folder) {
+            static const TextureSlots noSlots;
+            return format.write(model, scale, name, folder, noSlots, archives);
         };
     };
     return runBatch(archives, plan, makeWriter, destination, jobs, progress);

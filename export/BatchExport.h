@@ -7,22 +7,11 @@
 #include <vector>
 
 #include "archive/ArchiveSet.h"
+#include "export/ExportFormat.h"
 #include "model/TriModel.h"
 #include "util/Status.h"
 
 namespace vestrel {
-
-// A target of the batch export: the window's three formats and glTF binary.
-struct BatchFormat {
-    std::string_view word;       // "obj", as named on the command line
-    std::string_view extension;  // ".obj", of the model's main file
-    Status (*write)(const TriModel& model, float scale, const std::string& name,
-                    const std::string& folder);
-};
-
-// obj, x, 3ds and glb, in that order.
-const std::vector<BatchFormat>& batchFormats();
-const BatchFormat* batchFormatNamed(std::string_view word);
 
 struct BatchModel {
     std::string path;    // the entry's archive path
@@ -47,7 +36,7 @@ struct BatchPlan {
 };
 // extension: of each model's main output file (".obj", ".png").
 BatchPlan planBatch(const ArchiveSet& archives, std::string_view extension);
-inline BatchPlan planBatch(const ArchiveSet& archives, const BatchFormat& format) {
+inline BatchPlan planBatch(const ArchiveSet& archives, const ExportFormat& format) {
     return planBatch(archives, format.extension);
 }
 
@@ -73,8 +62,8 @@ using BatchWriterFactory = std::function<BatchWriter()>;
 BatchReport runBatch(const ArchiveSet& archives, const BatchPlan& plan,
                      const BatchWriterFactory& makeWriter, const std::string& destination,
                      unsigned jobs, const BatchProgress& progress = {});
-// ... in one of the export formats.
-BatchReport runBatch(const ArchiveSet& archives, const BatchPlan& plan, const BatchFormat& format,
+// ... in one of the export formats, each model with its own texture names.
+BatchReport runBatch(const ArchiveSet& archives, const BatchPlan& plan, const ExportFormat& format,
                      float scale, const std::string& destination, unsigned jobs,
                      const BatchProgress& progress = {});
 

@@ -1,6 +1,5 @@
 #include "export/ExportCommand.h"
 
-#include <array>
 #include <filesystem>
 
 #include "export/OutputFile.h"
@@ -10,12 +9,6 @@
 namespace vestrel {
 
 namespace {
-
-constexpr std::array<ExportFormat, 3> kFormats{{
-    {1, "X files (*.x)", "*.x", ".x", "x", &TriModel::exportX},
-    {2, "Obj files (*.obj)", "*.obj", ".obj", "obj", &TriModel::exportObj},
-    {3, "3ds files (*.3ds)", "*.3ds", ".3ds", "3ds", &TriModel::export3ds},
-}};
 
 // A texture name comes from an archive path, which may hold anything; only a
 // plain file name may be joined to the output folder.
@@ -74,18 +67,6 @@ std::string saveTextureFile(const ArchiveSet& archives, const TextureSlots& slot
 
 }  // namespace
 
-std::span<const ExportFormat> exportFormats() {
-    return kFormats;
-}
-
-const ExportFormat* exportFormatForFilter(int filterIndex) {
-    for (const auto& format : kFormats) {
-        if (format.filterIndex == filterIndex)
-            return &format;
-    }
-    return nullptr;
-}
-
 std::string fileTitleOf(const std::string& fullPath) {
     const auto sep = fullPath.find_last_of("/\\");
     return sep == std::string::npos ? fullPath : fullPath.substr(sep + 1);
@@ -113,12 +94,11 @@ std::string completionMessage(const ExportFormat& format) {
 }
 
 std::vector<std::string> exportedFiles(const ExportFormat& format, const std::string& name,
-                                       const std::string& folder, const TextureSlots& slots,
-                                       bool withTextures) {
+                                       const std::string& folder, const TextureSlots& slots) {
     std::vector<std::string> files = {folder + name + std::string(format.extension)};
-    if (format.extension == ".obj")
-        files.push_back(folder + name + ".mtl");
-    for (std::size_t i = 0; withTextures && i < slots.slotCount(); ++i) {
+    if (!format.companion.empty())
+        files.push_back(folder + name + std::string(format.companion));
+    for (std::size_t i = 0; format.copiesTextures && i < slots.slotCount(); ++i) {
         const bool fromDisk = i < slots.slotFiles.size() && !slots.slotFiles[i].empty();
         if ((slots.slotEntries[i] < 0 && !fromDisk) || !isPlainFileName(slots.slotNames[i]))
             continue;
@@ -148,9 +128,11 @@ std::vector<std::string> runExport(TriModel& model, const ExportFormat& format, 
                                    const TextureSlots& slots, const ArchiveSet& archives) {
     model.textureNames = slots.slotNames;
     std::vector<std::string> failures;
-    Status written = (model.*format.writer)(scale, name, folder);
+    Status written = format.write(model, scale, name, folder, slots, archives);
     if (!written)
         failures.push_back(written.message());
+    if (!format.copiesTextures)
+        return failures;
     for (auto& failure : saveTextureFiles(archives, slots, folder)) {
         failures.push_back(std::move(failure));
     }

@@ -1,36 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "archive/ArchiveSet.h"
+#include "export/ExportFormat.h"
 #include "model/TextureSlots.h"
 #include "model/TriModel.h"
 #include "util/Status.h"
 
 namespace vestrel {
-
-// The shape shared by the three writers of TriModel.
-using ExportWriter = Status (TriModel::*)(float scale, const std::string& name,
-                                          const std::string& folder) const;
-
-// One target of "Export model...", in the order of the save dialog's filters.
-struct ExportFormat {
-    int filterIndex;              // 1-based, as the save dialog reports it
-    std::string_view filterText;  // "X files (*.x)"
-    std::string_view pattern;     // "*.x"
-    std::string_view extension;   // ".x"
-    std::string_view word;        // "x", for the completion message
-    ExportWriter writer;
-};
-
-// The three formats, by filter index 1, 2 and 3.
-std::span<const ExportFormat> exportFormats();
-// The format of a filter index, or null when the index names none.
-const ExportFormat* exportFormatForFilter(int filterIndex);
 
 struct ExportTarget {
     std::string folder;  // keeps its trailing separator
@@ -53,13 +34,12 @@ float modelScale(int position);
 std::string completionMessage(const ExportFormat& format);
 
 // Every file an export writes into folder, in the order it writes them: the
-// model file (and the OBJ writer's .mtl), then each listed archive or disk
-// texture that saveTextureFiles copies (withTextures false: a format that
-// holds its textures itself). A disk texture that is already that file is
-// not written, and not listed.
+// model file and its companion (the OBJ writer's .mtl, the .gltf's .bin),
+// then, for a format that copies its textures, each listed archive or disk
+// texture that saveTextureFiles copies. A disk texture that is already that
+// file is not written, and not listed.
 std::vector<std::string> exportedFiles(const ExportFormat& format, const std::string& name,
-                                       const std::string& folder, const TextureSlots& slots,
-                                       bool withTextures = true);
+                                       const std::string& folder, const TextureSlots& slots);
 
 // Copies every listed archive texture to folder + its name, byte for byte.
 // Returns one message per texture that was not copied whole, naming the file.
@@ -67,7 +47,8 @@ std::vector<std::string> saveTextureFiles(const ArchiveSet& archives, const Text
                                           const std::string& folder);
 
 // The export itself: the slot names become the model's texture names, the
-// format's writer writes the model, then the archive textures are copied.
+// format's writer writes the model, then (for a format that copies them) the
+// archive textures are copied.
 // Returns every failure (model files and textures); empty when all was written.
 std::vector<std::string> runExport(TriModel& model, const ExportFormat& format, float scale,
                                    const std::string& name, const std::string& folder,

@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "export/ExportCommand.h"
-#include "export/GltfWriter.h"
 #include "model/DdsImage.h"
 #include "model/ImportMesh.h"
 #include "model/ModelImport.h"
@@ -224,31 +223,16 @@ py::tuple readDdsImage(const py::handle& data) {
     return py::make_tuple(image.width, image.height, pixels);
 }
 
-const ExportFormat* formatOf(const std::string& fileName) {
-    for (const ExportFormat& format : exportFormats()) {
-        if (fileName.ends_with(format.extension))
-            return &format;
-    }
-    return nullptr;
-}
-
 void exportModel(TriModel& model, const py::handle& path,
                  const std::optional<std::vector<std::string>>& textures, double scale,
                  const GameFolder* game) {
     const std::string out = pathArgument(path);
     const float factor = checkedScale(scale);
     const std::string title = fileTitleOf(out);
-    const ExportFormat* format = formatOf(title);
-    const bool gltf = title.ends_with(".glb") || title.ends_with(".gltf");
-    if (!format && !gltf)
+    const ExportFormat* format = exportFormatOfFile(title);
+    if (!format)
         throw Error("the file must end in .obj, .x, .3ds, .glb or .gltf: " + out);
-    ExportTarget target;
-    if (format) {
-        target = splitExportPath(out, title, *format);
-    } else {
-        target.folder = out.substr(0, out.size() - title.size());
-        target.name = title.substr(0, title.rfind('.'));
-    }
+    ExportTarget target = splitExportPath(out, title, *format);
     if (target.folder.empty())
         target.folder = "./";
 
@@ -265,11 +249,6 @@ void exportModel(TriModel& model, const py::handle& path,
         if (!added)
             throw Error(
                 formatC("too many textures: the model has %zu surfaces", slots.slotCount()));
-    }
-    if (gltf) {
-        check(exportGltf(model, factor, target.name, target.folder,
-                         gltfTexturesFromSlots(slots, archives), title.ends_with(".glb")));
-        return;
     }
     const std::vector<std::string> names = model.textureNames;
     std::vector<std::string> failures =

@@ -20,43 +20,6 @@ namespace vestrel::cli {
 
 namespace {
 
-constexpr const char* kRenderUsage =
-    "usage: vestrel-cli render MODEL OUT.png [--game GAMEDIR] [--texture NAME]...\n"
-    "                          [--size WxH] [--yaw DEG] [--pitch DEG] [--light DEG]\n"
-    "                          [--wire] [--transparent]\n"
-    "\n"
-    "Draws the .tri model MODEL into the PNG file OUT.png as the window's preview\n"
-    "shows it (its light, background and centring), standing still. Needs no\n"
-    "display: OpenGL 3.3 through EGL, Mesa's software renderer where there is no GPU.\n"
-    "  --game GAMEDIR  MODEL is a file's path in the game's archives\n"
-    "  --texture NAME  the .dds texture of the next surface, in surface order: a\n"
-    "                  file's path in the archives (with --game) or on disk\n"
-    "  --size WxH      the picture's width and height in pixels, at most 8192\n"
-    "                  each (default 512x512); a single number N means NxN\n"
-    "  --yaw DEG       turns the model about its vertical axis (default 0)\n"
-    "  --pitch DEG     looks down on the model from DEG above (default 18.9,\n"
-    "                  the preview's view)\n"
-    "  --light DEG     the light's direction around the vertical axis, as the\n"
-    "                  window's Light slider (default 100, where the slider starts)\n"
-    "  --wire          draws the triangles' edges only\n"
-    "  --transparent   a transparent background instead of the preview's blue\n";
-
-constexpr const char* kRenderAllUsage =
-    "usage: vestrel-cli render-all GAMEDIR DEST [--size WxH] [--yaw DEG] [--pitch DEG]\n"
-    "                              [--light DEG] [--wire] [--transparent] [--jobs N]\n"
-    "                              [--json]\n"
-    "\n"
-    "Draws every .tri model of the .stuff archives in GAMEDIR as a PNG file under\n"
-    "the folder DEST (created when missing), in the archives' folders, as the\n"
-    "render command does (untextured).\n"
-    "  --size, --yaw, --pitch, --light, --wire, --transparent\n"
-    "              as for render (default 512x512)\n"
-    "  --jobs N    models drawn at the same time (default: one per core)\n"
-    "  --json      one JSON object per model and line (path, output, ok, and\n"
-    "              error when it failed), then a summary object\n"
-    "A model that fails is named with its reason and the others go on; the exit\n"
-    "status is 1 when any failed.\n";
-
 constexpr float kRadiansPerDegree = 0.017453292f;
 
 // "WxH", or "N" for N x N; each side 1 to kMaxPictureSide.
@@ -93,15 +56,6 @@ std::optional<std::string> readPictureOptions(const Arguments& parsed, PictureOp
     options.wireframe = parsed.has("--wire");
     options.transparent = parsed.has("--transparent");
     return std::nullopt;
-}
-
-const std::vector<OptionSpec> kPictureOptionSpecs = {
-    {"--size", false},  {"--yaw", false},        {"--pitch", false},
-    {"--light", false}, {"--wire", false, true}, {"--transparent", false, true}};
-
-std::vector<OptionSpec> withPictureOptions(std::vector<OptionSpec> specs) {
-    specs.insert(specs.end(), kPictureOptionSpecs.begin(), kPictureOptionSpecs.end());
-    return specs;
 }
 
 Status renderToPng(PictureRenderer& renderer, const TriModel& model,
@@ -149,23 +103,19 @@ bool openRenderer(PictureRenderer& renderer) {
 
 }  // namespace
 
-int runRender(const std::vector<std::string>& args) {
-    Arguments parsed;
-    const auto specs = withPictureOptions({{"--game", false}, {"--texture", true}});
-    if (auto status = parseCommand(args, specs, kRenderUsage, parsed))
-        return *status;
+int runRender(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() != 2)
-        return usageError("render takes MODEL and OUT.png", kRenderUsage);
+        return usageError("render takes MODEL and OUT.png", usage);
     if (parsed.has("--game") && parsed.value("--game").empty())
-        return usageError("--game needs a folder", kRenderUsage);
+        return usageError("--game needs a folder", usage);
     PictureOptions options;
     if (auto error = readPictureOptions(parsed, options))
-        return usageError(*error, kRenderUsage);
+        return usageError(*error, usage);
 
     const bool fromArchives = parsed.has("--game");
     ArchiveSet archives;
     std::size_t damaged = 0;
-    if (fromArchives && !openGameFolder(parsed.value("--game"), archives, damaged))
+    if (fromArchives && !openGameFolder(parsed.value("--game"), parsed.names, archives, damaged))
         return kExitFailed;
     TriModel model;
     if (!loadModelArgument(parsed.positional[0], fromArchives, archives, model)) {
@@ -191,25 +141,21 @@ int runRender(const std::vector<std::string>& args) {
     return kExitOk;
 }
 
-int runRenderAll(const std::vector<std::string>& args) {
-    Arguments parsed;
-    const auto specs = withPictureOptions({{"--jobs", false}, {"--json", false, true}});
-    if (auto status = parseCommand(args, specs, kRenderAllUsage, parsed))
-        return *status;
+int runRenderAll(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() != 2)
-        return usageError("render-all takes GAMEDIR and DEST", kRenderAllUsage);
+        return usageError("render-all takes GAMEDIR and DEST", usage);
     PictureOptions options;
     if (auto error = readPictureOptions(parsed, options))
-        return usageError(*error, kRenderAllUsage);
+        return usageError(*error, usage);
     unsigned jobs = std::max(1u, std::thread::hardware_concurrency());
     if (parsed.has("--jobs") && !parseJobs(parsed.value("--jobs"), jobs))
         return usageError("--jobs needs a whole number of 1 or more, not " + parsed.value("--jobs"),
-                          kRenderAllUsage);
+                          usage);
 
     std::string destination = parsed.positional[1];
     ArchiveSet archives;
     std::size_t damaged = 0;
-    if (!openGameFolder(parsed.positional[0], archives, damaged) ||
+    if (!openGameFolder(parsed.positional[0], parsed.names, archives, damaged) ||
         !prepareDestination(destination))
         return kExitFailed;
     {

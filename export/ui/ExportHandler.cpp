@@ -7,13 +7,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/MainDialog.h"
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
 #include "export/ExportCommand.h"
-#include "export/GltfWriter.h"
 #include "resources/ResourceIds.h"
 #include "util/Platform.h"
 
@@ -23,18 +23,20 @@ using namespace res;
 
 namespace {
 
-// After the three classic formats, glTF: one file with the textures inside
-// it, or a .gltf with its .bin and the pictures beside it.
-constexpr ExportFormat kGlbFormat{4, "glTF binary (*.glb)", "*.glb", ".glb", "glb", nullptr};
-constexpr ExportFormat kGltfFormat{5, "glTF (*.gltf)", "*.gltf", ".gltf", "gltf", nullptr};
-constexpr int kFilterCount = 5;
+// The save dialog's filters, in their order: the index the dialog reports
+// (and the one remembered for next time) is the 1-based place of a word here.
+constexpr std::string_view kDialogOrder[] = {"x", "obj", "3ds", "glb", "gltf"};
+constexpr int kFilterCount = int(std::size(kDialogOrder));
 
 const ExportFormat* formatForFilter(int filterIndex) {
-    if (filterIndex == kGlbFormat.filterIndex)
-        return &kGlbFormat;
-    if (filterIndex == kGltfFormat.filterIndex)
-        return &kGltfFormat;
-    return exportFormatForFilter(filterIndex);
+    if (filterIndex < 1 || filterIndex > kFilterCount)
+        return nullptr;
+    return exportFormatNamed(kDialogOrder[filterIndex - 1]);
+}
+
+int filterOf(const ExportFormat& format) {
+    const auto* found = std::find(std::begin(kDialogOrder), std::end(kDialogOrder), format.word);
+    return int(found - std::begin(kDialogOrder)) + 1;
 }
 
 std::string lowerCase(std::string text) {
@@ -71,22 +73,10 @@ FileDialogRequest exportDialogRequest(const std::string& origin) {
     request.fileName = modelFileStem(origin);
     for (int i = 1; i <= kFilterCount; ++i) {
         const ExportFormat* format = formatForFilter(i);
-        request.filters.push_back({std::string(format->filterText), std::string(format->pattern)});
+        request.filters.push_back(
+            {std::string(format->dialogFilter), "*" + std::string(format->extension)});
     }
     return request;
-}
-
-// glTF holds its textures (a .glb) or writes them as pictures beside it, so
-// no .dds is copied.
-std::vector<std::string> exportGltfFile(TriModel& model, float scale, const ExportTarget& target,
-                                        const TextureSlots& slots, const ArchiveSet& archives,
-                                        bool binary) {
-    model.textureNames = slots.slotNames;
-    Status written = exportGltf(model, scale, target.name, target.folder,
-                                gltfTexturesFromSlots(slots, archives), binary);
-    if (written)
-        return {};
-    return {written.message()};
 }
 
 bool fileHolds(const std::string& file, ByteSpan bytes) {
@@ -175,25 +165,21 @@ void MainDialog::exportModel(TriModel& source, const TextureSlots& slots,
     const ExportFormat* format = typed ? typed : formatForFilter(chosen->filterIndex);
     if (!format)
         return;
-    rememberExportFilter(format->filterIndex);
+    rememberExportFilter(filterOf(*format));
     ExportTarget target = splitExportPath(chosen->path, chosen->fileTitle, *format);
     if (typed && target.name == chosen->fileTitle)  // the extension in other letters
         target.name.resize(target.name.size() - format->extension.size());
     // Nothing is written until every file that would be replaced was named
     // and the user agreed.
-    std::vector<std::string> files =
-        exportedFiles(*format, target.name, target.folder, slots, format->writer != nullptr);
-    if (format == &kGltfFormat)
-        files.push_back(target.folder + target.name + ".bin");
+    const std::vector<std::string> files =
+        exportedFiles(*format, target.name, target.folder, slots);
     const std::vector<std::string> existing =
         filesToReplace(files, chosen->path, target.folder, slots, archives);
     if (!existing.empty() && !askYesNo(this, replaceQuestion(existing), "Export model"))
         return;
     const float scale = modelScale(pos(kScaleTrackbar));
     const std::vector<std::string> failures =
-        format->writer
-            ? runExport(source, *format, scale, target.name, target.folder, slots, archives)
-            : exportGltfFile(source, scale, target, slots, archives, format != &kGltfFormat);
+        runExport(source, *format, scale, target.name, target.folder, slots, archives);
     reportOutcome(failures.empty() ? "Exported " + target.name + " to " + target.folder
                                    : "Export of " + target.name + " failed: " +
                                          std::to_string(failures.size()) + " file(s) not written");

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "export/ExportCommand.h"
@@ -17,42 +18,44 @@ namespace {
 namespace fs = std::filesystem;
 
 const ExportFormat& formatX() {
-    return *exportFormatForFilter(1);
+    return *exportFormatNamed("x");
 }
 const ExportFormat& formatObj() {
-    return *exportFormatForFilter(2);
+    return *exportFormatNamed("obj");
 }
 const ExportFormat& format3ds() {
-    return *exportFormatForFilter(3);
+    return *exportFormatNamed("3ds");
 }
 
-TEST(ExportFormat, FiltersInDialogOrderWithTheirTexts) {
+TEST(ExportFormat, EachWordWithItsTexts) {
     struct Row {
+        const char* word;
         const char* filter;
-        const char* pattern;
         const char* extension;
         const char* message;
+        bool batch;
     };
     const Row rows[] = {
-        {"X files (*.x)", "*.x", ".x", "Export to x file complited!"},
-        {"Obj files (*.obj)", "*.obj", ".obj", "Export to obj file complited!"},
-        {"3ds files (*.3ds)", "*.3ds", ".3ds", "Export to 3ds file complited!"},
+        {"obj", "Obj files (*.obj)", ".obj", "Export to obj file complited!", true},
+        {"x", "X files (*.x)", ".x", "Export to x file complited!", true},
+        {"3ds", "3ds files (*.3ds)", ".3ds", "Export to 3ds file complited!", true},
+        {"glb", "glTF binary (*.glb)", ".glb", "Export to glb file complited!", true},
+        {"gltf", "glTF (*.gltf)", ".gltf", "Export to gltf file complited!", false},
     };
-    ASSERT_EQ(exportFormats().size(), 3u);
-    for (int k = 1; k <= 3; ++k) {
-        const ExportFormat* format = exportFormatForFilter(k);
+    ASSERT_EQ(exportFormats().size(), std::size(rows));
+    for (std::size_t k = 0; k < std::size(rows); ++k) {
+        const ExportFormat* format = exportFormatNamed(rows[k].word);
         ASSERT_NE(format, nullptr);
-        EXPECT_EQ(format, &exportFormats()[static_cast<std::size_t>(k - 1)]);
-        EXPECT_EQ(format->filterText, rows[k - 1].filter);
-        EXPECT_EQ(format->pattern, rows[k - 1].pattern);
-        EXPECT_EQ(format->extension, rows[k - 1].extension);
-        EXPECT_EQ(completionMessage(*format), rows[k - 1].message);
+        EXPECT_EQ(format, &exportFormats()[k]);
+        EXPECT_EQ(format->dialogFilter, rows[k].filter);
+        EXPECT_EQ(format->extension, rows[k].extension);
+        EXPECT_EQ(format->batch, rows[k].batch);
+        EXPECT_EQ(completionMessage(*format), rows[k].message);
+        EXPECT_EQ(exportFormatOfFile(std::string("ship") + rows[k].extension), format);
     }
-    EXPECT_EQ(formatX().writer, &TriModel::exportX);
-    EXPECT_EQ(formatObj().writer, &TriModel::exportObj);
-    EXPECT_EQ(format3ds().writer, &TriModel::export3ds);
-    EXPECT_EQ(exportFormatForFilter(0), nullptr);
-    EXPECT_EQ(exportFormatForFilter(4), nullptr);
+    EXPECT_EQ(exportFormatNamed("tri"), nullptr);
+    EXPECT_EQ(exportFormatOfFile("ship.OBJ"), nullptr);
+    EXPECT_EQ(exportFormatOfFile("ship.x.tri"), nullptr);
 }
 
 TEST(ExportCommand, SplitRemovesOnlyTheFiltersExactExtension) {
@@ -204,9 +207,29 @@ TEST_F(ExportFiles, UnwritableFolderNamesEveryFileThatFailed) {
     EXPECT_TRUE(mentions(failures, missing + "deck.dds"));
 }
 
+TEST_F(ExportFiles, ListsTheModelItsCompanionAndTheTexturesItCopies) {
+    TextureSlots slots;
+    slots.resetSlots(1);
+    addEntry(slots, 1);
+    const std::string o = out();
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"obj", {o + "ship.obj", o + "ship.mtl", o + "deck.dds"}},
+        {"x", {o + "ship.x", o + "deck.dds"}},
+        {"3ds", {o + "ship.3ds", o + "deck.dds"}},
+        {"glb", {o + "ship.glb"}},
+        {"gltf", {o + "ship.gltf", o + "ship.bin"}},
+    };
+    for (const auto& [word, files] : cases) {
+        SCOPED_TRACE(word);
+        EXPECT_EQ(exportedFiles(*exportFormatNamed(word), "ship", o, slots), files);
+    }
+}
+
 TEST_F(ExportFiles, EachFormatWritesItsModelFileNextToTheTextures) {
     for (const ExportFormat& format : exportFormats()) {
-        SCOPED_TRACE(format.filterText);
+        if (!format.copiesTextures)
+            continue;
+        SCOPED_TRACE(format.dialogFilter);
         fs::remove_all(root_ / "out");
         fs::create_directories(root_ / "out");
         TextureSlots slots;
