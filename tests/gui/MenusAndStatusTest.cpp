@@ -112,6 +112,10 @@ TEST_F(MenusAndStatusTest, SettingAFolderUndoesAChangeAKillLeftHalfDone) {
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
         QTest::qWait(50);
     }
+    // The command arrives through the window's queue: on a loaded machine
+    // later than the click.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return status().folderText() != "1 archive, 6 entries"; },
+                                5000));
     EXPECT_EQ(status().folderText(), "2 archives, 2 entries");
     EXPECT_EQ(status().outcomeText(),
               "undid the interrupted change of a.stuff, b.stuff (vestrel-change.journal-x1y2z3): "
