@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "../core/TriBuilder.h"
+#include "support/TriBuilder.h"
 #include "WindowTestSupport.h"
 #include "app/MainDialog.h"
 #include "resources/ResourceIds.h"

@@ -9,7 +9,7 @@
 #include <cmath>
 #include <memory>
 
-#include "core/PreviewModels.h"
+#include "support/PreviewModels.h"
 #include "preview/PreviewRenderer.h"
 #include "preview/gl/PreviewControl.h"
 #include "preview/gl/PreviewWidget.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/ModelFixtures.h"
+#include "support/ModelFixtures.h"
 #include "export/GltfWriter.h"
 #include "support/TempDir.h"
 

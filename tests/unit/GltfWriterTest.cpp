@@ -10,7 +10,7 @@
 #include <iterator>
 #include <sstream>
 
-#include "core/ModelFixtures.h"
+#include "support/ModelFixtures.h"
 #include "export/GltfWriter.h"
 #include "util/TinyGltf.h"
 #include "model/PngEncoder.h"
@@ -390,7 +390,7 @@ TEST(GltfWriter, GltfThatCannotBeWrittenLeavesNothingBeside) {
     EXPECT_TRUE(fs::is_directory(dir / "m.gltf"));
 }
 
-// An unwritable folder and a model it refuses: tests/core/WriterFailureTest.cpp.
+// An unwritable folder and a model it refuses: tests/unit/WriterFailureTest.cpp.
 TEST(GltfWriter, TextureThatCannotBeConvertedIsNamedAndLeftOut) {
     const TriModel model = threeSurfaceModel();
     TempDir dir;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "ModelFixtures.h"
+#include "support/ModelFixtures.h"
 #include "model/TriModel.h"
 
 namespace vestrel {

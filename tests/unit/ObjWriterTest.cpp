@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TriBuilder.h"
+#include "support/TriBuilder.h"
 #include "model/TriModel.h"
 #include "support/ArchiveBuilder.h"
 

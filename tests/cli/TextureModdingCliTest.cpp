@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 #include "archive/ArchiveSet.h"
 #include "model/DdsImage.h"
 #include "model/DdsWriter.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "ModelFixtures.h"
+#include "support/ModelFixtures.h"
 #include "model/TriModel.h"
 
 namespace vestrel {

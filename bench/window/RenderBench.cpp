@@ -11,7 +11,7 @@
 #include <cstring>
 #include <vector>
 
-#include "PreviewScene.h"
+#include "render/PreviewScene.h"
 
 using namespace vestrel;
 using namespace vestrel::test;

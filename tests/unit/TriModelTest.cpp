@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TriBuilder.h"
+#include "support/TriBuilder.h"
 #include "model/TriModel.h"
 #include "support/ArchiveBuilder.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/TriBuilder.h"
+#include "support/TriBuilder.h"
 #include "support/ArchiveBuilder.h"
 #include "support/CliRun.h"
 

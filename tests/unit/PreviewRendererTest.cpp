@@ -4,8 +4,8 @@
 #include <cstring>
 #include <functional>
 
-#include "FakeGraphicsDevice.h"
-#include "PreviewModels.h"
+#include "support/FakeGraphicsDevice.h"
+#include "support/PreviewModels.h"
 #include "preview/PreviewRenderer.h"
 #include "support/ArchiveBuilder.h"
 

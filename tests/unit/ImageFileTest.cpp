@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "ImageFixtures.h"
+#include "support/ImageFixtures.h"
 #include "model/ImageFile.h"
 #include "model/PngEncoder.h"
 
