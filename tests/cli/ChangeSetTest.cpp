@@ -62,10 +62,12 @@ protected:
     }
 
     ProgramRun cli(const std::vector<std::string>& args, const std::string& faults = {}) {
-        std::string command = faults.empty() ? "" : "LD_PRELOAD=" +
-                                                        shellQuoted(VESTREL_FAULT_SHIM_PATH) +
-                                                        " ASAN_OPTIONS=verify_asan_link_order=0 " +
-                                                        faults + " ";
+        std::string command;
+#ifndef _WIN32
+        if (!faults.empty())
+            command = "LD_PRELOAD=" + shellQuoted(VESTREL_FAULT_SHIM_PATH) +
+                      " ASAN_OPTIONS=verify_asan_link_order=0 " + faults + " ";
+#endif
         command += "exec " + shellQuoted(cliProgram());
         for (const std::string& a : args) command += " " + shellQuoted(a);
         return runCommand(command, dir.path());
