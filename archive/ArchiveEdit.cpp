@@ -9,7 +9,6 @@
 #include "archive/ArchiveWriter.h"
 #include "archive/ChangeSet.h"
 #include "util/Platform.h"
-#include "util/ReplacingFile.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {

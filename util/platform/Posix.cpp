@@ -236,7 +236,7 @@ void flushFolder(const std::string& folder) {
 }
 
 bool renameOpenFile(int& fd, const std::string& from, const std::string& to) {
-    if (std::rename(from.c_str(), to.c_str()) != 0)
+    if (!renameFile(from, to))
         return false;
     ::close(fd);
     fd = -1;

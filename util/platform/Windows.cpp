@@ -302,11 +302,7 @@ void flushFolder(const std::string&) {}  // MOVEFILE_WRITE_THROUGH flushed the r
 bool renameOpenFile(int& fd, const std::string& from, const std::string& to) {
     _close(fd);
     fd = -1;
-    if (MoveFileExW(wide(from).c_str(), wide(to).c_str(),
-                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-        return true;
-    setErrnoFromLastError();
-    return false;
+    return renameFile(from, to);
 }
 
 bool renameFile(const std::string& from, const std::string& to) {
