@@ -12,7 +12,7 @@ int runMainWindow(const StartPath& start) {
     int result = 0;
     {
         MainDialog dialog;
-        dialog.startPath = start;
+        dialog.setStartPath(start);
         if (dialog.create(res::kMainDialog)) {
             dialog.show();
             dialog.finishStart();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/MainDialog.h"
+#include "model/ui/ModelPanel.h"
 #include "util/Platform.h"
 
 namespace vestrel {
@@ -61,11 +62,11 @@ std::intptr_t MainDialog::onDropFiles(const Message&) {
                 break;
             }
             case DropKind::Model:
-                loadModelFromPath(path);
+                model_->loadModelFromPath(path);
                 break;
             case DropKind::Texture:
-                if (modelLoaded)
-                    addDiskTexture(path);
+                if (model_->modelLoaded())
+                    model_->addDiskTexture(path);
                 break;
             case DropKind::Other:
                 break;
@@ -82,9 +83,9 @@ std::intptr_t MainDialog::onDropOnTextureList(const Message& message) {
     const bool textures = std::all_of(paths.begin(), paths.end(), [](const std::string& path) {
         return dropKindOf(path) == DropKind::Texture;
     });
-    if (!modelLoaded || !textures)
+    if (!model_->modelLoaded() || !textures)
         return onDropFiles(message);
-    for (const std::string& path : std::vector<std::string>(paths)) addDiskTexture(path);
+    for (const std::string& path : std::vector<std::string>(paths)) model_->addDiskTexture(path);
     return 0;
 }
 

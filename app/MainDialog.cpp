@@ -1,8 +1,5 @@
 #include "app/MainDialog.h"
 
-#include <chrono>
-#include <filesystem>
-
 #include "app/AboutDialog.h"
 #include "app/AppModule.h"
 #include "app/GameFolder.h"
@@ -12,14 +9,11 @@
 #include "app/StatusLine.h"
 #include "app/WindowLayout.h"
 #include "app/WindowMenus.h"
-#include "archive/ui/ChangeMarks.h"
-#include "archive/ui/EntryViewer.h"
-#include "archive/ui/FindInFilesDialog.h"
-#include "archive/ui/TreeFilter.h"
-#include "model/ui/TextureSlotList.h"
+#include "archive/ui/TreePanel.h"
+#include "archive/ui/ViewerWindows.h"
+#include "model/ui/ModelPanel.h"
 #include "preview/gl/PreviewControl.h"
 #include "resources/ResourceIds.h"
-#include "util/TextFormat.h"
 
 namespace vestrel {
 
@@ -68,35 +62,28 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Notify, kTree, NotifyCode::SelectionChanged, &MainDialog::onTreeSelectionChanged},
 };
 
-constexpr int kSpaceKey = 0x20;
-constexpr int kScaleMaximum = 19;
-constexpr int kInitialLight = 100;
 // Between idle passes while the preview has nothing new to show.
 constexpr int kRestingIdleMs = 100;
-constexpr float kRadiansPerDegree = 0.017453294f;
-
-std::uint32_t tickCountMs() {
-    using namespace std::chrono;
-    return std::uint32_t(
-        duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
-}
 
 }  // namespace
 
 MainDialog::MainDialog() {
     registerControlClass("VestrelPreview", &createPreviewControl);
+    auto report = [this](const std::string& text) { reportOutcome(text); };
+    model_ = std::make_unique<ModelPanel>(*this, session_, report);
+    ViewerWindows::Links links;
+    links.openModel = [this](std::int32_t index) { model_->loadModelFromEntry(index); };
+    links.reportOutcome = report;
+    links.shownEntries = [this] { return tree_->shownEntries(); };
+    viewers_ = std::make_unique<ViewerWindows>(*this, session_, std::move(links));
+    tree_ = std::make_unique<TreePanel>(*this, session_, *model_, *viewers_, report);
 }
 
 // The window goes first: its preview control refers to the renderer. The
 // viewer is a window of its own over it and goes before it.
 MainDialog::~MainDialog() {
-    findInFiles_.reset();
-    viewer_.reset();
+    viewers_->closeAll();
     destroyWindowNow();
-    if (!dragFolder_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(dragFolder_, ec);
-    }
 }
 
 bool MainDialog::processMessage(const Message& message, std::intptr_t& result) {
@@ -104,100 +91,58 @@ bool MainDialog::processMessage(const Message& message, std::intptr_t& result) {
 }
 
 bool MainDialog::preTranslateMessage(const LoopMessage& message) {
-    if (treeFilter_ && treeFilter_->preTranslateMessage(message))
-        return true;
-    return isDialogMessage(message);
+    return tree_->preTranslateMessage(message) || isDialogMessage(message);
 }
 
-// Frames only when they show something new: the turning model's paced
-// frames, or a change. With nothing to draw the idle passes slow down to a
-// few a second, so an empty or minimised window, or one without usable
-// graphics, leaves the processor alone.
+// Frames only when they show something new. With nothing to draw the idle
+// passes slow down to a few a second, so an empty or minimised window, or
+// one without usable graphics, leaves the processor alone.
 bool MainDialog::onIdle() {
-    const bool draw = renderer.needsFrame();
-    if (draw) {
-        if (auto rate = frameRate_.tick(tickCountMs()))
-            setText(kFpsLabel, formatC("%.2f", *rate));
-        renderer.drawFrame();
-    }
+    const bool drew = model_->drawIfDue();
     if (MessageLoop* loop = appModule().getMessageLoop())
-        loop->setIdleInterval(draw ? 0 : kRestingIdleMs);
+        loop->setIdleInterval(drew ? 0 : kRestingIdleMs);
     return false;
 }
 
+// The parts are made in the order the window's layout and menus need them:
+// the tree's filter above it, the status bar below, the menus, the marks
+// that use both.
 std::intptr_t MainDialog::onInitDialog(const Message&) {
     layout_ = new WindowLayout(*this, kTree, kPreview);
-    treeFilter_ = new TreeFilter(*this, kTree, layout_->aboveTree());
-    statusLine_ = new StatusLine(*this, layout_->bottom());
+    tree_->create(layout_->aboveTree());
+    statusLine_ = new StatusLine(*this, session_, *tree_, layout_->bottom());
     addWindowMenus(*this);
     recentMenus_ = new RecentMenus(*this);
-    changeMarks_ = new ChangeMarks(*this, kTree, kCmdChangesView);
-    textureList_ = new TextureSlotList(*this, kTextureList);
+    tree_->createChangeMarks();
+    model_->create();
     centerWindow();
     layout_->restoreGeometry();
     setIcon(kAppIcon);
-    modelLoaded = false;
     if (MessageLoop* loop = appModule().getMessageLoop()) {
         loop->addMessageFilter(this);
         loop->addIdleHandler(this);
     }
-    treeImages = createImageList(kTreeBitmap);
-    setTreeImages(kTree, treeImages);
-    attachPreview(control(kPreview), renderer);
-    setRange(kScaleTrackbar, 0, kScaleMaximum);
-    setPageSize(kScaleTrackbar, 5);
-    setRange(kLightTrackbar, 0, 360);
-    setPageSize(kLightTrackbar, 1);
-    setPos(kLightTrackbar, kInitialLight);
-    renderer.setLightAngle(kInitialLightAngle);
-    archives.setNameCodePage(readNameCodePage());
-    if (startPath.kind == StartPath::Kind::GameFolder)
-        openGameFolder(startPath.path);  // for this run only: nothing is stored
+    session_.setNameCodePage(readNameCodePage());
+    if (startPath_.kind == StartPath::Kind::GameFolder)
+        openGameFolder(startPath_.path);  // for this run only: nothing is stored
     else if (auto folder = readGameFolder())
         openGameFolder(*folder);
-    renderer.drawFrame();
-    resetModelPanel(false);
+    model_->renderer().drawFrame();
+    model_->reset(false);
     addShortcut("F3", kCmdView);
     acceptFiles(true);
     return 1;
 }
 
-void MainDialog::resetModelPanel(bool enabled) {
-    for (int i = listCount(kTextureList) - 1; i >= 0; --i) listDelete(kTextureList, i);
-    for (int id : {kLightTrackbar, kScaleTrackbar, kScaleEdit}) enable(id, enabled);
-    setPos(kScaleTrackbar, kScaleMaximum);
-    for (int id : {kTextureEdit, kTextureList, kAddButton, kBrowseButton, kRemoveButton})
-        enable(id, enabled);
-    setText(kScaleEdit, "1.0");
-    setText(kTextureEdit, "");
-    setText(kVertexSizeLabel, "0");
-    setPos(kTextureSpin, 1);
-    enable(kTextureSpin, enabled);
-    setText(kVersionLabel, "0.0");
-    setText(kVertexCountLabel, "0");
-    setText(kBoxMaxLabel, "{0.0; 0.0; 0.0}");
-    setText(kBoxMinLabel, "{0.0; 0.0; 0.0}");
-    setText(kSurfaceTypeLabel, "0");
-    setText(kSurfaceCountLabel, "0");
-    enableMenuItem(kCmdExportModel, enabled);
-    if (!enabled)
-        setCaption("Vestrel");
-}
-
 std::intptr_t MainDialog::onClose(const Message& message) {
-    keepModelSetup();
-    findInFiles_.reset();
-    viewer_.reset();
+    model_->keepModelSetup();
+    viewers_->closeAll();
     if (layout_)
         layout_->saveGeometry();
     layout_ = nullptr;
-    treeFilter_ = nullptr;
     statusLine_ = nullptr;
     recentMenus_ = nullptr;
-    if (changeMarks_)
-        changeMarks_->suspend();  // its comparison reads the archives
-    changeMarks_ = nullptr;
-    treeImages.reset();
+    tree_->close();
     destroy();
     if (MessageLoop* loop = appModule().getMessageLoop())
         loop->postQuit(message.id);
@@ -228,46 +173,14 @@ void MainDialog::setGameFolder(const std::string& folder) {
     }
 }
 
-void MainDialog::closeArchives() {
-    // The view and the filter's search let go before the archives change.
-    if (treeFilter_)
-        treeFilter_->suspend();
-    if (changeMarks_)
-        changeMarks_->suspend();
-    setTreeSource(kTree, nullptr);
-    if (viewer_)
-        viewer_->clear();  // it shows bytes of the archives about to be closed
-    if (findInFiles_)
-        findInFiles_->suspend();  // its worker reads them
-    archives.close();
-}
-
+// A change a killed process left half done was finished or undone: the
+// status bar says which.
 void MainDialog::openGameFolder(const std::string& folder) {
-    closeArchives();
-    gameFolder_ = folder;
-    archives.openFolder(folder);
-    populateTree();
-    remapTextureSlots();
-    // A change a killed process left half done was finished or undone.
     std::string notes;
-    for (const std::string& note : archives.recoveryNotes())
+    for (const std::string& note : session_.open(folder))
         notes += (notes.empty() ? "" : "; ") + note;
     if (!notes.empty())
         reportOutcome(notes);
-}
-
-void MainDialog::populateTree() {
-    if (treeFilter_)
-        treeFilter_->suspend();
-    setTreeSource(kTree, nullptr);
-    archiveTree.populate(archives);
-    setTreeSource(kTree, &archiveTree);
-    if (treeFilter_)
-        treeFilter_->showTree(archives, archiveTree);
-    if (changeMarks_)
-        changeMarks_->show(archives);
-    if (statusLine_)
-        statusLine_->showFolder();
 }
 
 void MainDialog::reportOutcome(const std::string& text) {
@@ -275,50 +188,171 @@ void MainDialog::reportOutcome(const std::string& text) {
         statusLine_->showOutcome(text);
 }
 
+PreviewRenderer& MainDialog::renderer() const {
+    return model_->renderer();
+}
+const TriModel& MainDialog::model() const {
+    return model_->model();
+}
+const TextureSlots& MainDialog::textureSlots() const {
+    return model_->textureSlots();
+}
+bool MainDialog::modelLoaded() const {
+    return model_->modelLoaded();
+}
 const ArchiveTree& MainDialog::shownTree() const {
-    return treeFilter_ ? treeFilter_->shownTree(archiveTree) : archiveTree;
+    return tree_->shownTree();
+}
+TreeFilter* MainDialog::treeFilter() const {
+    return tree_->treeFilter();
+}
+ChangeMarks* MainDialog::changeMarks() const {
+    return tree_->changeMarks();
+}
+std::shared_ptr<ImageList> MainDialog::treeImages() const {
+    return tree_->treeImages();
+}
+EntryViewer* MainDialog::viewer() const {
+    return viewers_->viewer();
+}
+FindInFilesDialog* MainDialog::findInFiles() const {
+    return viewers_->findInFiles();
 }
 
+// Each handler hands its command to the panel that owns what it changes.
+
 std::intptr_t MainDialog::onScroll(const Message& message) {
-    if (message.id == kScaleTrackbar) {
-        setText(kScaleEdit, formatC("%1.2f", pos(kScaleTrackbar) * 0.05 + 0.05));
-    } else if (message.id == kLightTrackbar) {
-        renderer.setLightAngle(float(pos(kLightTrackbar)) * kRadiansPerDegree);
-    } else if (message.id == kTextureSpin) {
-        moveTexture();
-    }
+    model_->scroll(message.id);
     return 1;
 }
 
-std::intptr_t MainDialog::onFilter(const Message&) {
-    if (treeFilter_)
-        treeFilter_->focusField();
-    return 0;
-}
-
 std::intptr_t MainDialog::onResetView(const Message&) {
-    renderer.resetView();
+    model_->renderer().resetView();
     return 0;
 }
 
 std::intptr_t MainDialog::onWireframe(const Message&) {
-    renderer.toggleWireframe();
+    model_->renderer().toggleWireframe();
     return 0;
 }
 
-// A folder opens or closes; a file is activated.
+std::intptr_t MainDialog::openModelFile(const Message&) {
+    model_->openModelFile();
+    return 0;
+}
+
+std::intptr_t MainDialog::onAddTexture(const Message&) {
+    model_->addTextureFromEdit();
+    return 0;
+}
+
+std::intptr_t MainDialog::onBrowseTexture(const Message&) {
+    model_->browseTexture();
+    return 0;
+}
+
+std::intptr_t MainDialog::onRemoveTexture(const Message&) {
+    model_->removeTexture();
+    return 0;
+}
+
+std::intptr_t MainDialog::onExportModel(const Message&) {
+    model_->exportShownModel();
+    return 0;
+}
+
 std::intptr_t MainDialog::onTreeDoubleClick(const Message&) {
-    TreeItem item = treeSelection(kTree);
-    if (item > kTreeRoot && std::size_t(item) < shownTree().size() && shownTree().isFolder(item))
-        setTreeItemExpanded(kTree, item, !isTreeItemExpanded(kTree, item));
-    else
-        activateTreeEntry();
+    tree_->doubleClick();
     return 1;  // handled: the view itself does nothing more
 }
 
 std::intptr_t MainDialog::onTreeKeyDown(const Message& message) {
-    if (message.key == kSpaceKey)
-        activateTreeEntry();
+    tree_->keyDown(message.key);
+    return 0;
+}
+
+std::intptr_t MainDialog::onTreeContextMenu(const Message&) {
+    tree_->contextMenu();
+    return 0;
+}
+
+std::intptr_t MainDialog::onEnterKey(const Message&) {
+    tree_->enterKey();
+    return 0;
+}
+
+std::intptr_t MainDialog::onTreeOpen(const Message&) {
+    tree_->openSelected();
+    return 0;
+}
+
+std::intptr_t MainDialog::onView(const Message&) {
+    tree_->viewSelected();
+    return 0;
+}
+
+std::intptr_t MainDialog::onTreeSelectionChanged(const Message&) {
+    tree_->followSelection();
+    return 0;
+}
+
+std::intptr_t MainDialog::onAddAsTexture(const Message&) {
+    tree_->addAsTexture();
+    return 0;
+}
+
+std::intptr_t MainDialog::onExportEntry(const Message&) {
+    tree_->exportEntry();
+    return 0;
+}
+
+std::intptr_t MainDialog::onCopyPath(const Message&) {
+    tree_->copyPath();
+    return 0;
+}
+
+std::intptr_t MainDialog::onUnstuff(const Message&) {
+    tree_->unstuff();
+    return 0;
+}
+
+std::intptr_t MainDialog::onTreeBeginDrag(const Message&) {
+    tree_->beginDrag();
+    return 0;
+}
+
+std::intptr_t MainDialog::onReplaceWithFile(const Message&) {
+    tree_->replaceWithFile();
+    return 0;
+}
+
+std::intptr_t MainDialog::onImportIntoArchive(const Message&) {
+    tree_->importIntoArchive();
+    return 0;
+}
+
+std::intptr_t MainDialog::onReplaceWithImage(const Message&) {
+    tree_->replaceWithImage();
+    return 0;
+}
+
+std::intptr_t MainDialog::onChangesView(const Message&) {
+    tree_->toggleChangesView();
+    return 0;
+}
+
+std::intptr_t MainDialog::onRevertToOriginal(const Message&) {
+    tree_->revertToOriginal();
+    return 0;
+}
+
+std::intptr_t MainDialog::onFilter(const Message&) {
+    tree_->focusFilter();
+    return 0;
+}
+
+std::intptr_t MainDialog::onFindInFiles(const Message&) {
+    viewers_->openFindInFiles();
     return 0;
 }
 

@@ -2,12 +2,10 @@
 
 #include <QAction>
 #include <QMenu>
-#include <algorithm>
 
 #include "app/MainDialog.h"
-#include "app/Prompts.h"
 #include "app/RecentPlaces.h"
-#include "export/ExportCommand.h"
+#include "model/ui/ModelPanel.h"
 #include "resources/ResourceIds.h"
 
 namespace vestrel {
@@ -60,7 +58,7 @@ void RecentMenus::refresh() {
         action->setToolTip(model.inArchive ? QStringLiteral("In the game folder's archives")
                                            : QStringLiteral("On disk"));
         connect(action, &QAction::triggered, this,
-                [this, model] { dialog_.openRecentModel(model); });
+                [this, model] { dialog_.modelPanel().openRecentModel(model); });
     }
     if (models.empty())
         addNone(models_);
@@ -74,76 +72,6 @@ void RecentMenus::refresh() {
     }
     if (folders.empty())
         addNone(folders_);
-}
-
-// A model of the archives is looked up in the game folder shown now.
-void MainDialog::openRecentModel(const RecentModel& recent) {
-    if (!recent.inArchive) {
-        if (loadModelFromPath(recent.path))
-            restoreModelSetup();
-        return;
-    }
-    const std::int32_t index = archives.findEntry(recent.path);
-    if (index < 0) {
-        messageBox(this, "Model not loaded\n" + recent.path + "\nnot in the game folder's archives",
-                   "Error", MessageIcon::Error);
-        return;
-    }
-    if (loadModelFromEntry(index))
-        restoreModelSetup();
-}
-
-namespace {
-
-constexpr char kArchiveSlot[] = "archive:";
-constexpr char kDiskSlot[] = "disk:";
-constexpr char kNameSlot[] = "name:";
-
-}  // namespace
-
-void MainDialog::keepModelSetup() {
-    if (!modelLoaded || shownRecentPath_.empty())
-        return;
-    ModelSetup setup;
-    setup.scalePosition = pos(res::kScaleTrackbar);
-    for (std::size_t i = 0; i < textureSlots.slotCount(); ++i) {
-        std::string slot;
-        if (!textureSlots.slotFiles[i].empty())
-            slot = kDiskSlot + textureSlots.slotFiles[i];
-        else if (!textureSlots.slotPaths[i].empty())
-            slot = kArchiveSlot + textureSlots.slotPaths[i];
-        else if (!textureSlots.slotNames[i].empty())
-            slot = kNameSlot + textureSlots.slotNames[i];
-        setup.textures.push_back(slot);
-    }
-    rememberModelSetup({shownInArchive_, shownRecentPath_}, setup);
-}
-
-// Each slot in its place; archive textures are found again by path in the
-// game folder shown now, and one no longer there leaves its slot free.
-void MainDialog::restoreModelSetup() {
-    const auto setup = recentModelSetup({shownInArchive_, shownRecentPath_});
-    if (!setup)
-        return;
-    for (std::size_t i = 0; i < setup->textures.size(); ++i) {
-        const std::string& slot = setup->textures[i];
-        if (slot.starts_with(kDiskSlot)) {
-            const std::string file = slot.substr(sizeof kDiskSlot - 1);
-            textureSlots.setTexture(i, fileTitleOf(file), -1, {}, file);
-        } else if (slot.starts_with(kArchiveSlot)) {
-            const std::string path = slot.substr(sizeof kArchiveSlot - 1);
-            const std::int32_t entry = archives.findEntry(path);
-            if (entry >= 0)
-                textureSlots.setTexture(i, fileNameOf(path), entry, path);
-        } else if (slot.starts_with(kNameSlot)) {
-            textureSlots.setTexture(i, slot.substr(sizeof kNameSlot - 1), -1);
-        }
-    }
-    checkTextures();
-    applyTextures();
-    const auto [least, most] = range(res::kScaleTrackbar);
-    setPos(res::kScaleTrackbar, std::clamp(setup->scalePosition, least, most));
-    sendMessage({MessageKind::Scroll, res::kScaleTrackbar});  // the scale field follows
 }
 
 }  // namespace vestrel

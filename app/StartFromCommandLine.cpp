@@ -1,23 +1,24 @@
 // What `vestrel PATH` does once the window is shown.
 #include "app/MainDialog.h"
 #include "app/Prompts.h"
+#include "model/ui/ModelPanel.h"
 
 namespace vestrel {
 
 void MainDialog::finishStart() {
-    switch (startPath.kind) {
+    switch (startPath_.kind) {
         case StartPath::Kind::Model:
-            loadModelFromPath(startPath.path);
+            model_->loadModelFromPath(startPath_.path);
             break;
         case StartPath::Kind::Unusable:
-            messageBox(this, "Cannot open " + startPath.path + ": " + startPath.problem, "Vestrel",
-                       MessageIcon::Warning);
+            messageBox(this, "Cannot open " + startPath_.path + ": " + startPath_.problem,
+                       "Vestrel", MessageIcon::Warning);
             break;
         case StartPath::Kind::None:
         case StartPath::Kind::GameFolder:
             break;
     }
-    startPath = {};
+    startPath_ = {};
 }
 
 }  // namespace vestrel

@@ -9,8 +9,9 @@
 #include <filesystem>
 
 #include "app/Controls.h"
-#include "app/MainDialog.h"
+#include "app/Dialog.h"
 #include "archive/ui/ArchiveTreeModel.h"
+#include "archive/ui/TreePanel.h"
 #include "resources/ResourceIds.h"
 
 namespace vestrel {
@@ -59,8 +60,9 @@ std::string duplicateNote(const ArchiveSet& archives, std::size_t entry) {
     return "by path the window opens the one in " + archiveOf(holders.front());
 }
 
-StatusLine::StatusLine(MainDialog& dialog, QBoxLayout* place)
-    : QObject(dialog.window()), dialog_(dialog) {
+StatusLine::StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tree,
+                       QBoxLayout* place)
+    : QObject(dialog.window()), ArchiveReader(session), dialog_(dialog), tree_(tree) {
     bar_ = new QStatusBar;
     bar_->setSizeGripEnabled(true);
     bar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
@@ -97,13 +99,13 @@ StatusLine::StatusLine(MainDialog& dialog, QBoxLayout* place)
         if (auto* control = dynamic_cast<TreeControl*>(tree)) {
             control->archiveModel().fileTip = [this](std::uint32_t data) {
                 const std::size_t entry = data - 1;
-                const auto& entries = dialog_.archives.entries();
+                const auto& entries = session_.archives().entries();
                 if (entry >= entries.size())
                     return std::string();
                 std::string tip = entries[entry].stream
                                       ? "In " + fileNameOf(entries[entry].stream->path())
                                       : std::string();
-                const std::string note = duplicateNote(dialog_.archives, entry);
+                const std::string note = duplicateNote(session_.archives(), entry);
                 return note.empty() ? tip : tip + " (" + note + ")";
             };
             control->archiveModel().firstOfSeveral = [this](std::uint32_t data) {
@@ -116,14 +118,14 @@ StatusLine::StatusLine(MainDialog& dialog, QBoxLayout* place)
 }
 
 void StatusLine::showFolder() {
-    shares_ = dialog_.archives.pathShares();
-    const std::size_t archives = dialog_.archives.streams().size();
-    const std::size_t entries = dialog_.archives.entries().size();
+    shares_ = session_.archives().pathShares();
+    const std::size_t archives = session_.archives().streams().size();
+    const std::size_t entries = session_.archives().entries().size();
     folder_->setText(QString::fromStdString(
         groupDigits(archives) + (archives == 1 ? " archive, " : " archives, ") +
         groupDigits(entries) + (entries == 1 ? " entry" : " entries")));
     // A long path shows its end, which names the game; all of it in the tip.
-    const QString path = QString::fromStdString(dialog_.gameFolder());
+    const QString path = QString::fromStdString(session_.folder());
     path_->setText(
         path.size() > kMostPathChars ? QString(u'\u2026') + path.right(kMostPathChars - 1) : path);
     path_->setToolTip(path);
@@ -142,17 +144,17 @@ void StatusLine::showSelection() {
 
 std::string StatusLine::selectionText() const {
     const TreeItem item = dialog_.treeSelection(kTree);
-    const ArchiveTree& tree = dialog_.shownTree();
+    const ArchiveTree& tree = tree_.shownTree();
     if (item <= kTreeRoot || std::size_t(item) >= tree.size())
         return {};
     const std::uint32_t data = tree.node(item).data;
-    const auto& entries = dialog_.archives.entries();
+    const auto& entries = session_.archives().entries();
     if (data == 0 || data > entries.size())
         return {};
     const ArchiveEntry& entry = entries[data - 1];
     std::string archive = entry.stream ? fileNameOf(entry.stream->path()) : std::string();
     std::string text = archive + ": " + entry.path + ", " + groupDigits(entry.size) + " bytes";
-    if (const std::string note = duplicateNote(dialog_.archives, data - 1); !note.empty())
+    if (const std::string note = duplicateNote(session_.archives(), data - 1); !note.empty())
         text += " (" + note + ")";
     return text;
 }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "archive/ArchiveSet.h"
+#include "archive/ui/GameSession.h"
 
 class QBoxLayout;
 class QLabel;
@@ -13,16 +14,21 @@ class QWidget;
 
 namespace vestrel {
 
-class MainDialog;
+class Dialog;
+class TreePanel;
 
 // The status bar under the main window: the outcome of the last command on
 // the left; the selected entry's archive, size and path; the game folder's
 // archives and entries, and its path. With no archives the tree's area says how to set a
 // game folder and offers the command. A path several archives hold names its
 // archive in the tree's tip, and the row the window opens by path is bold.
-class StatusLine : public QObject {
+class StatusLine : public QObject, public ArchiveReader {
 public:
-    StatusLine(MainDialog& dialog, QBoxLayout* place);
+    StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tree, QBoxLayout* place);
+
+    // Its figures are of the archives shown; the tips read their entries.
+    void letGo() override { shares_.clear(); }
+    void archivesShown() override { showFolder(); }
 
     void showFolder();
     void showSelection();
@@ -36,7 +42,8 @@ public:
     bool hintShown() const;
 
 private:
-    MainDialog& dialog_;
+    Dialog& dialog_;
+    const TreePanel& tree_;
     QStatusBar* bar_ = nullptr;
     QLabel* outcome_ = nullptr;
     QLabel* selection_ = nullptr;

@@ -1,8 +1,7 @@
 // Makes the manual's pictures of the window, the filtered tree, the viewer
-// and Find in files on the demo game folder: vestrel_readme_screenshots DEMO_DIR OUT_DIR, on a display
-// (scripts/readme-screenshots gives it a virtual one). Exits 1 when a picture
-// could not be made. Not a test: the tests check the window, this only
-// photographs it.
+// and Find in files on the demo game folder: vestrel_readme_screenshots DEMO_DIR OUT_DIR, on a
+// display (scripts/readme-screenshots gives it a virtual one). Exits 1 when a picture could not be
+// made. Not a test: the tests check the window, this only photographs it.
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -19,6 +18,7 @@
 #include "archive/ui/EntryViewer.h"
 #include "archive/ui/FindInFilesDialog.h"
 #include "archive/ui/TreeFilter.h"
+#include "model/ui/ModelPanel.h"
 #include "model/ui/TextureView.h"
 #include "resources/ResourceIds.h"
 
@@ -39,9 +39,9 @@ void settle(MainDialog& dialog, int rounds) {
 // The tree item of an archive path (an entry's item has the entry's index + 1
 // as its data).
 TreeItem itemOf(const MainDialog& dialog, const std::string& path) {
-    const std::int32_t entry = dialog.archives.findEntry(path);
-    for (TreeItem i = 0; entry >= 0 && std::size_t(i) < dialog.archiveTree.size(); ++i)
-        if (dialog.archiveTree.node(i).data == std::uint32_t(entry) + 1)
+    const std::int32_t entry = dialog.archives().findEntry(path);
+    for (TreeItem i = 0; entry >= 0 && std::size_t(i) < dialog.archiveTree().size(); ++i)
+        if (dialog.archiveTree().node(i).data == std::uint32_t(entry) + 1)
             return i;
     return kNoItem;
 }
@@ -59,7 +59,7 @@ bool save(QWidget* widget, const QString& file) {
 // preview, the window enlarged.
 bool filteredTree(MainDialog& dialog, const QString& out) {
     dialog.window()->resize(dialog.window()->size() + QSize(260, 120));
-    dialog.loadModelFromEntry(dialog.archives.findEntry("models/ship/hull.tri"));
+    dialog.modelPanel().loadModelFromEntry(dialog.archives().findEntry("models/ship/hull.tri"));
     TreeFilter& filter = *dialog.treeFilter();
     filter.field()->setText("*.dds");
     for (int i = 0; i < 1000 && !filter.settled(); ++i) settle(dialog, 1);
@@ -72,9 +72,9 @@ bool filteredTree(MainDialog& dialog, const QString& out) {
 
 // The whole window on a game folder, the ship textured in the preview.
 bool wholeWindow(MainDialog& dialog, const QString& out) {
-    dialog.loadModelFromEntry(dialog.archives.findEntry("models/ship/hull.tri"));
+    dialog.modelPanel().loadModelFromEntry(dialog.archives().findEntry("models/ship/hull.tri"));
     const std::string texture = "models/ship/hull_d.dds";
-    dialog.addTexture("hull_d.dds", dialog.archives.findEntry(texture), texture);
+    dialog.addTexture("hull_d.dds", dialog.archives().findEntry(texture), texture);
     dialog.applyTextures();
     settle(dialog, 50);
     return save(dialog.window(), out + "/screenshot-window.png");

@@ -12,15 +12,16 @@
 #include <string>
 #include <vector>
 
-#include "app/MainDialog.h"
+#include "app/Dialog.h"
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
 #include "archive/ArchiveEdit.h"
 #include "archive/ReplacementKind.h"
 #include "archive/ui/TextureReplaceDialog.h"
-#include "archive/ui/TreeFilter.h"
+#include "archive/ui/TreePanel.h"
 #include "model/ModelImport.h"
 #include "model/TextureImport.h"
+#include "model/ui/ModelPanel.h"
 #include "resources/ResourceIds.h"
 #include "util/Platform.h"
 
@@ -82,18 +83,18 @@ std::optional<KindMismatch> replacementMismatch(const ArchiveEntry& entry,
 
 // A file whose kind differs from the entry's (by name or by content) is
 // named as such; the user puts it in anyway or picks another.
-std::intptr_t MainDialog::onReplaceWithFile(const Message&) {
-    const std::int32_t index = treeItemEntry(treeSelection(kTree));
+void TreePanel::replaceWithFile() {
+    const std::int32_t index = treeItemEntry(dialog_.treeSelection(kTree));
     if (index < 0)
-        return 0;
+        return;
     FileDialogRequest request;
     request.filters = {{"All files (*.*)", "*"}};
-    const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
+    const ArchiveEntry& entry = archives().entries()[std::size_t(index)];
     std::optional<FileDialogResult> chosen;
     for (;;) {
-        chosen = pickFile(this, request, PlaceKind::Replacements);
+        chosen = pickFile(&dialog_, request, PlaceKind::Replacements);
         if (!chosen)
-            return 0;
+            return;
         const auto mismatch = replacementMismatch(entry, chosen->path);
         if (!mismatch)
             break;
@@ -102,7 +103,7 @@ std::intptr_t MainDialog::onReplaceWithFile(const Message&) {
             mismatch->imageOverTexture
                 ? "\n\nReplace with image... converts a picture like the texture it replaces."
                 : "";
-        if (askYesNo(this,
+        if (askYesNo(&dialog_,
                      mismatch->text + convert + "\n\nPut it in anyway? No picks another file.",
                      "Replace with file"))
             break;
@@ -113,32 +114,31 @@ std::intptr_t MainDialog::onReplaceWithFile(const Message&) {
     rewriteArchive(archive, path, edit,
                    "Replace " + path + " with " + chosen->path + "?\n\n" + rewriteNotice(archive),
                    "Replace with file", "Replaced " + path);
-    return 0;
 }
 
 // The model keeps the version and vertex size of the one it replaces (as
 // vestrel-cli import --like would give them); 1.4 and 32 bytes when that one
 // does not load.
-std::intptr_t MainDialog::onImportIntoArchive(const Message&) {
-    const std::int32_t index = treeItemEntry(treeSelection(kTree));
-    if (index < 0 || !archives.entries()[std::size_t(index)].path.ends_with(".tri"))
-        return 0;
+void TreePanel::importIntoArchive() {
+    const std::int32_t index = treeItemEntry(dialog_.treeSelection(kTree));
+    if (index < 0 || !archives().entries()[std::size_t(index)].path.ends_with(".tri"))
+        return;
     FileDialogRequest request;
     request.filters = {{"Models (*.glb *.gltf *.obj)", "*.glb *.gltf *.obj"}};
-    const auto chosen = pickFile(this, request, PlaceKind::Models);
+    const auto chosen = pickFile(&dialog_, request, PlaceKind::Models);
     if (!chosen)
-        return 0;
-    const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
+        return;
+    const ArchiveEntry& entry = archives().entries()[std::size_t(index)];
     ImportOptions options;
     if (TriModel current; current.readEntryFigures(entry))
         options.takeLayoutOf(current.header);
     TriModel imported;
     ImportWarnings warnings;
     if (Status s = importModelFile(chosen->path, options, imported, &warnings); !s) {
-        messageBox(this, "The model was not imported:\n" + s.message(), "Error",
+        messageBox(&dialog_, "The model was not imported:\n" + s.message(), "Error",
                    MessageIcon::Error);
-        reportOutcome("Not imported: " + s.message());
-        return 0;
+        reportOutcome_("Not imported: " + s.message());
+        return;
     }
     const std::vector<std::uint8_t> bytes = triFileBytes(imported);
     ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);
@@ -149,82 +149,66 @@ std::intptr_t MainDialog::onImportIntoArchive(const Message&) {
                        importWarningLines(warnings) + "\n\n" + rewriteNotice(archive),
                    "Import model into archive",
                    "Imported " + fileNameOf(chosen->path) + " as " + path);
-    return 0;
 }
 
 // The image is converted like the texture it replaces (as vestrel-cli
 // replace does); the question shows both before anything changes.
-std::intptr_t MainDialog::onReplaceWithImage(const Message&) {
-    const std::int32_t index = treeItemEntry(treeSelection(kTree));
-    if (index < 0 || !archives.entries()[std::size_t(index)].path.ends_with(".dds"))
-        return 0;
+void TreePanel::replaceWithImage() {
+    const std::int32_t index = treeItemEntry(dialog_.treeSelection(kTree));
+    if (index < 0 || !archives().entries()[std::size_t(index)].path.ends_with(".dds"))
+        return;
     FileDialogRequest request;
     request.filters = {
         {"Images (*.png *.tga *.bmp *.jpg *.jpeg)", "*.png *.tga *.bmp *.jpg *.jpeg"}};
-    const auto chosen = pickFile(this, request, PlaceKind::Replacements);
+    const auto chosen = pickFile(&dialog_, request, PlaceKind::Replacements);
     if (!chosen)
-        return 0;
-    const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
+        return;
+    const ArchiveEntry& entry = archives().entries()[std::size_t(index)];
     const std::string archive = entry.stream->path(), path = entry.path;
     ConvertedTexture texture;
     if (Status s = convertLikeEntry(entry, chosen->path, false, BlockQuality::kFast, texture); !s) {
         const std::string why = s.message();
-        messageBox(this, "The image was not converted:\n" + why + "\n\nNothing was changed.",
+        messageBox(&dialog_, "The image was not converted:\n" + why + "\n\nNothing was changed.",
                    "Error", MessageIcon::Error);
-        reportOutcome("Not replaced: " + why);
-        return 0;
+        reportOutcome_("Not replaced: " + why);
+        return;
     }
     const std::string caption = "Replace with image";
-    TextureReplaceDialog question(window(), caption,
+    TextureReplaceDialog question(dialog_.window(), caption,
                                   "Replace " + path + " with " + chosen->path +
                                       ", converted like it?\n" + describeTexture(texture) + "\n\n" +
                                       rewriteNotice(archive),
                                   ArchiveSet::entryBytes(entry), ByteSpan(texture.dds));
     if (!question.ask())
-        return 0;
+        return;
     ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);
     edit.bytes = ByteSpan(texture.dds);
     rewriteAnswered(archive, path, edit, caption,
                     "Replaced " + path + " with " + fileNameOf(chosen->path));
-    return 0;
 }
 
-bool MainDialog::rewriteArchive(const std::string& archive, const std::string& entryPath,
-                                const ArchiveEdit& edit, const std::string& question,
-                                const std::string& caption, const std::string& done) {
-    return askYesNo(this, question, caption) &&
+bool TreePanel::rewriteArchive(const std::string& archive, const std::string& entryPath,
+                               const ArchiveEdit& edit, const std::string& question,
+                               const std::string& caption, const std::string& done) {
+    return askYesNo(&dialog_, question, caption) &&
            rewriteAnswered(archive, entryPath, edit, caption, done);
 }
 
-bool MainDialog::rewriteAnswered(const std::string& archive, const std::string& entryPath,
-                                 const ArchiveEdit& edit, const std::string& caption,
-                                 const std::string& done) {
-    // Windows renames nothing over a mapped file: the window lets go of its
-    // archives while the change runs, and reads the folder again after it,
-    // whatever came of it, with the tree's open folders and selection kept.
-    if (treeFilter_)
-        treeFilter_->carryViewState();
-    closeArchives();
+bool TreePanel::rewriteAnswered(const std::string& archive, const std::string& entryPath,
+                                const ArchiveEdit& edit, const std::string& caption,
+                                const std::string& done) {
     ArchiveEditResult result;
-    const Status changed = editArchive(archive, edit, true, &result);
-    openGameFolder(gameFolder_);
+    const Status changed =
+        session_.change([&] { return editArchive(archive, edit, true, &result); });
     if (!changed) {
-        messageBox(this, "The archive was not changed:\n" + changed.message(), "Error",
+        messageBox(&dialog_, "The archive was not changed:\n" + changed.message(), "Error",
                    MessageIcon::Error);
-        reportOutcome(caption + " failed; " + fileNameOf(archive) + " is unchanged");
+        reportOutcome_(caption + " failed; " + fileNameOf(archive) + " is unchanged");
         return false;
     }
-    if (modelLoaded && archive == shownArchive_ && entryPath == shownEntryPath_) {
-        const std::vector<ArchiveEntry>& entries = archives.entries();
-        for (std::size_t i = 0; i < entries.size(); ++i) {
-            if (entries[i].path == entryPath && entries[i].stream->path() == archive) {
-                loadModelFromEntry(std::int32_t(i));
-                break;
-            }
-        }
-    }
-    reportOutcome(done + " in " + fileNameOf(archive) + "; the original is kept as " +
-                  fileNameOf(result.backupPath));
+    model_.reloadIfShown(archive, entryPath);
+    reportOutcome_(done + " in " + fileNameOf(archive) + "; the original is kept as " +
+                   fileNameOf(result.backupPath));
     return true;
 }
 

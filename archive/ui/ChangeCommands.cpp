@@ -6,12 +6,13 @@
 #include <filesystem>
 #include <string>
 
-#include "app/MainDialog.h"
+#include "app/Dialog.h"
 #include "app/Prompts.h"
 #include "archive/ArchiveChanges.h"
 #include "archive/ArchiveEdit.h"
 #include "archive/ui/ChangeMarks.h"
-#include "archive/ui/TreeFilter.h"
+#include "archive/ui/TreePanel.h"
+#include "model/ui/ModelPanel.h"
 #include "resources/ResourceIds.h"
 #include "util/Platform.h"
 
@@ -19,20 +20,19 @@ namespace vestrel {
 
 using namespace res;
 
-std::intptr_t MainDialog::onChangesView(const Message&) {
-    if (changeMarks_)
-        changeMarks_->setShown(!changeMarks_->shown(), archives);
-    return 0;
+void TreePanel::toggleChangesView() {
+    if (marks_)
+        marks_->setShown(!marks_->shown(), archives());
 }
 
-std::intptr_t MainDialog::onRevertToOriginal(const Message&) {
-    const std::int32_t index = treeItemEntry(treeSelection(kTree));
-    if (index < 0 || !changeMarks_)
-        return 0;
-    const EntryMark mark = changeMarks_->mark(index);
+void TreePanel::revertToOriginal() {
+    const std::int32_t index = treeItemEntry(dialog_.treeSelection(kTree));
+    if (index < 0 || !marks_)
+        return;
+    const EntryMark mark = marks_->mark(index);
     if (mark == EntryMark::kNone)
-        return 0;
-    const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
+        return;
+    const ArchiveEntry& entry = archives().entries()[std::size_t(index)];
     const std::string archive = entry.stream->path(), path = entry.path;
     const std::string original =
         platform::utf8Of(platform::fsPath(backupPathOf(archive)).filename());
@@ -43,25 +43,20 @@ std::intptr_t MainDialog::onRevertToOriginal(const Message&) {
              : "Put " + path + " back as the original " + original + " holds it?") +
         "\n\nThis rewrites the archive " + archive + ".\nThe original " + original +
         " stays as it is.";
-    if (!askYesNo(this, question, "Revert to original"))
-        return 0;
+    if (!askYesNo(&dialog_, question, "Revert to original"))
+        return;
     // As with every rewrite: the window lets go of the archives first, and
     // reads the folder again whatever came of it.
-    if (treeFilter_)
-        treeFilter_->carryViewState();
-    const CodePage names = archives.nameCodePage();
-    closeArchives();
-    const Status reverted = revertEntries(archive, {path}, names);
-    openGameFolder(gameFolder_);
+    const CodePage names = archives().nameCodePage();
+    const Status reverted = session_.change([&] { return revertEntries(archive, {path}, names); });
     if (!reverted) {
-        messageBox(this, "The archive was not changed:\n" + reverted.message(), "Error",
+        messageBox(&dialog_, "The archive was not changed:\n" + reverted.message(), "Error",
                    MessageIcon::Error);
-        reportOutcome("Revert to original failed; " + name + " is unchanged");
-        return 0;
+        reportOutcome_("Revert to original failed; " + name + " is unchanged");
+        return;
     }
-    reportOutcome((mark == EntryMark::kAdded ? "Removed " : "Reverted ") + path + " in " + name +
-                  " as " + original + " holds it");
-    return 0;
+    reportOutcome_((mark == EntryMark::kAdded ? "Removed " : "Reverted ") + path + " in " + name +
+                   " as " + original + " holds it");
 }
 
 }  // namespace vestrel

@@ -17,9 +17,9 @@ constexpr MessageMapEntry<ProgressDialog> kMessageMap[] = {
 
 }  // namespace
 
-ProgressDialog::ProgressDialog(const ArchiveSet& archives, std::vector<ExtractionItem> plan,
+ProgressDialog::ProgressDialog(GameSession& session, std::vector<ExtractionItem> plan,
                                std::string destination, OverwriteCheck overwrite)
-    : archives_(archives),
+    : ArchiveReader(session),
       plan_(std::move(plan)),
       destination_(std::move(destination)),
       overwrite_(std::move(overwrite)) {}
@@ -50,7 +50,7 @@ std::intptr_t ProgressDialog::onCancelRun(const Message&) {
 void ProgressDialog::work() {
     try {
         report_ = extractPlan(
-            archives_, plan_, destination_,
+            session_.archives(), plan_, destination_,
             [this](std::size_t index, std::size_t count, const std::string& path) {
                 if (index == 0)
                     postRange(res::kProgressBar, 0, int(count));
@@ -65,6 +65,11 @@ void ProgressDialog::work() {
         report_.failures.push_back({"", e.what()});
     }
     postEndDialog(0);
+}
+
+void ProgressDialog::letGo() {
+    cancel_ = true;
+    join();
 }
 
 void ProgressDialog::join() {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "app/Dialog.h"
-#include "archive/ArchiveSet.h"
 #include "archive/Extraction.h"
+#include "archive/ui/GameSession.h"
 
 namespace vestrel {
 
@@ -17,10 +17,10 @@ namespace vestrel {
 // "n of N" line, then closes the dialog. It has no close box and ignores
 // Escape; its Cancel button stops the run after the file being written.
 // overwrite (called on the worker thread) decides about files that are there.
-class ProgressDialog : public Dialog {
+class ProgressDialog : public Dialog, public ArchiveReader {
 public:
-    ProgressDialog(const ArchiveSet& archives, std::vector<ExtractionItem> plan,
-                   std::string destination, OverwriteCheck overwrite = {});
+    ProgressDialog(GameSession& session, std::vector<ExtractionItem> plan, std::string destination,
+                   OverwriteCheck overwrite = {});
     ~ProgressDialog() override;
 
     // What the worker did; waits for it to finish first.
@@ -30,6 +30,9 @@ public:
     std::intptr_t onCancelRun(const Message& message);
 
     bool cancelRequested() const { return cancel_; }
+
+    // The archives close: the run stops after the file being written.
+    void letGo() override;
 
     // Called on the worker thread before each file is written, for every
     // dialog; tests use it to act while a run is under way.
@@ -42,7 +45,6 @@ private:
     void work();
     void join();
 
-    const ArchiveSet& archives_;
     std::vector<ExtractionItem> plan_;
     std::string destination_;
     OverwriteCheck overwrite_;

@@ -3,41 +3,43 @@
 #include <string>
 #include <vector>
 
-#include "app/MainDialog.h"
+#include "app/Dialog.h"
 #include "app/Prompts.h"
 #include "archive/Extraction.h"
 #include "archive/ui/ChangeMarks.h"
-#include "archive/ui/EntryViewer.h"
 #include "archive/ui/TreeContextMenu.h"
+#include "archive/ui/TreePanel.h"
+#include "archive/ui/ViewerWindows.h"
+#include "model/ui/ModelPanel.h"
 #include "resources/ResourceIds.h"
 
 namespace vestrel {
 
 using namespace res;
 
-std::int32_t MainDialog::treeItemEntry(TreeItem item) const {
+std::int32_t TreePanel::treeItemEntry(TreeItem item) const {
     if (item <= kTreeRoot || std::size_t(item) >= shownTree().size())
         return -1;
     const std::uint32_t data = shownTree().node(item).data;
-    if (data == 0 || data > archives.entries().size())
+    if (data == 0 || data > archives().entries().size())
         return -1;
     return std::int32_t(data - 1);
 }
 
-std::string MainDialog::treeItemPath(TreeItem item) const {
+std::string TreePanel::treeItemPath(TreeItem item) const {
     if (std::int32_t entry = treeItemEntry(item); entry >= 0)
-        return archives.entries()[std::size_t(entry)].path;
+        return archives().entries()[std::size_t(entry)].path;
     if (item <= kTreeRoot || std::size_t(item) >= shownTree().size())
         return {};
     return basePathOf(shownTree(), item) + std::string(shownTree().name(item)) + "/";
 }
 
-std::intptr_t MainDialog::onTreeContextMenu(const Message&) {
-    const std::vector<TreeItem> items = treeSelectedItems(kTree);
+void TreePanel::contextMenu() {
+    const std::vector<TreeItem> items = dialog_.treeSelectedItems(kTree);
     if (items.empty())
-        return 0;
+        return;
     TreeMenuContext context;
-    context.modelLoaded = modelLoaded;
+    context.modelLoaded = model_.modelLoaded();
     for (TreeItem item : items) {
         const std::string path = treeItemPath(item);
         if (treeItemEntry(item) < 0) {
@@ -48,119 +50,95 @@ std::intptr_t MainDialog::onTreeContextMenu(const Message&) {
         context.models += path.ends_with(".tri");
         context.textures += path.ends_with(".dds");
     }
-    const std::int32_t current = treeItemEntry(treeSelection(kTree));
+    const std::int32_t current = treeItemEntry(dialog_.treeSelection(kTree));
     context.currentIsFile = current >= 0;
     context.currentIsModel =
-        current >= 0 && archives.entries()[std::size_t(current)].path.ends_with(".tri");
+        current >= 0 && archives().entries()[std::size_t(current)].path.ends_with(".tri");
     context.currentIsTexture =
-        current >= 0 && archives.entries()[std::size_t(current)].path.ends_with(".dds");
-    context.currentIsMarked = changeMarks_ && changeMarks_->mark(current) != EntryMark::kNone;
-    if (auto command = popupMenu(this, treeMenu(context)))
-        sendCommand(*command);
-    return 0;
+        current >= 0 && archives().entries()[std::size_t(current)].path.ends_with(".dds");
+    context.currentIsMarked = marks_ && marks_->mark(current) != EntryMark::kNone;
+    if (auto command = popupMenu(&dialog_, treeMenu(context)))
+        dialog_.sendCommand(*command);
 }
 
 // Enter in the tree opens or closes a folder; on a file it does nothing.
-std::intptr_t MainDialog::onEnterKey(const Message&) {
-    if (focusedControl() != kTree)
-        return 0;
-    TreeItem item = treeSelection(kTree);
+void TreePanel::enterKey() {
+    if (dialog_.focusedControl() != kTree)
+        return;
+    TreeItem item = dialog_.treeSelection(kTree);
     if (item > kTreeRoot && std::size_t(item) < shownTree().size() && shownTree().isFolder(item))
-        setTreeItemExpanded(kTree, item, !isTreeItemExpanded(kTree, item));
-    return 0;
+        dialog_.setTreeItemExpanded(kTree, item, !dialog_.isTreeItemExpanded(kTree, item));
 }
 
-std::intptr_t MainDialog::onTreeOpen(const Message&) {
-    const std::int32_t entry = treeItemEntry(treeSelection(kTree));
-    if (entry >= 0 && archives.entries()[std::size_t(entry)].path.ends_with(".tri"))
-        loadModelFromEntry(entry);
-    return 0;
+void TreePanel::openSelected() {
+    const std::int32_t entry = treeItemEntry(dialog_.treeSelection(kTree));
+    if (entry >= 0 && archives().entries()[std::size_t(entry)].path.ends_with(".tri"))
+        model_.loadModelFromEntry(entry);
 }
 
-std::intptr_t MainDialog::onView(const Message&) {
-    const std::int32_t entry = treeItemEntry(treeSelection(kTree));
-    if (entry < 0)
-        return 0;
-    entryViewer().showEntry(archives.entries()[std::size_t(entry)], entry);
-    return 0;
+void TreePanel::viewSelected() {
+    viewers_.view(treeItemEntry(dialog_.treeSelection(kTree)));
 }
 
-EntryViewer& MainDialog::entryViewer() {
-    if (!viewer_) {
-        viewer_ = std::make_unique<EntryViewer>(this);
-        viewer_->openModel = [this](std::int32_t index) { loadModelFromEntry(index); };
-        viewer_->reportOutcome = [this](const std::string& text) { reportOutcome(text); };
-    }
-    return *viewer_;
+void TreePanel::followSelection() {
+    viewers_.follow(treeItemEntry(dialog_.treeSelection(kTree)));
 }
 
-std::intptr_t MainDialog::onTreeSelectionChanged(const Message&) {
-    if (!viewer_ || !viewer_->isVisible())
-        return 0;
-    const std::int32_t entry = treeItemEntry(treeSelection(kTree));
-    if (entry >= 0 && entry != viewer_->shownIndex())
-        viewer_->showEntry(archives.entries()[std::size_t(entry)], entry, false);
-    return 0;
-}
-
-std::intptr_t MainDialog::onAddAsTexture(const Message&) {
-    if (!modelLoaded)
-        return 0;
+void TreePanel::addAsTexture() {
+    if (!model_.modelLoaded())
+        return;
     bool added = false;
-    for (TreeItem item : treeSelectedItems(kTree)) {
+    for (TreeItem item : dialog_.treeSelectedItems(kTree)) {
         const std::int32_t entry = treeItemEntry(item);
         if (entry < 0)
             continue;
-        const std::string& path = archives.entries()[std::size_t(entry)].path;
+        const std::string& path = archives().entries()[std::size_t(entry)].path;
         if (!path.ends_with(".dds"))
             continue;
-        if (!addTexture(fileNameOf(path), entry, path))
+        if (!model_.addTexture(fileNameOf(path), entry, path))
             break;  // every slot is taken, and the box said so
         added = true;
     }
     if (added)
-        applyTextures();
-    return 0;
+        model_.applyTextures();
 }
 
 // The selected model as it is in the archive, without its textures; the
 // model the window shows keeps its slots.
-std::intptr_t MainDialog::onExportEntry(const Message&) {
-    const std::int32_t entry = treeItemEntry(treeSelection(kTree));
+void TreePanel::exportEntry() {
+    const std::int32_t entry = treeItemEntry(dialog_.treeSelection(kTree));
     if (entry < 0)
-        return 0;
-    const ArchiveEntry& source = archives.entries()[std::size_t(entry)];
+        return;
+    const ArchiveEntry& source = archives().entries()[std::size_t(entry)];
     if (!source.path.ends_with(".tri"))
-        return 0;
-    if (modelLoaded && caption() == "Vestrel - " + source.path) {
-        exportModel(model, textureSlots, source.path);
-        return 0;
+        return;
+    if (model_.modelLoaded() && model_.origin().source == source.path) {
+        model_.exportShownModel();
+        return;
     }
     TriModel other;
     if (!other.loadFromEntry(source)) {
-        messageBox(this, "Model not loaded", "Error", MessageIcon::Error);
-        return 0;
+        messageBox(&dialog_, "Model not loaded", "Error", MessageIcon::Error);
+        return;
     }
     TextureSlots none;
     none.resetSlots(other.surfaceCount());
-    exportModel(other, none, source.path);
-    return 0;
+    model_.exportModel(other, none, source.path);
 }
 
-std::intptr_t MainDialog::onCopyPath(const Message&) {
+void TreePanel::copyPath() {
     std::string text;
     std::size_t count = 0;
-    for (TreeItem item : treeSelectedItems(kTree)) {
+    for (TreeItem item : dialog_.treeSelectedItems(kTree)) {
         if (!text.empty())
             text += '\n';
         text += treeItemPath(item);
         ++count;
     }
     if (text.empty())
-        return 0;
+        return;
     setClipboardText(text);
-    reportOutcome(count == 1 ? "Copied " + text : "Copied " + std::to_string(count) + " paths");
-    return 0;
+    reportOutcome_(count == 1 ? "Copied " + text : "Copied " + std::to_string(count) + " paths");
 }
 
 }  // namespace vestrel

@@ -7,10 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "app/MainDialog.h"
+#include "app/Dialog.h"
 #include "app/Prompts.h"
 #include "archive/Extraction.h"
 #include "archive/ui/ProgressDialog.h"
+#include "archive/ui/TreePanel.h"
+#include "model/ui/ModelPanel.h"
 #include "resources/ResourceIds.h"
 #include "util/Platform.h"
 
@@ -42,8 +44,7 @@ std::string makeDragFolder() {
 
 }  // namespace
 
-std::optional<std::vector<std::string>> MainDialog::prepareDrag(
-    const std::vector<TreeItem>& items) {
+std::optional<std::vector<std::string>> TreePanel::prepareDrag(const std::vector<TreeItem>& items) {
     std::vector<ExtractionItem> plan = planExtraction(shownTree(), items);
     if (plan.empty())
         return std::nullopt;
@@ -58,19 +59,19 @@ std::optional<std::vector<std::string>> MainDialog::prepareDrag(
 
     std::uint64_t bytes = 0;
     for (const ExtractionItem& item : plan)
-        if (item.entry < archives.entries().size())
-            bytes += archives.entries()[item.entry].size;
+        if (item.entry < archives().entries().size())
+            bytes += archives().entries()[item.entry].size;
     ExtractionReport report;
     if (plan.size() > kQuickDragFiles || bytes > kQuickDragBytes) {
-        ProgressDialog progress(archives, std::move(plan), dragFolder_);
-        progress.runModal(res::kProgressDialog, this);
+        ProgressDialog progress(session_, std::move(plan), dragFolder_);
+        progress.runModal(res::kProgressDialog, &dialog_);
         report = progress.report();
     } else {
-        report = extractPlan(archives, plan, dragFolder_);
+        report = extractPlan(archives(), plan, dragFolder_);
     }
     if (!report.failures.empty() || report.notStarted > 0) {
         if (!report.failures.empty())
-            messageBox(this, unstuffMessage(report), "Information", MessageIcon::Warning);
+            messageBox(&dialog_, unstuffMessage(report), "Information", MessageIcon::Warning);
         return std::nullopt;
     }
 
@@ -82,9 +83,8 @@ std::optional<std::vector<std::string>> MainDialog::prepareDrag(
             below = below || std::find(items.begin(), items.end(), p) != items.end();
         if (below)
             continue;
-        const std::string name = shownTree().isFolder(item)
-                                     ? std::string(shownTree().name(item))
-                                     : fileNameOf(treeItemPath(item));
+        const std::string name = shownTree().isFolder(item) ? std::string(shownTree().name(item))
+                                                            : fileNameOf(treeItemPath(item));
         std::string path = dragFolder_ + "/" + name;
         if (std::find(top.begin(), top.end(), path) == top.end())
             top.push_back(std::move(path));
@@ -92,10 +92,9 @@ std::optional<std::vector<std::string>> MainDialog::prepareDrag(
     return top;
 }
 
-std::intptr_t MainDialog::onTreeBeginDrag(const Message&) {
-    if (auto files = prepareDrag(treeSelectedItems(res::kTree)))
-        dragFiles(*files);
-    return 0;
+void TreePanel::beginDrag() {
+    if (auto files = prepareDrag(dialog_.treeSelectedItems(res::kTree)))
+        dialog_.dragFiles(*files);
 }
 
 }  // namespace vestrel

@@ -1,12 +1,14 @@
 // "&Unstuff..." and "Extract to...": the main window's extraction commands.
 #include <algorithm>
 
-#include "app/MainDialog.h"
+#include "app/Dialog.h"
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
 #include "app/StatusLine.h"
 #include "archive/ui/OverwriteQuestion.h"
 #include "archive/ui/ProgressDialog.h"
+#include "archive/ui/TreePanel.h"
+#include "model/ui/ModelPanel.h"
 #include "resources/ResourceIds.h"
 #include "util/TextFormat.h"
 
@@ -102,38 +104,37 @@ std::string unstuffMessage(const ExtractionReport& report, const std::string& de
 // Every selected item in one run. The closing box says how many files were
 // written where whenever more than one item was chosen or the run was
 // cancelled; for one item it stays as it always was.
-std::intptr_t MainDialog::onUnstuff(const Message&) {
-    const std::vector<TreeItem> selected = treeSelectedItems(res::kTree);
+void TreePanel::unstuff() {
+    const std::vector<TreeItem> selected = dialog_.treeSelectedItems(res::kTree);
     ExtractionReport report;
     std::string summaryDestination;
     if (auto destination = pickFolder(
-            this, "Select folder. The files will be unstuffed there:", PlaceKind::Extraction)) {
+            &dialog_, "Select folder. The files will be unstuffed there:", PlaceKind::Extraction)) {
         if (selected.empty())
-            reportOutcome("Not unstuffed: nothing is selected in the tree");
+            reportOutcome_("Not unstuffed: nothing is selected in the tree");
         else
             report = unstuffItems(selected, *destination);
         if (selected.size() > 1 || report.notStarted > 0 || report.replaced > 0 ||
             report.skipped > 0)
             summaryDestination = *destination;
         if (report.files > 0)
-            reportOutcome(unstuffOutcome(report, *destination));
+            reportOutcome_(unstuffOutcome(report, *destination));
     }
     bool complete = report.failures.empty() && report.notStarted == 0;
-    messageBox(this, unstuffMessage(report, summaryDestination), "Information",
+    messageBox(&dialog_, unstuffMessage(report, summaryDestination), "Information",
                complete ? MessageIcon::Information : MessageIcon::Warning);
-    return 0;
 }
 
 // One file is written at once, flat; anything more by the progress dialog's
 // worker: files flat, folders with their structure from the folder down.
-ExtractionReport MainDialog::unstuffItems(const std::vector<TreeItem>& items,
-                                          const std::string& destination) {
+ExtractionReport TreePanel::unstuffItems(const std::vector<TreeItem>& items,
+                                         const std::string& destination) {
     std::vector<ExtractionItem> plan = planExtraction(shownTree(), items);
-    OverwriteQuestion question(this);
+    OverwriteQuestion question(&dialog_);
     if (items.size() == 1 && !shownTree().isFolder(items[0]))
-        return extractPlan(archives, plan, destination, {}, nullptr, question.here());
-    ProgressDialog progress(archives, std::move(plan), destination, question.fromWorker());
-    progress.runModal(res::kProgressDialog, this);
+        return extractPlan(archives(), plan, destination, {}, nullptr, question.here());
+    ProgressDialog progress(session_, std::move(plan), destination, question.fromWorker());
+    progress.runModal(res::kProgressDialog, &dialog_);
     return progress.report();
 }
 

@@ -130,8 +130,8 @@ double openFolderMs(const std::string& game) {
     const double ms = double(clock.nsecsElapsed()) / 1e6;
     if (!shown)
         missing("the tree was never painted");
-    if (dialog.archives.entries().size() != 200000)
-        missing(std::to_string(dialog.archives.entries().size()) + " of 200000 entries loaded");
+    if (dialog.archives().entries().size() != 200000)
+        missing(std::to_string(dialog.archives().entries().size()) + " of 200000 entries loaded");
     if (tree->model()->rowCount() != 100)
         missing(std::to_string(tree->model()->rowCount()) + " of 100 top folders in the tree");
     return ms;
@@ -168,7 +168,7 @@ void unstuffBench(const std::string& game, const std::string& out, Answers& answ
     MainDialog dialog;
     dialog.create(res::kMainDialog);
     dialog.show();
-    dialog.selectTreeItem(res::kTree, dialog.archiveTree.node(kTreeRoot).children.at(0));
+    dialog.selectTreeItem(res::kTree, dialog.archiveTree().node(kTreeRoot).children.at(0));
     answers.folder = out + "/window";
     std::system(("mkdir -p '" + answers.folder + "'").c_str());
     QElapsedTimer clock;
@@ -304,9 +304,9 @@ void viewerBench(const std::string& game) {
     dialog.show();
     QApplication::processEvents();
     auto itemOf = [&](const std::string& path) {
-        const std::uint32_t data = std::uint32_t(dialog.archives.findEntry(path) + 1);
-        for (TreeItem i = 0; std::size_t(i) < dialog.archiveTree.size(); ++i)
-            if (data != 0 && dialog.archiveTree.node(i).data == data)
+        const std::uint32_t data = std::uint32_t(dialog.archives().findEntry(path) + 1);
+        for (TreeItem i = 0; std::size_t(i) < dialog.archiveTree().size(); ++i)
+            if (data != 0 && dialog.archiveTree().node(i).data == data)
                 return i;
         return kNoItem;
     };

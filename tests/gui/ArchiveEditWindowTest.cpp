@@ -34,10 +34,10 @@ protected:
     }
     // The entry's bytes as the window's archives now hold them.
     std::string entryBytes(const std::string& path) {
-        const std::int32_t index = dialog.archives.findEntry(path);
+        const std::int32_t index = dialog.archives().findEntry(path);
         if (index < 0)
             return "<missing>";
-        return asString(ArchiveSet::readEntry(dialog.archives.entries()[std::size_t(index)]));
+        return asString(ArchiveSet::readEntry(dialog.archives().entries()[std::size_t(index)]));
     }
     // Picks file for the selected item's command and answers the question.
     void run(int command, const std::string& picked, int answer) {
@@ -46,7 +46,7 @@ protected:
         prompts.menuChoices.push_back(command);
         dialog.sendMessage({MessageKind::Notify, kTree, NotifyCode::ContextMenu});
     }
-    TreeItem folder(const std::string& path) { return dialog.archiveTree.folderItem(path); }
+    TreeItem folder(const std::string& path) { return dialog.archiveTree().folderItem(path); }
     std::string outcome() { return dialog.statusLine()->outcomeText(); }
     std::size_t filesInGame() {
         std::size_t n = 0;
@@ -59,8 +59,9 @@ protected:
 };
 
 TEST_F(ArchiveEditWindowTest, ReplaceRewritesTheEntryAndKeepsTheTreeAsItWas) {
-    ASSERT_TRUE(dialog.loadModelFromEntry(dialog.archives.findEntry("models/crate.tri")));
-    const std::uint32_t crateVertices = dialog.model.header.vertexCount;
+    ASSERT_TRUE(
+        dialog.modelPanel().loadModelFromEntry(dialog.archives().findEntry("models/crate.tri")));
+    const std::uint32_t crateVertices = dialog.model().header.vertexCount;
     dialog.setTreeItemExpanded(kTree, folder("models"), true);
     dialog.setTreeItemExpanded(kTree, folder("models/ship"), true);
     dialog.selectTreeItems(kTree, {itemOf("models/ship/deck_d.dds"), itemOf("readme.txt")});
@@ -87,7 +88,7 @@ TEST_F(ArchiveEditWindowTest, ReplaceRewritesTheEntryAndKeepsTheTreeAsItWas) {
     EXPECT_EQ(outcome(),
               "Replaced models/ship/deck_d.dds in data.stuff; the original is kept as "
               "data.stuff.orig");
-    EXPECT_EQ(dialog.model.header.vertexCount, crateVertices);  // another entry: not read again
+    EXPECT_EQ(dialog.model().header.vertexCount, crateVertices);  // another entry: not read again
 
     // A second change says the backup stays; it keeps the first original.
     dialog.selectTreeItem(kTree, itemOf("readme.txt"));
@@ -99,8 +100,9 @@ TEST_F(ArchiveEditWindowTest, ReplaceRewritesTheEntryAndKeepsTheTreeAsItWas) {
 }
 
 TEST_F(ArchiveEditWindowTest, ImportConvertsAnObjAndKeepsTheReplacedModelsHeader) {
-    ASSERT_TRUE(dialog.loadModelFromEntry(dialog.archives.findEntry("models/crate.tri")));
-    ASSERT_NE(dialog.model.header.boundsMax[0], 2.0f);
+    ASSERT_TRUE(
+        dialog.modelPanel().loadModelFromEntry(dialog.archives().findEntry("models/crate.tri")));
+    ASSERT_NE(dialog.model().header.boundsMax[0], 2.0f);
     dialog.selectTreeItem(kTree, itemOf("models/crate.tri"));
     const std::string obj = file("quad.obj", "v 0 0 0\nv 2 0 0\nv 2 2 0\nv 0 2 0\nf 1 2 3 4\n");
 
@@ -121,9 +123,9 @@ TEST_F(ArchiveEditWindowTest, ImportConvertsAnObjAndKeepsTheReplacedModelsHeader
         "Import " + obj + " into models/crate.tri?\n1 surface(s), 2 triangle(s); no textures");
 
     TriModel imported;
-    const std::int32_t index = dialog.archives.findEntry("models/crate.tri");
+    const std::int32_t index = dialog.archives().findEntry("models/crate.tri");
     ASSERT_GE(index, 0);
-    ASSERT_TRUE(imported.readEntry(dialog.archives.entries()[std::size_t(index)]));
+    ASSERT_TRUE(imported.readEntry(dialog.archives().entries()[std::size_t(index)]));
     EXPECT_EQ(imported.triangleTotal, 2u);
     EXPECT_EQ(imported.header.versionMinor, 0);  // the crate's 1.0, not the default 1.4
     EXPECT_FLOAT_EQ(imported.header.boundsMax[0], 2.0f);
@@ -133,7 +135,7 @@ TEST_F(ArchiveEditWindowTest, ImportConvertsAnObjAndKeepsTheReplacedModelsHeader
               "Imported quad.obj as models/crate.tri in data.stuff; the original is kept as "
               "data.stuff.orig");
     // The crate was shown: the window now shows what the archive holds.
-    EXPECT_FLOAT_EQ(dialog.model.header.boundsMax[0], 2.0f);
+    EXPECT_FLOAT_EQ(dialog.model().header.boundsMax[0], 2.0f);
     EXPECT_EQ(dialog.caption(), "Vestrel - models/crate.tri");
 
     // On a file that is not a model the command is offered but greyed.
@@ -237,7 +239,7 @@ TEST_F(ArchiveEditWindowTest, AFilteredTreeKeepsItsSelectionAndTheFullTreeItsFol
     ASSERT_TRUE(filter.active());
     auto filteredItem = [&](const std::string& path) {
         const ArchiveTree& shown = dialog.shownTree();
-        const auto data = std::uint32_t(dialog.archives.findEntry(path) + 1);
+        const auto data = std::uint32_t(dialog.archives().findEntry(path) + 1);
         for (TreeItem i = 1; std::size_t(i) < shown.size(); ++i)
             if (shown.node(i).data == data)
                 return i;

@@ -91,16 +91,16 @@ protected:
     std::vector<std::string> marked() {
         std::vector<std::string> found;
         const ArchiveTreeModel& model = tree()->archiveModel();
-        for (TreeItem item = 1; std::size_t(item) < dialog.archiveTree.size(); ++item) {
+        for (TreeItem item = 1; std::size_t(item) < dialog.archiveTree().size(); ++item) {
             const QModelIndex index = model.indexOf(item);
             if (!model.data(index, Qt::ForegroundRole).isValid())
                 continue;
-            const std::uint32_t data = dialog.archiveTree.node(item).data;
+            const std::uint32_t data = dialog.archiveTree().node(item).data;
             const QString tip = model.data(index, Qt::ToolTipRole).toString();
             if (data == 0) {
-                found.push_back(folderPathOf(dialog.archiveTree, item) + "/");
+                found.push_back(folderPathOf(dialog.archiveTree(), item) + "/");
             } else {
-                found.push_back(dialog.archives.entries()[data - 1].path +
+                found.push_back(dialog.archives().entries()[data - 1].path +
                                 (tip.endsWith("added against the original")     ? " added"
                                  : tip.endsWith("changed against the original") ? " changed"
                                                                                 : " ?"));
@@ -128,7 +128,7 @@ TEST_F(ChangesViewTest, TheMenuMarksExactlyTheAddedAndChangedEntriesAndCountsThe
     // The changed entry's picture carries the mark: not the plain one.
     const QModelIndex deck = tree()->archiveModel().indexOf(itemOf("models/ship/deck_d.dds"));
     EXPECT_NE(tree()->archiveModel().data(deck, Qt::DecorationRole).value<QPixmap>().toImage(),
-              dialog.treeImages->images[kImageDds].toImage());
+              dialog.treeImages()->images[kImageDds].toImage());
 
     toggleChangesView();
     EXPECT_TRUE(marked().empty());
@@ -159,11 +159,11 @@ TEST_F(ChangesViewTest, RevertAsksThenPutsTheEntryBackKeepingTheTreesState) {
                  << text;
          })});
     EXPECT_EQ(readFile(original()), shipped);
-    EXPECT_EQ(asString(ArchiveSet::readEntry(dialog.archives.entries()[std::size_t(
-                  dialog.archives.findEntry("models/ship/deck_d.dds"))])),
+    EXPECT_EQ(asString(ArchiveSet::readEntry(dialog.archives().entries()[std::size_t(
+                  dialog.archives().findEntry("models/ship/deck_d.dds"))])),
               "DDS deck texture");
-    EXPECT_TRUE(dialog.isTreeItemExpanded(kTree, dialog.archiveTree.folderItem("models")));
-    EXPECT_TRUE(dialog.isTreeItemExpanded(kTree, dialog.archiveTree.folderItem("models/ship")));
+    EXPECT_TRUE(dialog.isTreeItemExpanded(kTree, dialog.archiveTree().folderItem("models")));
+    EXPECT_TRUE(dialog.isTreeItemExpanded(kTree, dialog.archiveTree().folderItem("models/ship")));
     EXPECT_EQ(dialog.treeSelection(kTree), itemOf("models/ship/deck_d.dds"));
     EXPECT_EQ(marked(),
               (std::vector<std::string>{"models/", "models/ship/", "models/ship/new_d.dds added"}));
@@ -179,7 +179,7 @@ TEST_F(ChangesViewTest, RevertAsksThenPutsTheEntryBackKeepingTheTreesState) {
     EXPECT_EQ(readFile(original()), shipped);
     EXPECT_TRUE(marked().empty());
     EXPECT_EQ(count(), "0 files changed, 0 added against the originals");
-    EXPECT_TRUE(dialog.isTreeItemExpanded(kTree, dialog.archiveTree.folderItem("models/ship")));
+    EXPECT_TRUE(dialog.isTreeItemExpanded(kTree, dialog.archiveTree().folderItem("models/ship")));
 }
 
 // An unmarked entry offers the command greyed; with the view off nothing is

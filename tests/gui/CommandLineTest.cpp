@@ -79,7 +79,7 @@ protected:
     }
     void TearDown() override { setPromptHandler(nullptr); }
     bool start(MainDialog& dialog, const std::string& path) {
-        dialog.startPath = classifyStartPath(path);
+        dialog.setStartPath(classifyStartPath(path));
         if (!dialog.create(kMainDialog))
             return false;
         dialog.show();
@@ -95,7 +95,7 @@ protected:
 TEST_F(StartPathTest, ModelFromDiskShowsItsCaption) {
     MainDialog dialog;
     ASSERT_TRUE(start(dialog, modelPath));
-    EXPECT_TRUE(dialog.modelLoaded);
+    EXPECT_TRUE(dialog.modelLoaded());
     EXPECT_EQ(dialog.caption(), "Vestrel - " + modelPath);
     EXPECT_TRUE(prompts.shown.empty());
 }
@@ -104,7 +104,7 @@ TEST_F(StartPathTest, ArchiveOpensItsFolderForThisRunOnly) {
     storeGameFolder(models.path().toStdString());
     MainDialog dialog;
     ASSERT_TRUE(start(dialog, game.filePath("data.stuff").toStdString()));
-    EXPECT_EQ(dialog.archives.entries().size(), kModelGame.size());
+    EXPECT_EQ(dialog.archives().entries().size(), kModelGame.size());
     EXPECT_EQ(readGameFolder(), models.path().toStdString());  // the stored one is kept
 }
 
@@ -115,7 +115,7 @@ TEST_F(StartPathTest, MissingPathGetsAMessageAndTheWindowStartsAsUsual) {
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_NE(prompts.shown[0].text.find("gone.tri: no such file or folder"), std::string::npos);
     EXPECT_EQ(dialog.caption(), "Vestrel");
-    EXPECT_EQ(dialog.archives.entries().size(), kModelGame.size());
+    EXPECT_EQ(dialog.archives().entries().size(), kModelGame.size());
 }
 
 }  // namespace

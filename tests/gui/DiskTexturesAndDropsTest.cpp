@@ -63,10 +63,10 @@ TEST_F(DiskTexturesTest, PickedOrTypedTexturesAreShownAndCopiedOnExport) {
     addFromEdit("named.dds");  // a name only, as always
 
     EXPECT_EQ(listed(), (std::vector<std::string>{"paint.dds", "typed.dds", "named.dds"}));
-    EXPECT_EQ(dialog.textureSlots.slotFiles, (std::vector<std::string>{paint, typed, ""}));
-    EXPECT_TRUE(dialog.renderer.hasTexture(0));
-    EXPECT_TRUE(dialog.renderer.hasTexture(1));
-    EXPECT_FALSE(dialog.renderer.hasTexture(2));
+    EXPECT_EQ(dialog.textureSlots().slotFiles, (std::vector<std::string>{paint, typed, ""}));
+    EXPECT_TRUE(dialog.renderer().hasTexture(0));
+    EXPECT_TRUE(dialog.renderer().hasTexture(1));
+    EXPECT_FALSE(dialog.renderer().hasTexture(2));
 
     QTemporaryDir out;
     prompts.files.push_back(
@@ -96,15 +96,15 @@ TEST_F(DiskTexturesTest, ArchiveSlotsComeBackAfterAFolderWithoutThem) {
     showWindow();
     activate("models/ship/hull.tri");
     activate("models/ship/hull_d.dds");
-    const std::int32_t entry = dialog.textureSlots.slotEntries[0];
+    const std::int32_t entry = dialog.textureSlots().slotEntries[0];
     ASSERT_GE(entry, 0);
     QTemporaryDir other;
     openGame(other, {{"a.txt", "a"}});
-    EXPECT_EQ(dialog.textureSlots.slotEntries[0], -1);
-    EXPECT_FALSE(dialog.renderer.hasTexture(0));
+    EXPECT_EQ(dialog.textureSlots().slotEntries[0], -1);
+    EXPECT_FALSE(dialog.renderer().hasTexture(0));
     openGame(game, kModelGame);
-    EXPECT_EQ(dialog.textureSlots.slotEntries[0], entry);
-    EXPECT_TRUE(dialog.renderer.hasTexture(0));
+    EXPECT_EQ(dialog.textureSlots().slotEntries[0], entry);
+    EXPECT_TRUE(dialog.renderer().hasTexture(0));
     EXPECT_EQ(listed(), (std::vector<std::string>{"hull_d.dds"}));
 }
 
@@ -113,12 +113,12 @@ TEST_F(DiskTexturesTest, DroppedFolderArchiveModelAndTexture) {
     QTemporaryDir other;
     writeArchive(other.filePath("x.stuff").toStdString(), {{"only/here.txt", "x"}});
     drop({other.path().toStdString()});
-    EXPECT_EQ(dialog.archives.entries().size(), 1u);
+    EXPECT_EQ(dialog.archives().entries().size(), 1u);
     EXPECT_EQ(readGameFolder(), other.path().toStdString());
 
     drop({game.filePath("data.stuff").toStdString()});  // its folder
     EXPECT_EQ(readGameFolder(), game.path().toStdString());
-    EXPECT_EQ(dialog.archives.entries().size(), kModelGame.size());
+    EXPECT_EQ(dialog.archives().entries().size(), kModelGame.size());
 
     // A texture and its model in one drop: the model opens first.
     const std::string model = onDisk("Crate.tri", crateModel());
@@ -126,8 +126,8 @@ TEST_F(DiskTexturesTest, DroppedFolderArchiveModelAndTexture) {
     drop({texture, model, onDisk("notes.txt", "left alone")});
     EXPECT_EQ(dialog.caption(), "Vestrel - " + model);
     EXPECT_EQ(listed(), (std::vector<std::string>{"crate_d.dds"}));
-    EXPECT_EQ(dialog.textureSlots.slotFiles[0], texture);
-    EXPECT_TRUE(dialog.renderer.hasTexture(0));
+    EXPECT_EQ(dialog.textureSlots().slotFiles[0], texture);
+    EXPECT_TRUE(dialog.renderer().hasTexture(0));
     EXPECT_TRUE(prompts.shown.empty());
 }
 

@@ -80,8 +80,8 @@ protected:
 
 TEST_F(DragOutTest, FilesAndFoldersArriveInTheProgramTheyAreDroppedOn) {
     const TreeItem readme = itemOf("readme.txt"),
-                   ship = dialog.archiveTree.folderItem("models/ship");
-    dialog.setTreeItemExpanded(kTree, dialog.archiveTree.folderItem("models"), true);
+                   ship = dialog.archiveTree().folderItem("models/ship");
+    dialog.setTreeItemExpanded(kTree, dialog.archiveTree().folderItem("models"), true);
     dialog.selectTreeItems(kTree, {ship, readme});
     QTemporaryDir out;
     const std::string printed = dragToSink(onScreen(readme), out.path().toStdString());
@@ -105,7 +105,7 @@ TEST_F(DragOutTest, ALargeFolderIsWrittenBehindTheProgressBoxThenHandedOver) {
     ProgressDialog::beforeFile = [&](ProgressDialog&, std::size_t) { ++shown; };
     QTemporaryDir out;
     const std::string printed =
-        dragToSink(onScreen(dialog.archiveTree.folderItem("many")), out.path().toStdString());
+        dragToSink(onScreen(dialog.archiveTree().folderItem("many")), out.path().toStdString());
     ProgressDialog::beforeFile = nullptr;
     EXPECT_EQ(shown, 100u);
     EXPECT_NE(printed.find("dropped"), std::string::npos) << printed;

@@ -184,7 +184,7 @@ TEST_F(EntryViewerTest, F3ViewsAndAFolderChangeLetsGoOfTheBytes) {
     EXPECT_FALSE(viewer.isVisible());
     EXPECT_EQ(viewer.hexView().rowCount(), 0u);
     // A folder item views nothing.
-    dialog.selectTreeItem(kTree, dialog.archiveTree.folderItem("models"));
+    dialog.selectTreeItem(kTree, dialog.archiveTree().folderItem("models"));
     dialog.sendCommand(kCmdView);
     EXPECT_FALSE(viewer.isVisible());
 }

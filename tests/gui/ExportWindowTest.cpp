@@ -174,7 +174,7 @@ TEST_F(ExportWindowTest, ADiskTextureThatWouldBeReplacedIsNamedToo) {
     dialog.setListCaret(kTextureList, 1);
     dialog.sendCommand(kRemoveButton);
     addFromEdit(paint);
-    ASSERT_EQ(dialog.textureSlots.slotFiles[1], paint);
+    ASSERT_EQ(dialog.textureSlots().slotFiles[1], paint);
 
     const std::string folder = out.path().toStdString();
     std::ofstream(folder + "/paint.dds") << "old";
@@ -199,7 +199,7 @@ TEST_F(ExportWindowTest, MaterialsNameTheSlotTextures) {
     const std::string mtl = readFile(out.filePath("ship.mtl").toStdString()).value_or("");
     EXPECT_NE(mtl.find("hull_d.dds"), std::string::npos);
     EXPECT_NE(mtl.find("disk.dds"), std::string::npos);
-    EXPECT_EQ(dialog.model.textureNames, (Strings{"hull_d.dds", "disk.dds"}));
+    EXPECT_EQ(dialog.model().textureNames, (Strings{"hull_d.dds", "disk.dds"}));
 }
 
 TEST_F(ExportWindowTest, BinaryGltfHoldsItsTexturesItself) {

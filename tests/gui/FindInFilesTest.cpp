@@ -93,7 +93,7 @@ TEST_F(FindInFilesTest, MatchesListedAndOpenedInTheViewerByKeyAndDoubleClick) {
     ASSERT_NE(dialog.viewer(), nullptr);
     EntryViewer& viewer = *dialog.viewer();
     EXPECT_TRUE(viewer.isVisible());
-    EXPECT_EQ(viewer.shownIndex(), dialog.archives.findEntry("docs/readme.txt"));
+    EXPECT_EQ(viewer.shownIndex(), dialog.archives().findEntry("docs/readme.txt"));
     EXPECT_EQ(viewer.textView().markStart(), 11 + 11);
     EXPECT_EQ(viewer.textView().markedText().toStdString(), "needle");
 
@@ -107,7 +107,7 @@ TEST_F(FindInFilesTest, MatchesListedAndOpenedInTheViewerByKeyAndDoubleClick) {
     // The Polish line: the column counted in characters.
     QTest::keyClick(list, Qt::Key_Down);
     QTest::keyClick(list, Qt::Key_Return);
-    EXPECT_EQ(viewer.shownIndex(), dialog.archives.findEntry("other/pl.txt"));
+    EXPECT_EQ(viewer.shownIndex(), dialog.archives().findEntry("other/pl.txt"));
     EXPECT_EQ(viewer.textView().markedText().toStdString(), "NEEDLE");
 }
 

@@ -53,7 +53,7 @@ TEST_F(GrowingWindowTest, ExtraSizeGoesToPreviewAndTreeAndTheyGiveUpHeightFirst)
     EXPECT_EQ(inWindow(dialog, kAddButton), add.translated(0, 150));
     EXPECT_EQ(inWindow(dialog, kLightTrackbar), light.translated(0, 150));
     // The renderer draws for the control's own shape.
-    EXPECT_FLOAT_EQ(dialog.renderer.aspect(),
+    EXPECT_FLOAT_EQ(dialog.renderer().aspect(),
                     float(preview.width() + 200) / float(preview.height() + 150));
 
     // Smaller than the template: the tree and the preview give up height,

@@ -80,7 +80,7 @@ TEST_F(MainDialogTest, StartsWithoutModelAndWithEmptyTree) {
     EXPECT_EQ(dialog.pageSize(kScaleTrackbar), 5);
     EXPECT_EQ(dialog.pos(kLightTrackbar), 100);
     EXPECT_EQ(dialog.range(kLightTrackbar), std::make_pair(0, 360));
-    EXPECT_FLOAT_EQ(dialog.renderer.lightAngle(), 1.7453293f);
+    EXPECT_FLOAT_EQ(dialog.renderer().lightAngle(), 1.7453293f);
     EXPECT_EQ(dialog.pos(kTextureSpin), 1);
     EXPECT_EQ(dialog.treeVisibleRows(kTree), 0);
     EXPECT_TRUE(prompts.shown.empty());
@@ -117,7 +117,7 @@ TEST_F(MainDialogTest, SetFolderFillsTheTreeAndIsRememberedAtTheNextStart) {
     MainDialog next;
     ASSERT_TRUE(next.create(kMainDialog));
     EXPECT_EQ(topLevelTexts(next), (std::vector<std::string>{"models", "readme.txt - 0.00KB"}));
-    EXPECT_EQ(next.archives.entries().size(), 3u);
+    EXPECT_EQ(next.archives().entries().size(), 3u);
     EXPECT_EQ(prompts.folderPrompts.size(), 1u);  // nothing asked at start
 }
 
@@ -251,7 +251,7 @@ TEST_F(MainDialogTest, DoubleClickTogglesAFolderAndSpaceDoesNot) {
     ASSERT_TRUE(dialog.create(kMainDialog));
     prompts.folders.push_back(game.path().toStdString());
     dialog.sendCommand(kCmdSetFolder);
-    TreeItem models = dialog.archiveTree.folderItems().at("models");
+    TreeItem models = dialog.archiveTree().folderItems().at("models");
     dialog.selectTreeItem(kTree, models);
 
     EXPECT_EQ(dialog.sendMessage({MessageKind::Notify, kTree, NotifyCode::DoubleClick}), 1);

@@ -4,10 +4,8 @@
 #include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
-
 #include <QTemporaryDir>
 #include <QTest>
-
 #include <filesystem>
 
 #include "ModalSteps.h"
@@ -54,12 +52,12 @@ TEST_F(MenusAndStatusTest, ExitKeyClosesWithTheExitCommand) {
 
 TEST_F(MenusAndStatusTest, ResetViewKeepsTheModel) {
     activate("models/crate.tri");
-    dialog.renderer.wheel(120);
-    dialog.renderer.doubleClick();
+    dialog.renderer().wheel(120);
+    dialog.renderer().doubleClick();
     dialog.sendCommand(kCmdResetView);
-    EXPECT_EQ(dialog.renderer.zoom(), 1.0f);
-    EXPECT_TRUE(dialog.renderer.autoRotate());
-    EXPECT_TRUE(dialog.modelLoaded);
+    EXPECT_EQ(dialog.renderer().zoom(), 1.0f);
+    EXPECT_TRUE(dialog.renderer().autoRotate());
+    EXPECT_TRUE(dialog.modelLoaded());
 }
 
 TEST_F(MenusAndStatusTest, StatusBarShowsFolderSelectionAndLastOutcome) {
@@ -114,8 +112,8 @@ TEST_F(MenusAndStatusTest, SettingAFolderUndoesAChangeAKillLeftHalfDone) {
     }
     // The command arrives through the window's queue: on a loaded machine
     // later than the click.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return status().folderText() != "1 archive, 6 entries"; },
-                                5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return status().folderText() != "1 archive, 6 entries"; }, 5000));
     EXPECT_EQ(status().folderText(), "2 archives, 2 entries");
     EXPECT_EQ(status().outcomeText(),
               "undid the interrupted change of a.stuff, b.stuff (vestrel-change.journal-x1y2z3): "

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "support/TriBuilder.h"
 #include "WindowTestSupport.h"
 #include "app/MainDialog.h"
 #include "resources/ResourceIds.h"
+#include "support/TriBuilder.h"
 
 namespace vestrel::testing {
 
@@ -100,9 +100,9 @@ protected:
     }
     // The tree item of an archive path (the entry's index + 1 is its data).
     TreeItem itemOf(const std::string& path) {
-        const std::int32_t entry = dialog.archives.findEntry(path);
-        for (TreeItem i = 0; std::size_t(i) < dialog.archiveTree.size(); ++i)
-            if (entry >= 0 && dialog.archiveTree.node(i).data == std::uint32_t(entry) + 1)
+        const std::int32_t entry = dialog.archives().findEntry(path);
+        for (TreeItem i = 0; std::size_t(i) < dialog.archiveTree().size(); ++i)
+            if (entry >= 0 && dialog.archiveTree().node(i).data == std::uint32_t(entry) + 1)
                 return i;
         ADD_FAILURE() << "no tree item for " << path;
         return kNoItem;

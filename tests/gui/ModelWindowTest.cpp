@@ -24,7 +24,7 @@ using Strings = std::vector<std::string>;
 class ModelWindowTest : public ModelWindowFixture {
 protected:
     const MessageBoxRequest& lastBox() { return prompts.shown.back(); }
-    std::int32_t entryOf(const std::string& path) { return dialog.archives.findEntry(path); }
+    std::int32_t entryOf(const std::string& path) { return dialog.archives().findEntry(path); }
     void expectPanel(const Strings& texts) {
         const int ids[] = {kVersionLabel,      kVertexCountLabel, kVertexSizeLabel,
                            kSurfaceCountLabel, kSurfaceTypeLabel, kBoxMinLabel,
@@ -69,7 +69,7 @@ TEST_F(ModelWindowTest, DoubleClickAndSpaceOpenAModelButEnterDoesNot) {
         window.show();
         window.selectTreeItem(kTree, itemOf("models/ship/hull.tri"));
         perform(window, c.gesture);
-        EXPECT_EQ(window.modelLoaded, c.opens) << int(c.gesture);
+        EXPECT_EQ(window.modelLoaded(), c.opens) << int(c.gesture);
         EXPECT_EQ(window.caption(), c.opens ? "Vestrel - models/ship/hull.tri" : "Vestrel");
     }
     EXPECT_TRUE(prompts.shown.empty());
@@ -86,8 +86,8 @@ TEST_F(ModelWindowTest, ModelFromTheArchivesFillsThePanelAndEnablesIt) {
                    kAddButton, kBrowseButton, kRemoveButton, kTextureSpin})
         EXPECT_TRUE(dialog.isEnabled(id)) << id;
     EXPECT_EQ(dialog.text(kScaleEdit), "1.0");
-    EXPECT_EQ(dialog.textureSlots.slotNames, Strings(3));
-    EXPECT_EQ(dialog.textureSlots.slotEntries, std::vector<std::int32_t>(3, -1));
+    EXPECT_EQ(dialog.textureSlots().slotNames, Strings(3));
+    EXPECT_EQ(dialog.textureSlots().slotEntries, std::vector<std::int32_t>(3, -1));
 }
 
 TEST_F(ModelWindowTest, ModelFromDiskIsTitledWithItsFullPath) {
@@ -98,7 +98,7 @@ TEST_F(ModelWindowTest, ModelFromDiskIsTitledWithItsFullPath) {
     prompts.files.push_back(std::nullopt);  // cancelled: nothing happens
     dialog.sendCommand(kCmdOpenModel);
     EXPECT_EQ(dialog.caption(), "Vestrel");
-    EXPECT_FALSE(dialog.modelLoaded);
+    EXPECT_FALSE(dialog.modelLoaded());
 
     prompts.files.push_back(FileDialogResult{path, "Hull.tri", 1});
     dialog.sendCommand(kCmdOpenModel);
@@ -156,7 +156,7 @@ TEST_F(ModelWindowTest, FailedLoadAfterAGoodOneKeepsEverything) {
         expectPanel(kHullPanel);
         EXPECT_EQ(listed(), Strings{"hull_d.dds"});
         EXPECT_EQ(dialog.text(kScaleEdit), "0.50");
-        EXPECT_EQ(dialog.model.surfaceCount(), 3u);
+        EXPECT_EQ(dialog.model().surfaceCount(), 3u);
     }
 }
 
@@ -198,7 +198,7 @@ TEST_F(ModelWindowTest, TextureThatGivesNoPictureSaysWhy) {
         {"typed path, cut short", [&] { addFromEdit(shortOne); },
          "Texture not loaded\n" + shortOne +
              "\ncut short: level 0 needs 16 bytes after the header, the file holds 4 bytes"},
-        {"dropped FIFO", [&] { dialog.addDiskTexture(pipe); },
+        {"dropped FIFO", [&] { dialog.modelPanel().addDiskTexture(pipe); },
          "Texture not loaded\n" + pipe + "\ncannot be read as a file"},
     };
     activate("models/crate.tri");
@@ -226,7 +226,7 @@ TEST_F(ModelWindowTest, TextureThatGivesNoPictureSaysWhy) {
 TEST_F(ModelWindowTest, FirstFailedLoadLeavesTheNoModelState) {
     activate("models/broken.tri");
     EXPECT_EQ(prompts.shown.size(), 1u);
-    EXPECT_FALSE(dialog.modelLoaded);
+    EXPECT_FALSE(dialog.modelLoaded());
     EXPECT_FALSE(dialog.isMenuItemEnabled(kCmdExportModel));
     EXPECT_EQ(dialog.caption(), "Vestrel");
 }
@@ -234,15 +234,15 @@ TEST_F(ModelWindowTest, FirstFailedLoadLeavesTheNoModelState) {
 TEST_F(ModelWindowTest, TextureItemBecomesASlotOnlyOnceAModelIsLoaded) {
     activate("models/ship/hull_d.dds");
     EXPECT_TRUE(prompts.shown.empty());
-    EXPECT_TRUE(dialog.textureSlots.slotNames.empty());
+    EXPECT_TRUE(dialog.textureSlots().slotNames.empty());
     EXPECT_TRUE(listed().empty());
 
     activate("models/ship/hull.tri");
     activate("models/ship/hull_d.dds");
     EXPECT_TRUE(prompts.shown.empty());
     EXPECT_EQ(listed(), Strings{"hull_d.dds"});
-    EXPECT_EQ(dialog.textureSlots.slotNames, (Strings{"hull_d.dds", "", ""}));
-    EXPECT_EQ(dialog.textureSlots.slotEntries[0], entryOf("models/ship/hull_d.dds"));
+    EXPECT_EQ(dialog.textureSlots().slotNames, (Strings{"hull_d.dds", "", ""}));
+    EXPECT_EQ(dialog.textureSlots().slotEntries[0], entryOf("models/ship/hull_d.dds"));
 }
 
 TEST_F(ModelWindowTest, OtherFilesAreNotUnderstoodWithOrWithoutAModel) {
@@ -258,7 +258,7 @@ TEST_F(ModelWindowTest, OtherFilesAreNotUnderstoodWithOrWithoutAModel) {
     }
     // A folder has no entry: nothing happens.
     prompts.shown.clear();
-    dialog.selectTreeItem(kTree, dialog.archiveTree.folderItems().at("models"));
+    dialog.selectTreeItem(kTree, dialog.archiveTree().folderItems().at("models"));
     dialog.sendMessage({MessageKind::Notify, kTree, NotifyCode::DoubleClick});
     EXPECT_TRUE(prompts.shown.empty());
 }
@@ -292,8 +292,8 @@ TEST_F(ModelWindowTest, TwoSurfacesTakeTwoTexturesUntilOneIsRemoved) {
             EXPECT_EQ(lastBox().icon, MessageIcon::Error);
         }
     }
-    EXPECT_EQ(dialog.textureSlots.slotNames, (Strings{"b", "c"}));
-    EXPECT_EQ(dialog.textureSlots.slotEntries, (std::vector<std::int32_t>{-1, -1}));
+    EXPECT_EQ(dialog.textureSlots().slotNames, (Strings{"b", "c"}));
+    EXPECT_EQ(dialog.textureSlots().slotEntries, (std::vector<std::int32_t>{-1, -1}));
 }
 
 TEST_F(ModelWindowTest, EmptyNameIsStoredUnlistedAndItsSlotReused) {
@@ -341,7 +341,7 @@ TEST_F(ModelWindowTest, UpDownMovesTheSelectedTextureExceptPastEitherEnd) {
         // The end of the scroll arrives as a second report and moves nothing.
         dialog.sendMessage({MessageKind::Scroll, kTextureSpin});
         EXPECT_EQ(listed(), c.listed);
-        EXPECT_EQ(dialog.textureSlots.slotEntries, c.entries);
+        EXPECT_EQ(dialog.textureSlots().slotEntries, c.entries);
         EXPECT_EQ(dialog.listCaret(kTextureList), c.caretAfter);
         EXPECT_EQ(dialog.pos(kTextureSpin), 1);
     }
@@ -360,7 +360,7 @@ TEST_F(ModelWindowTest, BrowsePicksTheFileNameWhichAddListsAsANameOnly) {
 
     dialog.sendCommand(kAddButton);
     EXPECT_EQ(listed(), Strings{"hull_d.dds"});
-    EXPECT_EQ(dialog.textureSlots.slotEntries[0], -1);
+    EXPECT_EQ(dialog.textureSlots().slotEntries[0], -1);
 
     ASSERT_EQ(prompts.fileRequests.size(), 2u);
     EXPECT_FALSE(prompts.fileRequests[1].save);
@@ -380,7 +380,7 @@ TEST_F(ModelWindowTest, AnotherGameFolderRemapsArchiveTexturesByPath) {
     // The same deck texture at another index, and no hull texture.
     QTemporaryDir other;
     openGame(other, {{"a.txt", "a"}, {"b.txt", "b"}, {"models/ship/deck_d.dds", "new deck"}});
-    EXPECT_EQ(dialog.textureSlots.slotEntries, (std::vector<std::int32_t>{-1, 2, -1}));
+    EXPECT_EQ(dialog.textureSlots().slotEntries, (std::vector<std::int32_t>{-1, 2, -1}));
     EXPECT_EQ(listed(), (Strings{"hull_d.dds", "deck_d.dds", "disk.dds"}));
     // The model itself stays.
     EXPECT_EQ(dialog.caption(), "Vestrel - models/ship/hull.tri");
@@ -391,15 +391,15 @@ TEST_F(ModelWindowTest, LightTrackbarTurnsTheLightAndWireToggles) {
     for (int p : {0, 90, 360}) {
         dialog.setPos(kLightTrackbar, p);
         dialog.sendMessage({MessageKind::Scroll, kLightTrackbar});
-        EXPECT_EQ(dialog.renderer.lightAngle(), float(p) * 0.017453294f) << p;
+        EXPECT_EQ(dialog.renderer().lightAngle(), float(p) * 0.017453294f) << p;
     }
     EXPECT_EQ(dialog.text(kScaleEdit), "1.0");  // the light leaves the scale alone
 
-    const bool before = dialog.renderer.wireframe();
+    const bool before = dialog.renderer().wireframe();
     dialog.sendCommand(kCmdWireframe);
-    EXPECT_NE(dialog.renderer.wireframe(), before);
+    EXPECT_NE(dialog.renderer().wireframe(), before);
     dialog.sendCommand(kCmdWireframe);
-    EXPECT_EQ(dialog.renderer.wireframe(), before);
+    EXPECT_EQ(dialog.renderer().wireframe(), before);
 }
 
 TEST_F(ModelWindowTest, AboutBoxIsCentredAndClosesEveryWay) {

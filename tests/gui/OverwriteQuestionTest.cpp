@@ -68,7 +68,7 @@ protected:
     }
     std::string box() { return prompts.shown.empty() ? "" : prompts.shown.back().text; }
     std::string status() { return dialog.statusLine()->outcomeText(); }
-    TreeItem ship() { return dialog.archiveTree.folderItem("models/ship"); }
+    TreeItem ship() { return dialog.archiveTree().folderItem("models/ship"); }
 
     QTemporaryDir destination;
     std::string dest;
@@ -148,7 +148,7 @@ TEST_F(OverwriteTest, AFolderAsksPerFileUntilAnAllAnswer) {
 TEST_F(OverwriteTest, TheRunDoesNotAskAboutFilesItWroteItself) {
     QTemporaryDir twice;
     openGame(twice, {{"d/same.txt", "first"}, {"d/same.txt", "second"}});
-    EXPECT_TRUE(unstuff({dialog.archiveTree.folderItem("d")}, {}).empty());
+    EXPECT_TRUE(unstuff({dialog.archiveTree().folderItem("d")}, {}).empty());
     EXPECT_EQ(readFile(out("d/same.txt")), "second");
 }
 
@@ -169,7 +169,7 @@ TEST_F(OverwriteTest, AfterCancelTheCountsSayWhatWasWrittenAndWhatNot) {
             Qt::QueuedConnection);
         while (!progress.cancelRequested()) QThread::msleep(1);
     };
-    unstuff({dialog.archiveTree.folderItem("models")}, {});
+    unstuff({dialog.archiveTree().folderItem("models")}, {});
     ProgressDialog::beforeFile = nullptr;
     EXPECT_EQ(countWhenCancelled, "2 of 5");
     // Display order: broken.tri, crate.tri, then the ship folder.
@@ -199,7 +199,7 @@ TEST_F(OverwriteTest, ADamagedEntryIsReportedOnceWithItsName) {
     EXPECT_EQ(prompts.shown.back().icon, MessageIcon::Warning);
     EXPECT_EQ(status(), "Unstuffed 1 file to " + dest + "; " + note);
 
-    unstuff({dialog.archiveTree.folderItem("m")}, {});
+    unstuff({dialog.archiveTree().folderItem("m")}, {});
     EXPECT_EQ(readFile(out("m/ok.txt")), "fine");
     EXPECT_EQ(box(), "Unstuffed done\n\n" + note + ".");
     EXPECT_EQ(status(), "Unstuffed 2 files to " + dest + "; " + note);

@@ -65,10 +65,10 @@ TEST_F(PreviewInputTest, ALongModelFitsATallNarrowPreview) {
     openGame(shipGame, {{"ship.tri", longModel()}});
     showWindow();
     activate("ship.tri");
-    ASSERT_TRUE(dialog.modelLoaded);
+    ASSERT_TRUE(dialog.modelLoaded());
     // Side on: the ship across the preview. Set before the size changes, so
     // the frame the new size brings is drawn from this view.
-    dialog.renderer.setStillView(0, 0);
+    dialog.renderer().setStillView(0, 0);
     preview()->setFixedSize(120, 400);
     // The new size reaches the projection through the window's events, late
     // on a loaded machine: frames are drawn (as the program's idle passes
@@ -92,7 +92,7 @@ TEST_F(PreviewInputTest, ALongModelFitsATallNarrowPreview) {
 TEST_F(PreviewInputTest, RightAndMiddleDragPanAndCtrlRBringsTheViewBack) {
     showWindow();
     activate("models/crate.tri");
-    ASSERT_TRUE(dialog.modelLoaded);
+    ASSERT_TRUE(dialog.modelLoaded());
     QOpenGLWidget* p = preview();
     const QPoint from(p->width() / 2, p->height() / 2);
     for (Qt::MouseButton button : {Qt::RightButton, Qt::MiddleButton}) {
@@ -101,22 +101,22 @@ TEST_F(PreviewInputTest, RightAndMiddleDragPanAndCtrlRBringsTheViewBack) {
         QTest::mouseRelease(p, button, {}, from + QPoint(40, 20));
         settle();
         // The model follows the pointer: right and down, twice as far right.
-        EXPECT_GT(dialog.renderer.panX(), 0.0f) << button;
-        EXPECT_NEAR(dialog.renderer.panY() / dialog.renderer.panX(), 0.5, 0.01) << button;
-        EXPECT_TRUE(dialog.renderer.autoRotate());  // panning does not stop the turn
+        EXPECT_GT(dialog.renderer().panX(), 0.0f) << button;
+        EXPECT_NEAR(dialog.renderer().panY() / dialog.renderer().panX(), 0.5, 0.01) << button;
+        EXPECT_TRUE(dialog.renderer().autoRotate());  // panning does not stop the turn
 
         ASSERT_TRUE(activateWithFocus(dialog.window(), dialog.control(kTree)));
         QTest::keyClick(dialog.control(kTree), Qt::Key_R, Qt::ControlModifier);
         settle();
-        EXPECT_EQ(dialog.renderer.panX(), 0.0f);
-        EXPECT_EQ(dialog.renderer.panY(), 0.0f);
+        EXPECT_EQ(dialog.renderer().panX(), 0.0f);
+        EXPECT_EQ(dialog.renderer().panY(), 0.0f);
     }
     // The left button turns (in trackball mode) and never pans.
     QTest::mousePress(p, Qt::LeftButton, {}, from);
     QTest::mouseMove(p, from + QPoint(40, 20));
     QTest::mouseRelease(p, Qt::LeftButton, {}, from + QPoint(40, 20));
     settle();
-    EXPECT_EQ(dialog.renderer.panX(), 0.0f);
+    EXPECT_EQ(dialog.renderer().panX(), 0.0f);
 }
 
 // What the screen shows of the preview once the window is up, before the

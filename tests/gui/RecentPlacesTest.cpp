@@ -69,7 +69,7 @@ TEST_F(RecentPlacesTest, RecentModelsAndFoldersSurviveARestartAndReopen) {
     // The older folder is set again, as "Set folder..." does; then a model
     // of its archives reopens.
     menus.folders()->actions()[1]->trigger();
-    EXPECT_EQ(second.archives.entries().size(), kModelGame.size());
+    EXPECT_EQ(second.archives().entries().size(), kModelGame.size());
     EXPECT_EQ(readGameFolder(), game.path().toStdString());
     menus.refresh();
     EXPECT_EQ(texts(menus.folders())[0], "&1 " + game.path().toStdString());

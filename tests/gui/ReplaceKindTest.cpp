@@ -28,8 +28,8 @@ protected:
             .setValue("LastFolder/replacements", sources.path());
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.window()));
-        dialog.setTreeItemExpanded(kTree, dialog.archiveTree.folderItem("models"), true);
-        dialog.setTreeItemExpanded(kTree, dialog.archiveTree.folderItem("models/ship"), true);
+        dialog.setTreeItemExpanded(kTree, dialog.archiveTree().folderItem("models"), true);
+        dialog.setTreeItemExpanded(kTree, dialog.archiveTree().folderItem("models/ship"), true);
     }
     void TearDown() override {
         setPromptHandler(&prompts);
@@ -53,7 +53,7 @@ protected:
     }
     std::string entry(const std::string& path) {
         return asString(ArchiveSet::readEntry(
-            dialog.archives.entries()[std::size_t(dialog.archives.findEntry(path))]));
+            dialog.archives().entries()[std::size_t(dialog.archives().findEntry(path))]));
     }
     QTemporaryDir sources;
 };

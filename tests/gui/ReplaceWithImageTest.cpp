@@ -111,7 +111,7 @@ protected:
         openGame(textures, {{"textures/crate_d.dds", ddsOf(grey, DdsLayout::kDxt1, 0)},
                             {"textures/sky.dds", ddsOf(grey, DdsLayout::kA8R8G8B8, 1)},
                             {"readme.txt", "hello"}});
-        dialog.setTreeItemExpanded(kTree, dialog.archiveTree.folderItem("textures"), true);
+        dialog.setTreeItemExpanded(kTree, dialog.archiveTree().folderItem("textures"), true);
         setPromptHandler(nullptr);  // the toolkit's own menu, file dialog and boxes
         dialog.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.window()));
@@ -126,10 +126,10 @@ protected:
         return path;
     }
     std::optional<DdsImage> entryTexture(const std::string& path, RgbaImage& pixels) {
-        const std::int32_t index = dialog.archives.findEntry(path);
+        const std::int32_t index = dialog.archives().findEntry(path);
         if (index < 0)
             return std::nullopt;
-        held_ = ArchiveSet::readEntry(dialog.archives.entries()[std::size_t(index)]);
+        held_ = ArchiveSet::readEntry(dialog.archives().entries()[std::size_t(index)]);
         DdsImage info;
         if (!decodeDdsImage(ByteSpan(held_), pixels, &info))
             return std::nullopt;

@@ -183,12 +183,12 @@ TEST_F(SmallThingsTest, DuplicatePathsNameTheirArchiveAndMarkTheOneOpenedByPath)
     dialog.sendCommand(kCmdSetFolder);
     QAbstractItemModel* model = tree()->model();
     ASSERT_EQ(model->rowCount(), 3);
-    const std::int32_t opened = dialog.archives.findEntry("same.tri");
+    const std::int32_t opened = dialog.archives().findEntry("same.tri");
     int checked = 0;
     for (int row = 0; row < 3; ++row) {
         const QModelIndex index = model->index(row, 0);
         const std::uint32_t data = model->data(index, Qt::UserRole).toUInt();
-        const ArchiveEntry& entry = dialog.archives.entries()[data - 1];
+        const ArchiveEntry& entry = dialog.archives().entries()[data - 1];
         const bool bold = qvariant_cast<QFont>(model->data(index, Qt::FontRole)).bold();
         if (entry.path != "same.tri") {
             EXPECT_FALSE(bold) << entry.path;
@@ -210,7 +210,7 @@ TEST_F(SmallThingsTest, DuplicatePathsNameTheirArchiveAndMarkTheOneOpenedByPath)
                   archive + ": same.tri, " + groupDigits(entry.size) + " bytes (" + note + ")");
         EXPECT_EQ(bold, first);
         QTest::mouseDClick(dialog.window()->windowHandle(), Qt::LeftButton, {}, inWindow);
-        EXPECT_EQ(dialog.model.surfaceCount(), first ? 2u : 3u) << archive;
+        EXPECT_EQ(dialog.model().surfaceCount(), first ? 2u : 3u) << archive;
         ++checked;
     }
     EXPECT_EQ(checked, 2);
@@ -242,7 +242,7 @@ TEST_F(SmallThingsTest, RecentModelsComeBackWithTheirTexturesAndScale) {
     EXPECT_EQ(listed(), std::vector<std::string>{"hull_d.dds"});
     EXPECT_EQ(dialog.pos(kScaleTrackbar), 0);
     EXPECT_EQ(dialog.text(kScaleEdit), "0.05");
-    EXPECT_TRUE(dialog.renderer.hasTexture(0));
+    EXPECT_TRUE(dialog.renderer().hasTexture(0));
     forgetRecentPlaces();
 }
 

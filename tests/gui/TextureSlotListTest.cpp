@@ -158,9 +158,9 @@ TEST_F(TextureSlotListTest, AFilePickedInTheFileDialogGoesIntoTheClickedLine) {
     EXPECT_EQ(dialog.text(kTextureEdit), "paint.dds");
     clickControl(kAddButton);
     EXPECT_EQ(slotLines(), (Strings{"1: (none)", "2: paint.dds"}));
-    EXPECT_EQ(dialog.textureSlots.slotFiles[1], paint);
-    EXPECT_TRUE(dialog.renderer.hasTexture(1));
-    EXPECT_FALSE(dialog.renderer.hasTexture(0));
+    EXPECT_EQ(dialog.textureSlots().slotFiles[1], paint);
+    EXPECT_TRUE(dialog.renderer().hasTexture(1));
+    EXPECT_FALSE(dialog.renderer().hasTexture(0));
     EXPECT_TRUE(prompts.shown.empty());
 }
 
@@ -171,9 +171,9 @@ TEST_F(TextureSlotListTest, ATextureDroppedOnALineReplacesThatSlot) {
     const std::string paint = onDisk("paint.dds", luminanceDds());
     dropAt(lineAt(0), {paint});
     EXPECT_EQ(slotLines(), (Strings{"1: paint.dds", "2: b"}));
-    EXPECT_EQ(dialog.textureSlots.slotEntries[0], -1);
-    EXPECT_EQ(dialog.textureSlots.slotFiles[0], paint);
-    EXPECT_TRUE(dialog.renderer.hasTexture(0));
+    EXPECT_EQ(dialog.textureSlots().slotEntries[0], -1);
+    EXPECT_EQ(dialog.textureSlots().slotFiles[0], paint);
+    EXPECT_TRUE(dialog.renderer().hasTexture(0));
 
     // Two on the second line: the first replaces it, the other finds no free slot.
     const std::string other = onDisk("other.dds", luminanceDds());

@@ -108,7 +108,7 @@ TEST_F(TreeFilterTest, EmptyingBringsBackTheTreeAsItWas) {
     auto* view = static_cast<QTreeView*>(dialog.control(kTree));
     for (const char* folder : {"models", "models/ship"})
         view->expand(static_cast<ArchiveTreeModel&>(*view->model())
-                         .indexOf(dialog.archiveTree.folderItem(folder)));
+                         .indexOf(dialog.archiveTree().folderItem(folder)));
     const std::vector<std::string> before = visibleRows();
     ASSERT_EQ(before.size(), 8u);  // models, ship, its three files, crate, broken, readme
 
@@ -240,7 +240,7 @@ TEST_F(TreeFilterTest, AKeyThatStillMatchesEveryFileKeepsTheView) {
     ArchiveFiles files{{"b/x.txt", "x"}};
     for (int i = 0; i < 5001; ++i) files.push_back({"a/f" + std::to_string(i) + ".txt", "x"});
     openGame(big, files);
-    const TreeItem b = dialog.archiveTree.folderItem("b");
+    const TreeItem b = dialog.archiveTree().folderItem("b");
     dialog.setTreeItemExpanded(kTree, b, true);
     type("*");
     EXPECT_EQ(countLine(), "5002 of 5002 files");
@@ -271,7 +271,7 @@ TEST_F(TreeFilterTest, CommandsWorkOnTheFilteredTree) {
     dialog.selectTreeItem(kTree,
                           dialog.shownTree().firstChild(dialog.shownTree().firstChild(kTreeRoot)));
     dialog.sendMessage({MessageKind::Notify, kTree, NotifyCode::DoubleClick});
-    EXPECT_TRUE(dialog.modelLoaded);
+    EXPECT_TRUE(dialog.modelLoaded());
     EXPECT_EQ(dialog.caption(), "Vestrel - models/crate.tri");
 
     // Unstuff of a folder writes the files the filter shows.

@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 
 class TreeMenuTest : public ModelWindowFixture {
 protected:
-    TreeItem folder(const std::string& path) { return dialog.archiveTree.folderItem(path); }
+    TreeItem folder(const std::string& path) { return dialog.archiveTree().folderItem(path); }
     // Right-click on the current selection and pick command (or nothing).
     std::vector<PopupMenuItem> rightClick(std::optional<int> command) {
         prompts.menuChoices.push_back(command);

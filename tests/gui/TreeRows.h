@@ -16,8 +16,8 @@ namespace vestrel::testing {
 inline void showWithShipOpen(MainDialog& dialog) {
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.window()));
-    dialog.setTreeItemExpanded(res::kTree, dialog.archiveTree.folderItem("models"), true);
-    dialog.setTreeItemExpanded(res::kTree, dialog.archiveTree.folderItem("models/ship"), true);
+    dialog.setTreeItemExpanded(res::kTree, dialog.archiveTree().folderItem("models"), true);
+    dialog.setTreeItemExpanded(res::kTree, dialog.archiveTree().folderItem("models/ship"), true);
 }
 
 // The middle of the item's row in the window's coordinates.

@@ -6,6 +6,7 @@
 #include "WindowTestSupport.h"
 #include "app/MainDialog.h"
 #include "app/StatusLine.h"
+#include "archive/ui/TreePanel.h"
 #include "resources/ResourceIds.h"
 
 namespace vestrel {
@@ -29,9 +30,9 @@ protected:
         prompts.folders.push_back(game.path().toStdString());
         dialog.sendCommand(kCmdSetFolder);
     }
-    TreeItem folder(const std::string& path) { return dialog.archiveTree.folderItems().at(path); }
+    TreeItem folder(const std::string& path) { return dialog.archiveTree().folderItems().at(path); }
     TreeItem child(TreeItem parent, std::size_t n) {
-        return dialog.archiveTree.node(parent).children.at(n);
+        return dialog.archiveTree().node(parent).children.at(n);
     }
     void unstuffInto(TreeItem item) {
         dialog.selectTreeItem(kTree, item);

@@ -86,11 +86,11 @@ TEST_F(ViewerInputTest, EscapeAndCtrlWCloseTheViewerNotTheProgram) {
          {std::pair{Qt::Key_Escape, Qt::NoModifier}, std::pair{Qt::Key_W, Qt::ControlModifier}}) {
         EntryViewer& viewer = view("a/first.txt");
         ASSERT_TRUE(viewer.isVisible());
-        const bool wire = dialog.renderer.wireframe();
+        const bool wire = dialog.renderer().wireframe();
         QTest::keyClick(&viewer.textView(), key, modifiers);
         EXPECT_FALSE(viewer.isVisible()) << key;
         EXPECT_TRUE(dialog.isWindow());
-        EXPECT_EQ(dialog.renderer.wireframe(), wire);  // Ctrl+W here is not the main window's
+        EXPECT_EQ(dialog.renderer().wireframe(), wire);  // Ctrl+W here is not the main window's
     }
 }
 

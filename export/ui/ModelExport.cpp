@@ -1,5 +1,7 @@
 // "Export model...": the save dialog, the chosen writer, the archive
 // textures beside the output, and one message that tells how it went.
+#include "export/ui/ModelExport.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -10,16 +12,13 @@
 #include <string_view>
 #include <vector>
 
-#include "app/MainDialog.h"
+#include "app/Dialog.h"
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
 #include "export/ExportCommand.h"
-#include "resources/ResourceIds.h"
 #include "util/Platform.h"
 
 namespace vestrel {
-
-using namespace res;
 
 namespace {
 
@@ -148,16 +147,10 @@ std::string failureMessage(const ExportFormat& format, const std::vector<std::st
 
 }  // namespace
 
-std::intptr_t MainDialog::onExportModel(const Message&) {
-    const std::string prefix = "Vestrel - ";
-    const std::string shown = caption();
-    exportModel(model, textureSlots, shown.starts_with(prefix) ? shown.substr(prefix.size()) : "");
-    return 0;
-}
-
-void MainDialog::exportModel(TriModel& source, const TextureSlots& slots,
-                             const std::string& origin) {
-    const auto chosen = pickFile(this, exportDialogRequest(origin), PlaceKind::Exports);
+void exportModelAs(Dialog& owner, const ArchiveSet& archives, TriModel& source,
+                   const TextureSlots& slots, float scale, const std::string& origin,
+                   const std::function<void(const std::string&)>& reportOutcome) {
+    const auto chosen = pickFile(&owner, exportDialogRequest(origin), PlaceKind::Exports);
     if (!chosen)
         return;
     // A typed extension of a known format decides the writer; else the filter.
@@ -175,18 +168,17 @@ void MainDialog::exportModel(TriModel& source, const TextureSlots& slots,
         exportedFiles(*format, target.name, target.folder, slots);
     const std::vector<std::string> existing =
         filesToReplace(files, chosen->path, target.folder, slots, archives);
-    if (!existing.empty() && !askYesNo(this, replaceQuestion(existing), "Export model"))
+    if (!existing.empty() && !askYesNo(&owner, replaceQuestion(existing), "Export model"))
         return;
-    const float scale = modelScale(pos(kScaleTrackbar));
     const std::vector<std::string> failures =
         runExport(source, *format, scale, target.name, target.folder, slots, archives);
     reportOutcome(failures.empty() ? "Exported " + target.name + " to " + target.folder
                                    : "Export of " + target.name + " failed: " +
                                          std::to_string(failures.size()) + " file(s) not written");
     if (failures.empty())
-        messageBox(this, completionMessage(*format), "Information", MessageIcon::Information);
+        messageBox(&owner, completionMessage(*format), "Information", MessageIcon::Information);
     else
-        messageBox(this, failureMessage(*format, failures), "Error", MessageIcon::Error);
+        messageBox(&owner, failureMessage(*format, failures), "Error", MessageIcon::Error);
 }
 
 }  // namespace vestrel

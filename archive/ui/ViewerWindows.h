@@ -1,0 +1,56 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "archive/ui/GameSession.h"
+
+namespace vestrel {
+
+class Dialog;
+class EntryViewer;
+class FindInFilesDialog;
+struct FoundMatch;
+
+// The main window's windows over the archives: the viewer of F3 and Edit >
+// "Find in files...", each made on first use. Both let go of the archives
+// whenever the folder closes or changes.
+class ViewerWindows : public ArchiveReader {
+public:
+    struct Links {
+        std::function<void(std::int32_t entry)> openModel;
+        std::function<void(const std::string&)> reportOutcome;
+        // The entries the tree shows, ascending: the ones searched.
+        std::function<std::vector<std::uint32_t>()> shownEntries;
+    };
+    ViewerWindows(Dialog& owner, GameSession& session, Links links);
+    ~ViewerWindows() override;
+
+    // The viewer, or null before the first view.
+    EntryViewer* viewer() const { return viewer_.get(); }
+    FindInFilesDialog* findInFiles() const { return findInFiles_.get(); }
+
+    // Shows entry in the viewer, made and shown if need be.
+    void view(std::int32_t entry);
+    // While the viewer is open it follows the tree to entry (not focused).
+    void follow(std::int32_t entry);
+    void openFindInFiles();
+    void openFoundMatch(const FoundMatch& found);
+    // Both windows go, before the main window does.
+    void closeAll();
+
+    void letGo() override;
+
+private:
+    EntryViewer& entryViewer();
+
+    Dialog& owner_;
+    Links links_;
+    std::unique_ptr<EntryViewer> viewer_;
+    std::unique_ptr<FindInFilesDialog> findInFiles_;
+};
+
+}  // namespace vestrel
