@@ -22,18 +22,22 @@ void GameSession::close() {
 
 std::vector<std::string> GameSession::open(const std::string& folder) {
     close();
+    read(folder);
+    return archives_.recoveryNotes();
+}
+
+void GameSession::read(const std::string& folder) {
     folder_ = folder;
     archives_.openFolder(folder);
     tree_.populate(archives_);
     for (ArchiveReader* reader : std::vector<ArchiveReader*>(readers_)) reader->archivesShown();
-    return archives_.recoveryNotes();
 }
 
 Status GameSession::change(const std::function<Status()>& change) {
     for (ArchiveReader* reader : readers_) reader->changeComing();
     close();
     const Status changed = change();
-    open(folder_);
+    read(folder_);
     return changed;
 }
 

@@ -65,6 +65,8 @@ public:
 
 private:
     friend class ArchiveReader;
+    // Opens folder's archives (none may be open) and shows them to the readers.
+    void read(const std::string& folder);
 
     ArchiveSet archives_;
     ArchiveTree tree_;
