@@ -432,6 +432,21 @@ bool TriModel::loadFromEntry(const ArchiveEntry& entry) {
     return bool(readEntry(entry));
 }
 
+Status TriModel::checkIndices() const {
+    const std::uint32_t count = vertexCount();
+    for (std::size_t j = 0; j < surfaceTriangles.size(); ++j) {
+        const TriangleList& triangles = surfaceTriangles[j];
+        for (std::size_t t = 0; t < triangles.size(); ++t) {
+            for (std::uint16_t index : triangles[t].index) {
+                if (index >= count)
+                    return Status::failure(formatC("surface %zu, triangle %zu: ", j + 1, t + 1) +
+                                           indexPastTheEnd(index, count).message());
+            }
+        }
+    }
+    return {};
+}
+
 TriVertex TriModel::vertex(std::uint32_t i) const {
     TriVertex v{};
     const std::uint32_t size = header.vertexSize;

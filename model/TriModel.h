@@ -87,6 +87,10 @@ public:
     // The leading 32 bytes of vertex i; all zero when vertexData does not
     // hold vertex i.
     TriVertex vertex(std::uint32_t i) const;
+    // Whether every triangle's indices name a vertex the model holds, as a
+    // reader of the file demands; a failure names the first that does not
+    // (surfaces and triangles counted from 1, as the reader's messages do).
+    Status checkIndices() const;
 
     // The writers: scale multiplies every position (a 32-bit float product);
     // name is the base name without extension; folder ends with '/' (or is

@@ -26,6 +26,8 @@ inline void check(const Status& status) {
         return;
     if (status.remedy() == Remedy::kWithoutBackup)
         throw Error(status.message() + " (or pass backup=False)");
+    if (status.remedy() == Remedy::kResize)
+        throw Error(status.message() + " (or pass resize=True)");
     throw Error(status.message());
 }
 

@@ -39,7 +39,9 @@ public:
     // The first entry with this path (any case, either separator); Error when none.
     const ArchiveEntry& entry(const std::string& path) const;
     py::bytes read(const std::string& path) const;
-    void replace(const std::string& path, const py::handle& data, bool backup);
+    void replace(const std::string& path, const py::handle& data, bool backup, bool raw,
+                 bool resize);
+    void reload();
     void add(const std::string& archive, const std::string& path, const py::handle& data,
              bool backup, const std::string& separator);
     void remove(const std::string& path, bool backup);

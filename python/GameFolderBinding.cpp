@@ -6,6 +6,8 @@
 #include "archive/ArchiveChanges.h"
 #include "archive/ArchiveEdit.h"
 #include "archive/ArchiveSet.h"
+#include "archive/ReplacementKind.h"
+#include "model/TextureImport.h"
 #include "python/Binding.h"
 #include "python/GameFolder.h"
 #include "util/Platform.h"
@@ -74,11 +76,53 @@ void GameFolder::edit(std::string archive, const ArchiveEdit& change, bool backu
     check(status);
 }
 
-void GameFolder::replace(const std::string& path, const py::handle& data, bool backup) {
+namespace {
+
+// The kinds a reader of the game insists on: a file of one of them in place
+// of another is a mistake, not a choice.
+bool strictKind(ContentType type) {
+    return type == ContentType::kDdsTexture || type == ContentType::kImage ||
+           type == ContentType::kTriModel || type == ContentType::kGltfBinary;
+}
+
+}  // namespace
+
+// An image given for a texture goes in converted like it, as vestrel-cli
+// replace does; other bytes of a kind the entry is not are refused. raw
+// stores the bytes as given.
+void GameFolder::replace(const std::string& path, const py::handle& data, bool backup, bool raw,
+                         bool resize) {
     BytesView bytes(data);
+    const ArchiveEntry& found = entry(path);
     ArchiveEdit change = entryEdit(path, ArchiveEdit::Kind::kReplace);
     change.bytes = bytes.span();
-    edit(entry(path).stream->path(), change, backup);
+    const ContentKind expected = kindOfName(found.path), given = contentKindOf(bytes.span());
+    const auto mismatch = [&] {
+        return Error("the data is " + given.description + ", but " + found.path + " is " +
+                     expected.description + "; nothing changed (raw=True stores it as it is)");
+    };
+    ConvertedTexture texture;
+    // A TGA image has no mark of its own: bytes of no known kind are tried as one.
+    if (!raw && expected.type == ContentType::kDdsTexture &&
+        (given.type == ContentType::kImage || given.type == ContentType::kOther)) {
+        TextureTarget target;
+        if (Status s = textureTargetLike(ArchiveSet::entryBytes(found), target); !s)
+            throw Error(found.path + ": " + s.message() + " (raw=True stores the data as it is)");
+        Status converted = convertImage(bytes.span(), target, resize, BlockQuality::kFast, texture);
+        if (!converted && given.type == ContentType::kOther)
+            throw mismatch();
+        check(converted);
+        change.bytes = ByteSpan(texture.dds);
+    } else if (!raw && expected.type != given.type && given.type != ContentType::kUnknown &&
+               (strictKind(expected.type) || strictKind(given.type))) {
+        throw mismatch();
+    }
+    edit(found.stream->path(), change, backup);
+}
+
+void GameFolder::reload() {
+    archives_.close();
+    reopen();
 }
 
 void GameFolder::remove(const std::string& path, bool backup) {
@@ -227,11 +271,16 @@ files still in entries.)")
              "is none, or when a "
              "damaged archive holds only part of it.")
         .def("replace", &GameFolder::replace, py::arg("path"), py::arg("data"),
-             py::arg("backup") = true,
-             "replace(path, data, backup=True)\n\nReplaces the contents of the archived file path "
-             "with data (bytes-like); it keeps "
-             "its stored name and place. When several archives hold the path, the first is "
-             "changed (a warning names the others).")
+             py::arg("backup") = true, py::arg("raw") = false, py::arg("resize") = false,
+             "replace(path, data, backup=True, raw=False, resize=False)\n\nReplaces the contents "
+             "of the archived file path with data (bytes-like); it keeps its stored name and "
+             "place. When several archives hold the path, the first is changed (a warning names "
+             "the others). An image (PNG, JPEG, TGA, BMP) given for a .dds texture is converted "
+             "like it, as vestrel-cli replace does (resize filters one of another size to the "
+             "texture's); data of another kind than the entry's (a texture for a model, text for "
+             "a texture) raises Error. raw=True stores data as given.")
+        .def("reload", &GameFolder::reload,
+             "reload()\n\nReads the archives again: after another program changed them.")
         .def("add", &GameFolder::add, py::arg("archive"), py::arg("path"), py::arg("data"),
              py::arg("backup") = true, py::arg("separator") = "\\",
              "add(archive, path, data, backup=True, separator='\\\\')\n\nAdds data as the file "

@@ -49,6 +49,27 @@ py::array vertexView(const py::object& self, std::size_t offset, std::size_t col
     return viewOf<float>(self, base, m.vertexCount(), columns, m.vertexSize());
 }
 
+// What a view property takes: the view itself back (after an in-place
+// operator such as `model.positions *= 2`, which already wrote into the
+// model), or values of its very shape, copied in.
+void assignView(const py::array& view, const py::handle& value, const char* name) {
+    const auto array = py::array::ensure(value);
+    if (array && array.request().ptr == view.request().ptr && array.dtype().is(view.dtype()) &&
+        array.strides(0) == view.strides(0))
+        return;
+    if (!array || array.ndim() != view.ndim() || array.shape(0) != view.shape(0) ||
+        array.shape(1) != view.shape(1))
+        throw py::value_error(
+            formatC("%s must be an array of shape (%zd, %zd)", name, view.shape(0), view.shape(1)));
+    py::module_::import("numpy").attr("copyto")(view, array, py::arg("casting") = "same_kind");
+}
+
+py::array triangleView(const Surface& s) {
+    const TriangleList& list = s.model->surfaceTriangles[s.index];
+    return viewOf<std::uint16_t>(py::cast(s.model), list.data(), list.size(), 3,
+                                 sizeof(TriTriangle));
+}
+
 std::uint32_t triangleCount(const TriModel& m) {
     std::uint64_t total = 0;
     for (const TriangleList& list : m.surfaceTriangles) total += list.size();
@@ -144,7 +165,7 @@ ModelPtr modelFromArrays(const py::handle& positions, const std::vector<py::obje
     for (std::size_t j = 0; j < surfaces.size(); ++j) {
         Indices t = Indices::ensure(surfaces[j]);
         if (!t || t.ndim() != 2 || t.shape(1) != 3)
-            throw py::value_error(formatC("surface %zu must be an array of shape (m, 3)", j));
+            throw py::value_error(formatC("surface %zu must be an array of shape (m, 3)", j + 1));
         auto& list = mesh.surfaces.emplace_back();
         list.reserve(std::size_t(t.shape(0)));
         for (py::ssize_t r = 0; r < t.shape(0); ++r) {
@@ -152,8 +173,8 @@ ModelPtr modelFromArrays(const py::handle& positions, const std::vector<py::obje
             for (int k = 0; k < 3; ++k) {
                 const std::int64_t index = t.at(r, k);
                 if (index < 0 || std::uint64_t(index) >= n)
-                    throw Error(formatC("surface %zu: index %lld past the last vertex (%lld)", j,
-                                        (long long)index, (long long)n - 1));
+                    throw Error(formatC("surface %zu: index %lld past the last vertex (%lld)",
+                                        j + 1, (long long)index, (long long)n - 1));
                 triangle[k] = std::uint32_t(index);
             }
             list.push_back(triangle);
@@ -184,7 +205,10 @@ ModelPtr loadTri(const py::handle& source) {
     return model;
 }
 
+// A model whose triangles name vertices it lacks would be refused by every
+// reader of the file, the game's among them: it is not written.
 py::object saveTri(const TriModel& model, const py::handle& path) {
+    check(model.checkIndices());
     const std::vector<std::uint8_t> bytes = triFileBytes(model);
     if (path.is_none())
         return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -242,10 +266,9 @@ void exportModel(TriModel& model, const py::handle& path,
     slots.resetSlots(model.surfaceCount());
     for (const std::string& name : textures.value_or(model.textureNames)) {
         std::int32_t index = name.empty() ? -1 : archives.findEntryIgnoringCase(name);
-        bool added =
-            index < 0 ? slots.addTexture(name, -1)
-                      : slots.addTexture(fileNameOf(archives.entries()[index].path),
-                                         index, archives.entries()[index].path);
+        bool added = index < 0 ? slots.addTexture(name, -1)
+                               : slots.addTexture(fileNameOf(archives.entries()[index].path), index,
+                                                  archives.entries()[index].path);
         if (!added)
             throw Error(
                 formatC("too many textures: the model has %zu surfaces", slots.slotCount()));
@@ -266,12 +289,10 @@ void exportModel(TriModel& model, const py::handle& path,
 
 void defineModel(py::module_& m) {
     py::class_<Surface>(m, "Surface", "One surface of a model: its triangles and texture.")
-        .def_property_readonly(
-            "triangles",
-            [](const Surface& s) {
-                const TriangleList& list = s.model->surfaceTriangles[s.index];
-                return viewOf<std::uint16_t>(py::cast(s.model), list.data(), list.size(), 3,
-                                             sizeof(TriTriangle));
+        .def_property(
+            "triangles", &triangleView,
+            [](const Surface& s, const py::object& value) {
+                assignView(triangleView(s), value, "triangles");
             },
             "The triangles: a writable (m, 3) uint16 view of vertex indices. A strip in the "
             "file is listed here as its triangles, every other one turned to keep the winding.")
@@ -340,14 +361,23 @@ finite.)")
              "update_bounds()\n\nSets bounds_min and bounds_max to the box of the positions: after "
              "they were "
              "changed, before save_tri. Loading and saving keep the header's own box.")
-        .def_property_readonly(
+        .def_property(
             "positions", [](const py::object& self) { return vertexView(self, 0, 3); },
+            [](const py::object& self, const py::object& value) {
+                assignView(vertexView(self, 0, 3), value, "positions");
+            },
             "(n, 3) float32 view: x, y, z of each vertex.")
-        .def_property_readonly(
+        .def_property(
             "normals", [](const py::object& self) { return vertexView(self, 12, 3); },
+            [](const py::object& self, const py::object& value) {
+                assignView(vertexView(self, 12, 3), value, "normals");
+            },
             "(n, 3) float32 view: the normal of each vertex.")
-        .def_property_readonly(
+        .def_property(
             "uvs", [](const py::object& self) { return vertexView(self, 24, 2); },
+            [](const py::object& self, const py::object& value) {
+                assignView(vertexView(self, 24, 2), value, "uvs");
+            },
             "(n, 2) float32 view: u, v of each vertex (v down, as DirectX has it).")
         .def_property_readonly(
             "vertex_data",

@@ -330,6 +330,14 @@ class ExportTri(bpy.types.Operator, ExportHelper):
             self.scale = obj["kor_scale"]  # the scale it was imported with
         return super().invoke(context, event)
 
+    def _scale(self, context):
+        """The scale asked for, or else the one the object was imported with
+        (a script's call passes none)."""
+        obj = context.active_object
+        if not self.properties.is_property_set("scale") and obj is not None and "kor_scale" in obj:
+            return obj["kor_scale"]
+        return self.scale
+
     def execute(self, context):
         objects = _meshes_to_export(context)
         if not objects:
@@ -341,7 +349,7 @@ class ExportTri(bpy.types.Operator, ExportHelper):
                     like = game.load_model(file.read())
             else:
                 like = _original_of(context.active_object or objects[0], context)
-            shape = _shape_of(context, objects, self.scale)
+            shape = _shape_of(context, objects, self._scale(context))
             data = game.tri_bytes(shape, like)
             with open(self.filepath, "wb") as file:
                 file.write(data)
@@ -368,31 +376,41 @@ class SendBack(bpy.types.Operator):
         obj = context.active_object
         return obj is not None and obj.type == "MESH" and bool(obj.get(GAME, "")) and bool(obj.get(SOURCE, ""))
 
+    # What the question says, found once when it opens: drawing it again
+    # (as Blender does on every mouse move) reads nothing.
+    archive: StringProperty(options={"HIDDEN", "SKIP_SAVE"})
+    summary: StringProperty(options={"HIDDEN", "SKIP_SAVE"})
+
     def invoke(self, context, event):
+        obj = context.active_object
+        try:
+            folder = game.open_folder(obj[GAME], _names(context))
+            self.archive = os.path.basename(str(game.archive_of(folder, obj[SOURCE])))
+        except Exception:
+            self.archive = ""
+        try:
+            objects = _objects_of_model(context, obj)
+            shape = _shape_of(context, objects, obj.get("kor_scale", 1.0))
+            self.summary = _sent_summary(objects, shape)
+        except Exception as error:
+            self.summary = f"Not sendable: {error}"
         return context.window_manager.invoke_props_dialog(self, width=520)
 
     def draw(self, context):
         obj = context.active_object
-        archive = self._archive(context, obj)
+        archive = self.archive
         column = self.layout.column()
         column.label(text=f"Replace {obj[SOURCE]} in {archive or 'its archive'}?")
+        column.label(text=self.summary)
         column.label(text=f"Game folder: {obj[GAME]}")
         if archive:
             backup = os.path.join(obj[GAME], archive + ".orig")
             kept = os.path.exists(backup)
             column.label(text=f"Its original {'stays kept' if kept else 'is kept'} as {archive}.orig.")
 
-    def _archive(self, context, obj):
-        try:
-            return os.path.basename(str(game.archive_of(game.open_folder(obj[GAME], _names(context)), obj[SOURCE])))
-        except Exception:
-            return ""
-
     def execute(self, context):
         obj = context.active_object
-        objects = _meshes_to_export(context)
-        if obj not in objects:
-            objects = [obj]
+        objects = _objects_of_model(context, obj)
         path, game_folder = obj[SOURCE], obj[GAME]
         try:
             folder = game.open_folder(game_folder, _names(context))
@@ -405,9 +423,26 @@ class SendBack(bpy.types.Operator):
         except Exception as error:
             self.report({"ERROR"}, "Not sent back: " + _reason(path, error))
             return {"CANCELLED"}
-        count = sum(len(s) for s in shape.surfaces)
-        self.report({"INFO"}, f"{path}: replaced in the game's archive ({count} triangles)")
+        self.report({"INFO"}, f"{path}: replaced in the game's archive ({_sent_summary(objects, shape)})")
         return {"FINISHED"}
+
+
+def _objects_of_model(context, obj):
+    """What is sent back for obj: the selected meshes imported from the same
+    model of the same game folder, obj first, so that its materials give the
+    surfaces in the model's order. Other selected objects stay out."""
+    same = [
+        o for o in _meshes_to_export(context)
+        if o is not obj and o.get(SOURCE, "") == obj[SOURCE] and o.get(GAME, "") == obj[GAME]
+    ]
+    return [obj] + same
+
+
+def _sent_summary(objects, shape):
+    triangles = sum(len(s) for s in shape.surfaces)
+    names = ", ".join(o.name for o in objects)
+    return (f"{len(objects)} object(s) ({names}): {len(shape.surfaces)} surface(s), "
+            f"{triangles} triangle(s)")
 
 
 class Preferences(bpy.types.AddonPreferences):

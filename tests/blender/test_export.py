@@ -41,10 +41,14 @@ class ExportTest(harness.SceneTest):
 
     def test_scale_comes_back_out(self):
         path = "models/crate.tri"
-        bpy.ops.import_scene.kor_tri_game(game_folder=self.game, model=path, scale=0.05)
-        bpy.ops.export_scene.kor_tri(filepath=out("small.tri"), scale=0.05)
-        after = harness.vestrel().load_tri(harness.read(out("small.tri")))
-        np.testing.assert_allclose(harness.corners(after, 0), harness.corners(self.original(path), 0), rtol=1e-5, atol=1e-6)
+        # Given to the export, or (a script's call names none) the import's own.
+        for name, scale in [("given.tri", {"scale": 0.05}), ("taken.tri", {})]:
+            with self.subTest(scale=scale):
+                self.setUp()
+                bpy.ops.import_scene.kor_tri_game(game_folder=self.game, model=path, scale=0.05)
+                bpy.ops.export_scene.kor_tri(filepath=out(name), **scale)
+                after = harness.vestrel().load_tri(harness.read(out(name)))
+                np.testing.assert_allclose(harness.corners(after, 0), harness.corners(self.original(path), 0), rtol=1e-5, atol=1e-6)
 
     def test_a_blender_mesh_is_triangulated_one_surface_per_material(self):
         # A cube of six quads, two moved with a second material, and a

@@ -42,6 +42,23 @@ class SendBackTest(harness.SceneTest):
         self.assertEqual({e.path: folder.read(e.path) for e in folder.entries if e.path != HULL}, others)
         self.assertEqual(harness.read(archive + ".orig"), original_archive)
 
+    def test_only_the_objects_of_the_model_go_back_in_its_surface_order(self):
+        game = harness.game_copy()
+        original = harness.vestrel().load_tri(harness.vestrel().GameFolder(game).read(HULL))
+        bpy.ops.import_scene.kor_tri_game(game_folder=game, model="models/crate.tri")
+        crate = bpy.context.active_object
+        bpy.ops.import_scene.kor_tri_game(game_folder=game, model=HULL)
+        hull = bpy.context.active_object
+        crate.select_set(True)  # both selected, the hull active; "crate" sorts first
+        self.assertEqual(bpy.ops.export_scene.kor_tri_send_back(), {"FINISHED"})
+
+        sent = harness.vestrel().load_tri(harness.vestrel().GameFolder(game).read(HULL))
+        self.assertEqual(len(sent.surfaces), len(original.surfaces))
+        self.assertEqual(sent.triangle_count, original.triangle_count)
+        for s in range(len(original.surfaces)):
+            np.testing.assert_allclose(harness.corners(sent, s), harness.corners(original, s), atol=1e-5)
+        self.assertTrue(hull.select_get() and crate.select_get())
+
     def test_a_refused_change_leaves_the_archive(self):
         game = harness.game_copy()
         archive = os.path.join(game, "Models.stuff")

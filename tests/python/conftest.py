@@ -24,3 +24,15 @@ def dds_argb(width, height, pixels):
     header = header[:108] + struct.pack("<I", 0x1000) + bytes(16)
     body = b"".join(bytes((b, g, r, a)) for r, g, b, a in pixels)
     return header + body
+
+
+def png_rgba(width, height, rgba):
+    """A PNG file of rgba (height * width * 4 bytes, rows top to bottom)."""
+    import zlib
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+
+    rows = b"".join(b"\0" + bytes(rgba[y * width * 4:(y + 1) * width * 4]) for y in range(height))
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
+            + chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b""))

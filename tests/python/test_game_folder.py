@@ -90,7 +90,7 @@ def test_a_path_in_two_archives_changes_the_first_with_a_warning(demo):
     with pytest.warns(UserWarning, match="is also in"):
         game.add("Textures.STUFF", "models/crate.tri", b"shadowed")
     with pytest.warns(UserWarning, match="which is left alone"):
-        game.replace("models/crate.tri", b"first")
+        game.replace("models/crate.tri", b"first", raw=True)
     assert game.read("models/crate.tri") == b"first"
 
 
@@ -107,7 +107,7 @@ def test_a_damaged_archive_is_listed_and_never_rewritten(demo):
         game.replace("docs/readme.txt", b"x")
     assert misc.read_bytes() == cut
     assert not (demo / "misc.Stuff.orig").exists()
-    game.replace("models/crate.tri", b"others still change")  # another archive
+    game.replace("models/crate.tri", b"others still change", raw=True)  # another archive
     with pytest.raises(vestrel.Error, match="misc.Stuff"):
         (demo / "misc.Stuff.orig").write_bytes(cut)
         game.diff_original()
@@ -149,3 +149,58 @@ def test_data_must_be_bytes(demo):
         game.replace("docs/readme.txt", "text is not bytes")
     with pytest.raises(ValueError):
         game.add("misc.Stuff", "a.txt", b"x", separator=":")
+
+
+def test_an_image_for_a_texture_goes_in_converted_as_the_command_line_does(demo, tmp_path):
+    import shutil
+    import subprocess
+
+    from conftest import png_rgba
+
+    texture = "models/ship/hull_d.dds"
+    width, height, _ = vestrel.read_dds(vestrel.GameFolder(demo).read(texture))
+    image = tmp_path / "paint.png"
+    image.write_bytes(png_rgba(width, height, bytes(i * 7 % 256 for i in range(width * height * 4))))
+    other = tmp_path / "other"
+    shutil.copytree(demo, other)
+
+    vestrel.GameFolder(demo).replace(texture, image.read_bytes())
+    subprocess.run([os.environ["VESTREL_CLI"], "replace", str(other), texture, str(image)],
+                   check=True, capture_output=True)
+    assert vestrel.GameFolder(demo).read(texture) == vestrel.GameFolder(other).read(texture)
+    assert vestrel.GameFolder(demo).read(texture).startswith(b"DDS ")
+
+    game = vestrel.GameFolder(demo)
+    small = png_rgba(2, 2, bytes(16))
+    with pytest.raises(vestrel.Error, match=r"resize=True"):
+        game.replace(texture, small)
+    game.replace(texture, small, resize=True)
+    assert vestrel.read_dds(game.read(texture))[:2] == (width, height)
+    game.replace(texture, image.read_bytes(), raw=True)  # the bytes as given
+    assert game.read(texture) == image.read_bytes()
+
+
+@pytest.mark.parametrize(
+    "path, data, kind",
+    [
+        ("models/crate.tri", b"just some text", "text, but models/crate.tri is a .tri model"),
+        ("models/ship/hull_d.dds", b"no picture at all", "text, but models/ship/hull_d.dds is a .dds texture"),
+        ("docs/readme.txt", b"DDS " + bytes(124), "a DDS texture, but docs/readme.txt is text"),
+    ],
+)
+def test_data_of_another_kind_than_the_entry_is_refused(demo, path, data, kind):
+    game = vestrel.GameFolder(demo)
+    before = game.read(path)
+    with pytest.raises(vestrel.Error, match=f"the data is {kind}; nothing changed"):
+        game.replace(path, data)
+    assert game.read(path) == before
+    game.replace(path, data, raw=True)
+    assert game.read(path) == data
+
+
+def test_reload_sees_what_another_program_changed(demo):
+    game = vestrel.GameFolder(demo)
+    vestrel.GameFolder(demo).replace("docs/readme.txt", b"changed elsewhere")
+    assert game.read("docs/readme.txt") != b"changed elsewhere"
+    game.reload()
+    assert game.read("docs/readme.txt") == b"changed elsewhere"

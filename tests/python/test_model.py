@@ -220,3 +220,26 @@ def test_read_dds_gives_rgba_rows_top_down(game):
             vestrel.read_dds(data)
     with pytest.raises(TypeError):
         vestrel.read_dds("textures/crate_d.dds")
+
+
+def test_views_take_in_place_operators_and_arrays_of_their_shape(game):
+    model = hull(game)
+    before = model.positions.copy()
+    model.positions *= 2.0  # writes through the view, then sets the same view back
+    np.testing.assert_array_equal(model.positions, before * 2)
+    model.uvs = np.zeros((172, 2))  # other values of the same shape are copied in
+    assert not model.uvs.any()
+    model.surfaces[0].triangles += 0
+    with pytest.raises(ValueError, match=r"normals must be an array of shape \(172, 3\)"):
+        model.normals = np.zeros((3, 3))
+    np.testing.assert_array_equal(model.positions, before * 2)
+
+
+def test_save_tri_refuses_an_index_past_the_last_vertex(game, tmp_path):
+    model = hull(game)
+    model.surfaces[1].triangles[4, 2] = 9999
+    with pytest.raises(vestrel.Error, match=r"surface 2, triangle 5: index 9999 past the last vertex \(171\)"):
+        vestrel.save_tri(model)
+    with pytest.raises(vestrel.Error):
+        vestrel.save_tri(model, tmp_path / "bad.tri")
+    assert not (tmp_path / "bad.tri").exists()
