@@ -22,8 +22,10 @@ std::string entryProblem(const ArchiveEntry& entry) {
                        entry.size);
     if (entry.path.ends_with(".tri")) {
         TriModel model;
+        // The reader's own reason may say so already ("not a model: version 0.0").
         if (Status s = model.readStream(bytes); !s)
-            return "not a model: " + s.message();
+            return s.message().starts_with("not a model") ? s.message()
+                                                          : "not a model: " + s.message();
     } else if (entry.path.ends_with(".dds")) {
         std::vector<DdsImage> levels;
         const Status read = readDdsLevels(bytes, levels);
@@ -31,8 +33,7 @@ std::string entryProblem(const ArchiveEntry& entry) {
             return "not a texture: " + read.message();
         // What keeps the viewer's decoder from showing it, without decoding.
         const DdsImage& image = levels.front();
-        const std::size_t need =
-            ddsLevelSize(image.format, image.width, image.height);
+        const std::size_t need = ddsLevelSize(image.format, image.width, image.height);
         if (image.level0.size() < need)
             return formatC("not a texture: its pixels do not cover %u x %u", image.width,
                            image.height);

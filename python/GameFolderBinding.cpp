@@ -1,6 +1,7 @@
 // vestrel.GameFolder: the archives of a game folder, read and changed in place.
 #include <pybind11/stl.h>
 
+#include <cctype>
 #include <filesystem>
 
 #include "archive/ArchiveChanges.h"
@@ -20,8 +21,13 @@ GameFolder::GameFolder(const std::string& folder, const std::string& names) : fo
     if (!page)
         throw Error("unknown code page " + names + " (" + codePageList() + ")");
     std::error_code ec;
-    if (!std::filesystem::is_directory(platform::fsPath(folder), ec))
+    if (!std::filesystem::is_directory(platform::fsPath(folder), ec)) {
+        std::string extension = platform::utf8Of(platform::fsPath(folder).extension());
+        for (char& c : extension) c = char(std::tolower(static_cast<unsigned char>(c)));
+        if (extension == ".stuff" && std::filesystem::is_regular_file(platform::fsPath(folder), ec))
+            throw Error(folder + ": this is an archive; give its folder");
         throw Error(folder + ": no such folder");
+    }
     archives_.setNameCodePage(*page);
     reopen();
 }
@@ -48,6 +54,8 @@ std::vector<Entry> GameFolder::entries() const {
 
 const ArchiveEntry& GameFolder::entry(const std::string& path) const {
     std::int32_t index = archives_.findEntryIgnoringCase(path);
+    if (index < 0 && archives_.streams().empty())
+        throw Error(path + ": no such file: " + folder_ + " holds no .stuff archives");
     if (index < 0)
         throw Error(path + ": no such file in the archives");
     return archives_.entries()[std::size_t(index)];

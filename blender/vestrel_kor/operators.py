@@ -4,11 +4,14 @@ send back into the game."""
 import os
 
 import bpy
-from bpy.props import BoolProperty, CollectionProperty, FloatProperty, IntProperty, StringProperty
+from bpy.props import BoolProperty, CollectionProperty, EnumProperty, FloatProperty, IntProperty, StringProperty
 from bpy_extras.io_utils import ExportHelper, ImportHelper
 
 from . import convert, game
 from .module import ModuleMissing
+
+# The code pages the module reads archive names in (the game's own first).
+CODE_PAGES = ("windows-1250", "windows-1251", "windows-1252", "cp437", "cp852", "latin1", "utf-8")
 
 # The scale of the exports: positions are multiplied by it on the way in
 # and divided by it on the way out.
@@ -192,7 +195,7 @@ def _fill_model_list(context, folder_path):
     when the folder cannot be read."""
     wm = context.window_manager
     wm.kor_models.clear()
-    wm.kor_models_index = 0
+    wm.kor_models_index = -1  # nothing is chosen until the user picks
     if not folder_path:
         return "Choose the game folder (the folder that holds the .stuff archives)"
     try:
@@ -258,6 +261,13 @@ class ImportTriFromGame(bpy.types.Operator):
             return {"CANCELLED"}
         try:
             folder = game.open_folder(game_folder, _names(context))
+        except ModuleMissing as error:
+            self.report({"ERROR"}, str(error))
+            return {"CANCELLED"}
+        except Exception as error:  # the folder's or the code page's problem, not the model's
+            self.report({"ERROR"}, str(error))
+            return {"CANCELLED"}
+        try:
             textures = _split_names(self.textures) or game.textures_for(folder, path)
 
             def read_texture(name):
@@ -452,9 +462,10 @@ class Preferences(bpy.types.AddonPreferences):
         name="Game folder", subtype="DIR_PATH",
         description="The folder that holds KOR's .stuff archives",
     )
-    names: StringProperty(
+    names: EnumProperty(
         name="Names code page", default="windows-1250",
         description="The code page of the names in the archives",
+        items=[(page, page, "") for page in CODE_PAGES],
     )
 
     def draw(self, context):

@@ -99,8 +99,11 @@ class ImportTest(harness.SceneTest):
             (lambda: bpy.ops.import_scene.kor_tri(filepath=damaged), "cut.tri"),
             (lambda: bpy.ops.import_scene.kor_tri(filepath=os.path.join(harness.WORK, "none.tri")), "none.tri"),
             (lambda: bpy.ops.import_scene.kor_tri_game(game_folder=self.game, model="models/none.tri"), "none.tri"),
+            # The folder's problem is not the model's: the model is not named.
             (lambda: bpy.ops.import_scene.kor_tri_game(game_folder=os.path.join(harness.WORK, "nowhere"), model=HULL),
-             "not a folder"),
+             r"^Error: (?!models/ship/hull\.tri).*not a folder"),
+            # A list with nothing picked imports nothing (not its first model).
+            (lambda: bpy.ops.import_scene.kor_tri_game(game_folder=self.game), "No model chosen"),
         ]
         for run, message in cases:
             with self.subTest(message=message):

@@ -327,6 +327,8 @@ TEST_F(ChangesCliTest, CheckNamesEveryKindOfDamage) {
     EXPECT_NE(r.out.find("t/small.dds: not a texture: its pixels do not cover 8 x 8"),
               std::string::npos)
         << r.out;
+    EXPECT_NE(r.out.find("m/text.tri: not a model: version 110.111"), std::string::npos)
+        << r.out;  // said once, though the reader says it too
     EXPECT_NE(r.out.find("checked 4 archives, 12 files: 8 problems"), std::string::npos) << r.out;
 }
 

@@ -29,6 +29,7 @@ def test_read_matches_paths_in_any_case_and_separator(demo):
     "call, reason",
     [
         (lambda d: vestrel.GameFolder(d / "nowhere"), "nowhere: no such folder"),
+        (lambda d: vestrel.GameFolder(d / "Models.stuff"), "Models.stuff: this is an archive; give its folder"),
         (lambda d: vestrel.GameFolder(d, names="klingon"), "unknown code page klingon"),
         (lambda d: vestrel.GameFolder(d).read("docs/nothing.txt"),
          "docs/nothing.txt: no such file in the archives"),
@@ -204,3 +205,8 @@ def test_reload_sees_what_another_program_changed(demo):
     assert game.read("docs/readme.txt") != b"changed elsewhere"
     game.reload()
     assert game.read("docs/readme.txt") == b"changed elsewhere"
+
+
+def test_a_folder_without_archives_says_so(tmp_path):
+    with pytest.raises(vestrel.Error, match="a.txt: no such file: .* holds no .stuff archives"):
+        vestrel.GameFolder(tmp_path).read("a.txt")
