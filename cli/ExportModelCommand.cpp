@@ -53,9 +53,11 @@ std::optional<std::string> readRequest(const Arguments& parsed, ExportRequest& r
 bool fillSlots(const ExportRequest& request, const ArchiveSet& archives, TextureSlots& slots) {
     for (const std::string& name : request.textures) {
         std::int32_t index = request.gameDir.empty() ? -1 : findEntryPath(archives, name);
+        if (index < 0 && !name.empty() && !request.gameDir.empty())
+            report(name + ": warning: " + missingTextureNote());
         bool added = index < 0 ? slots.addTexture(name, -1)
-                               : slots.addTexture(fileNameOf(archives.entries()[index].path),
-                                                  index, archives.entries()[index].path);
+                               : slots.addTexture(fileNameOf(archives.entries()[index].path), index,
+                                                  archives.entries()[index].path);
         if (!added) {
             report(formatC("too many textures: the model has %zu surfaces", slots.slotCount()));
             return false;

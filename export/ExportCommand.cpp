@@ -123,6 +123,11 @@ std::vector<std::string> saveTextureFiles(const ArchiveSet& archives, const Text
     return failures;
 }
 
+std::string missingTextureNote() {
+    return "not in the game folder's archives; the exported model names it, but no texture file "
+           "goes with it";
+}
+
 std::vector<std::string> runExport(TriModel& model, const ExportFormat& format, float scale,
                                    const std::string& name, const std::string& folder,
                                    const TextureSlots& slots, const ArchiveSet& archives) {

@@ -46,6 +46,11 @@ std::vector<std::string> exportedFiles(const ExportFormat& format, const std::st
 std::vector<std::string> saveTextureFiles(const ArchiveSet& archives, const TextureSlots& slots,
                                           const std::string& folder);
 
+// What a front end says of a texture name it was given with a game folder
+// whose archives do not hold it: the export still names it, and no file of
+// it is written.
+std::string missingTextureNote();
+
 // The export itself: the slot names become the model's texture names, the
 // format's writer writes the model, then (for a format that copies them) the
 // archive textures are copied.

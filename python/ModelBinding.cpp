@@ -266,6 +266,8 @@ void exportModel(TriModel& model, const py::handle& path,
     slots.resetSlots(model.surfaceCount());
     for (const std::string& name : textures.value_or(model.textureNames)) {
         std::int32_t index = name.empty() ? -1 : archives.findEntryIgnoringCase(name);
+        if (index < 0 && !name.empty() && game != nullptr)
+            warn(name + ": " + missingTextureNote());
         bool added = index < 0 ? slots.addTexture(name, -1)
                                : slots.addTexture(fileNameOf(archives.entries()[index].path), index,
                                                   archives.entries()[index].path);

@@ -321,6 +321,11 @@ TEST_F(CliTest, ExportWritesEachFormatAndCopiesArchiveTextures) {
         EXPECT_NE(all.find("deck planks.png"), std::string::npos);
         EXPECT_EQ(readFile(out / "hull_d.dds"), texture);
         EXPECT_FALSE(fs::exists(out / "deck planks.png"));
+        // A name the game folder does not hold is written, and said to be missing.
+        EXPECT_NE(r.err.find("deck planks.png: warning: not in the game folder's archives"),
+                  std::string::npos)
+            << r.err;
+        EXPECT_EQ(r.err.find("hull_d.dds: warning"), std::string::npos) << r.err;
     }
 }
 

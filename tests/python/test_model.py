@@ -186,6 +186,12 @@ def test_export_writes_each_format_with_archive_textures(game, tmp_path, name):
     assert model.textures == ["", "", ""]  # the model itself is left as it was
 
 
+def test_export_warns_of_a_texture_the_game_folder_lacks(game, tmp_path):
+    with pytest.warns(UserWarning, match="nope.dds: not in the game folder's archives"):
+        vestrel.export(hull(game), tmp_path / "hull.glb", textures=["nope.dds"], game=game)
+    assert (tmp_path / "hull.glb").stat().st_size > 0
+
+
 def test_export_refusals(game, tmp_path):
     model = hull(game)
     for path, textures, reason in [
