@@ -12,6 +12,7 @@
 #include "app/StatusLine.h"
 #include "app/WindowLayout.h"
 #include "app/WindowMenus.h"
+#include "archive/ui/ArchiveTreeSource.h"
 #include "archive/ui/ChangeMarks.h"
 #include "archive/ui/EntryViewer.h"
 #include "archive/ui/FindInFilesDialog.h"
@@ -128,7 +129,7 @@ bool MainDialog::onIdle() {
 std::intptr_t MainDialog::onInitDialog(const Message&) {
     layout_ = new WindowLayout(*this, kTree, kPreview);
     treeFilter_ = new TreeFilter(*this, kTree, layout_->aboveTree());
-    statusLine_ = new StatusLine(*this, layout_->bottom());
+    statusLine_ = new StatusLine(*this);
     addWindowMenus(*this);
     recentMenus_ = new RecentMenus(*this);
     changeMarks_ = new ChangeMarks(*this, kTree, kCmdChangesView);

@@ -10,7 +10,7 @@
 
 #include "app/Controls.h"
 #include "app/MainDialog.h"
-#include "archive/ui/ArchiveTreeModel.h"
+#include "app/TreeModel.h"
 #include "resources/ResourceIds.h"
 
 namespace vestrel {
@@ -59,9 +59,8 @@ std::string duplicateNote(const ArchiveSet& archives, std::size_t entry) {
     return "by path the window opens the one in " + archiveOf(holders.front());
 }
 
-StatusLine::StatusLine(MainDialog& dialog, QBoxLayout* place)
-    : QObject(dialog.window()), dialog_(dialog) {
-    bar_ = new QStatusBar;
+StatusLine::StatusLine(MainDialog& dialog) : QObject(dialog.window()), dialog_(dialog) {
+    bar_ = dialog.statusBar();
     bar_->setSizeGripEnabled(true);
     bar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     outcome_ = plainLabel();
@@ -72,8 +71,6 @@ StatusLine::StatusLine(MainDialog& dialog, QBoxLayout* place)
     bar_->addPermanentWidget(selection_);
     bar_->addPermanentWidget(folder_);
     bar_->addPermanentWidget(path_);
-    if (place)
-        place->addWidget(bar_);
 
     // The hint lies over the empty tree, centred in it.
     if (auto* tree = qobject_cast<QTreeView*>(dialog.control(kTree))) {
@@ -95,7 +92,7 @@ StatusLine::StatusLine(MainDialog& dialog, QBoxLayout* place)
         connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this] { showSelection(); });
         if (auto* control = dynamic_cast<TreeControl*>(tree)) {
-            control->archiveModel().fileTip = [this](std::uint32_t data) {
+            control->treeModel().itemTip = [this](std::uint32_t data) {
                 const std::size_t entry = data - 1;
                 const auto& entries = dialog_.archives.entries();
                 if (entry >= entries.size())
@@ -106,7 +103,7 @@ StatusLine::StatusLine(MainDialog& dialog, QBoxLayout* place)
                 const std::string note = duplicateNote(dialog_.archives, entry);
                 return note.empty() ? tip : tip + " (" + note + ")";
             };
-            control->archiveModel().firstOfSeveral = [this](std::uint32_t data) {
+            control->treeModel().itemBold = [this](std::uint32_t data) {
                 const std::size_t entry = data - 1;
                 return entry < shares_.size() && shares_[entry] == ArchiveSet::PathShare::First;
             };

@@ -6,7 +6,6 @@
 
 #include "archive/ArchiveSet.h"
 
-class QBoxLayout;
 class QLabel;
 class QStatusBar;
 class QWidget;
@@ -22,7 +21,7 @@ class MainDialog;
 // archive in the tree's tip, and the row the window opens by path is bold.
 class StatusLine : public QObject {
 public:
-    StatusLine(MainDialog& dialog, QBoxLayout* place);
+    explicit StatusLine(MainDialog& dialog);
 
     void showFolder();
     void showSelection();

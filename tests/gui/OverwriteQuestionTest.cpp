@@ -82,6 +82,7 @@ TEST_F(OverwriteTest, AFileThatIsThereIsReplacedOnlyWhenTheUserSaysSo) {
     there("readme.txt");
     auto asked = unstuff({itemOf("readme.txt")}, {"&Skip"});
     ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(prompts.dialogs, std::vector<std::string>{"Unstuff"});  // asked through the prompts
     EXPECT_EQ(asked[0], "This file is there already:\n" + out("readme.txt") +
                             "\n\nReplace it with the one from the archive?");
     EXPECT_EQ(readFile(out("readme.txt")), "old");

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -36,7 +37,9 @@ public:
 namespace vestrel::testing {
 
 // Answers the program's prompts from a script and records the message boxes.
-// A prompt without a scripted answer fails the test and is cancelled.
+// A prompt without a scripted answer fails the test and is cancelled. The
+// dialogs the program builds itself come up as they are, for the test's
+// keys and clicks (ModalSteps), their titles recorded.
 class ScriptedPrompts : public PromptHandler {
 public:
     std::deque<std::optional<std::string>> folders;
@@ -47,6 +50,7 @@ public:
     std::deque<int> answers;                     // for Yes/No boxes: kButtonYes or kButtonNo
     std::deque<std::optional<int>> menuChoices;  // the command picked from each menu
     std::vector<std::vector<PopupMenuItem>> menus;
+    std::vector<std::string> dialogs;
 
     int messageBox(Dialog*, const MessageBoxRequest& request) override {
         shown.push_back(request);
@@ -75,6 +79,10 @@ public:
     std::optional<int> popupMenu(Dialog*, const std::vector<PopupMenuItem>& items) override {
         menus.push_back(items);
         return next(menuChoices);
+    }
+    int modalDialog(QDialog& dialog) override {
+        dialogs.push_back(dialog.windowTitle().toStdString());
+        return PromptHandler::modalDialog(dialog);
     }
 
 private:
