@@ -144,6 +144,18 @@ TEST_F(OverwriteTest, AFolderAsksPerFileUntilAnAllAnswer) {
     EXPECT_EQ(status(), "Unstuffed 4 files to " + dest + " (2 replaced)");
 }
 
+// A handler of the prompts answers the question as it answers the others,
+// with no box coming up; an "all" answer still holds for the rest of the run.
+TEST_F(OverwriteTest, TheQuestionIsAnsweredThroughThePrompts) {
+    for (const char* name : {"ship/deck_d.dds", "ship/hull.tri", "ship/hull_d.dds"}) there(name);
+    prompts.dialogButtons = {"&Skip", "Replace &all"};
+    EXPECT_TRUE(unstuff({ship()}, {}).empty());
+    EXPECT_EQ(prompts.dialogs, (std::vector<std::string>{"Unstuff", "Unstuff"}));
+    EXPECT_EQ(readFile(out("ship/deck_d.dds")), "old");
+    EXPECT_EQ(readFile(out("ship/hull.tri")), kHull);
+    EXPECT_EQ(readFile(out("ship/hull_d.dds")), kHullD);
+}
+
 // Two entries of one path in one run: the second is written over the first
 // without a question (the last one stays, as always).
 TEST_F(OverwriteTest, TheRunDoesNotAskAboutFilesItWroteItself) {
