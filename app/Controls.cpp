@@ -7,12 +7,12 @@
 #include <QToolButton>
 #include <algorithm>
 
-#include "archive/ui/ArchiveTreeModel.h"
+#include "app/TreeModel.h"
 
 namespace vestrel {
 
 TreeControl::TreeControl(int id, ReportFn report, QWidget* parent)
-    : QTreeView(parent), id_(id), report_(std::move(report)), model_(new ArchiveTreeModel(this)) {
+    : QTreeView(parent), id_(id), report_(std::move(report)), model_(new TreeModel(this)) {
     setModel(model_);
     setHeaderHidden(true);
     setUniformRowHeights(true);  // keeps scrolling cheap with many thousands of rows

@@ -11,13 +11,13 @@ class QToolButton;
 
 namespace vestrel {
 
-class ArchiveTreeModel;
+class TreeModel;
 
 // How a control reports to its dialog: a Message, answered with the map's
 // result (0 when no row took it).
 using ReportFn = std::function<std::intptr_t(const Message&)>;
 
-// The archive tree's view. A double-click and every key are reported first;
+// A tree view over a tree source. A double-click and every key are reported first;
 // a double-click the dialog handles has no default action (no expanding).
 // Several items can be selected (Ctrl- and Shift-click, Ctrl+A); a shortcut
 // menu request, the start of a drag and a move of the current item are
@@ -26,7 +26,7 @@ class TreeControl : public QTreeView {
     Q_OBJECT
 public:
     TreeControl(int id, ReportFn report, QWidget* parent);
-    ArchiveTreeModel& archiveModel() const { return *model_; }
+    TreeModel& treeModel() const { return *model_; }
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -39,7 +39,7 @@ protected:
 private:
     int id_;
     ReportFn report_;
-    ArchiveTreeModel* model_;
+    TreeModel* model_;
 };
 
 // A pair of arrows with an integer position and range and no buddy window.

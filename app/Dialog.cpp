@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QShortcut>
 #include <QSlider>
+#include <QStatusBar>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <algorithm>
@@ -30,9 +31,7 @@
 #include "app/Controls.h"
 #include "app/ImageList.h"
 #include "app/Template.h"
-#include "archive/ui/ArchiveTreeModel.h"
-#include "resources/Art.h"
-#include "resources/ResourceIds.h"
+#include "app/TreeModel.h"
 
 namespace vestrel {
 
@@ -41,6 +40,16 @@ namespace {
 std::map<std::string, ControlFactory>& controlClasses() {
     static std::map<std::string, ControlFactory> classes;
     return classes;
+}
+
+std::map<int, IconFactory>& icons() {
+    static std::map<int, IconFactory> factories;
+    return factories;
+}
+
+std::map<int, BitmapFactory>& bitmaps() {
+    static std::map<int, BitmapFactory> factories;
+    return factories;
 }
 
 QString qs(const std::string& s) {
@@ -91,6 +100,14 @@ void registerControlClass(const std::string& className, ControlFactory factory) 
     controlClasses()[className] = factory;
 }
 
+void registerIcon(int iconId, IconFactory factory) {
+    icons()[iconId] = factory;
+}
+
+void registerBitmap(int bitmapId, BitmapFactory factory) {
+    bitmaps()[bitmapId] = factory;
+}
+
 std::vector<std::string> droppedFilePaths(const QDropEvent* event) {
     std::vector<std::string> paths;
     if (event->source() != nullptr || !event->mimeData()->hasUrls())
@@ -111,7 +128,7 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override {
         event->ignore();
-        dialog_.sendCommand(res::kCancel);
+        dialog_.sendCommand(kIdCancel);
     }
     void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
 
@@ -147,7 +164,9 @@ struct Dialog::Impl {
     // refer to the dialog and to what it shows, so they go no later than it.
     std::vector<QPointer<DialogHost>> closed;
     std::map<int, QWidget*> controls;
+    QMenuBar* menuBar = nullptr;
     std::map<int, QAction*> menuItems;
+    QStatusBar* statusBar = nullptr;
     QEventLoop* modalLoop = nullptr;
     std::vector<std::string> dropped;
     bool ended = false;
@@ -174,6 +193,7 @@ struct Dialog::Impl {
     QWidget* makeListBox(const ControlTemplate& c, QWidget* parent);
     void buildMenu(int menuId, QVBoxLayout* layout);
     void addMenuItems(QMenu* menu, const std::vector<MenuItemTemplate>& items);
+    void forgetWindow();
 };
 
 bool Dialog::Impl::build(int templateId, Dialog* owner, bool modal) {
@@ -354,28 +374,26 @@ void Dialog::Impl::buildMenu(int menuId, QVBoxLayout* layout) {
     auto menu = loadMenuTemplate(menuId);
     if (!menu)
         return;
-    auto* bar = new QMenuBar(host);
+    menuBar = new QMenuBar(host);
     for (const MenuItemTemplate& popup : menu->items)
-        addMenuItems(bar->addMenu(qs(popup.text)), popup.items);
-    layout->setMenuBar(bar);
+        addMenuItems(self.addMenuPopup(nullptr, popup.text), popup.items);
+    layout->setMenuBar(menuBar);
 }
 
 void Dialog::Impl::addMenuItems(QMenu* menu, const std::vector<MenuItemTemplate>& items) {
     for (const MenuItemTemplate& item : items) {
-        if (item.separator) {
-            menu->addSeparator();
-        } else if (!item.items.empty()) {
-            addMenuItems(menu->addMenu(qs(item.text)), item.items);
-        } else {
-            QAction* action = menu->addAction(qs(item.text));
-            int id = item.id;
-            // Queued, so the menu has closed before the command runs.
-            QObject::connect(
-                action, &QAction::triggered, host.data(), [this, id] { self.sendCommand(id); },
-                Qt::QueuedConnection);
-            menuItems[id] = action;
-        }
+        if (!item.items.empty())
+            addMenuItems(self.addMenuPopup(menu, item.text), item.items);
+        else
+            self.addMenuItem(menu, {item.separator ? 0 : item.id, item.text, {}, false});
     }
+}
+
+void Dialog::Impl::forgetWindow() {
+    controls.clear();
+    menuBar = nullptr;
+    menuItems.clear();
+    statusBar = nullptr;
 }
 
 Dialog::Dialog() : d(std::make_unique<Impl>(*this)) {}
@@ -445,15 +463,13 @@ void Dialog::destroy() {
     std::erase_if(d->closed, [](const QPointer<DialogHost>& w) { return w.isNull(); });
     d->closed.push_back(d->host);
     d->host = nullptr;
-    d->controls.clear();
-    d->menuItems.clear();
+    d->forgetWindow();
 }
 
 void Dialog::Impl::deleteHost() {
     delete host.data();
     host = nullptr;
-    controls.clear();
-    menuItems.clear();
+    forgetWindow();
 }
 
 // A window destroy() left for the loop may still be waiting when the dialog
@@ -488,7 +504,7 @@ bool Dialog::isDialogMessage(const LoopMessage& message) {
         return false;
     switch (key->key()) {
         case Qt::Key_Escape:
-            sendCommand(res::kCancel);
+            sendCommand(kIdCancel);
             return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -496,7 +512,7 @@ bool Dialog::isDialogMessage(const LoopMessage& message) {
                 button && button->window() == d->host) {
                 button->click();
             } else {
-                sendCommand(res::kOk);
+                sendCommand(kIdOk);
             }
             return true;
         default:
@@ -514,10 +530,11 @@ std::string Dialog::caption() const {
 }
 
 void Dialog::setIcon(int iconId) {
-    if (!d->host || iconId != res::kAppIcon)
+    auto factory = icons().find(iconId);
+    if (!d->host || factory == icons().end())
         return;
     QIcon icon;
-    for (int size : {16, 32}) icon.addPixmap(QPixmap::fromImage(drawAppIcon(size)));
+    for (int size : {16, 32}) icon.addPixmap(QPixmap::fromImage(factory->second(size)));
     d->host->setWindowIcon(icon);
 }
 
@@ -657,34 +674,39 @@ void Dialog::setListCaret(int id, int index) {
         w->setCurrentRow(index);
 }
 
-void Dialog::setTreeSource(int id, const ArchiveTree* tree) {
+void Dialog::setTreeSource(int id, std::shared_ptr<const TreeSource> source) {
     if (auto* w = d->find<TreeControl>(id))
-        w->archiveModel().setTree(tree);
+        w->treeModel().setSource(std::move(source));
+}
+
+const TreeSource* Dialog::treeSource(int id) const {
+    auto* w = d->find<TreeControl>(id);
+    return w ? w->treeModel().source() : nullptr;
 }
 
 void Dialog::setTreeImages(int id, std::shared_ptr<const ImageList> images) {
     if (auto* w = d->find<TreeControl>(id))
-        w->archiveModel().setImages(std::move(images));
+        w->treeModel().setImages(std::move(images));
 }
 
 TreeItem Dialog::treeSelection(int id) const {
     auto* w = d->find<TreeControl>(id);
     if (!w)
-        return kNoItem;
+        return TreeSource::kNone;
     // The current item when it is one of the selected ones, as the caret of
     // a tree with several selected items.
     QItemSelectionModel* selection = w->selectionModel();
     if (selection->isSelected(w->currentIndex()))
-        return w->archiveModel().itemAt(w->currentIndex());
+        return w->treeModel().itemAt(w->currentIndex());
     QModelIndexList selected = selection->selectedIndexes();
-    return selected.isEmpty() ? kNoItem : w->archiveModel().itemAt(selected.first());
+    return selected.isEmpty() ? TreeSource::kNone : w->treeModel().itemAt(selected.first());
 }
 
 void Dialog::selectTreeItem(int id, TreeItem item) {
     auto* w = d->find<TreeControl>(id);
     if (!w)
         return;
-    QModelIndex index = w->archiveModel().indexOf(item);
+    QModelIndex index = w->treeModel().indexOf(item);
     // Exactly this item, whatever keys are held: the view's own
     // setCurrentIndex would toggle it while Ctrl is down.
     w->selectionModel()->setCurrentIndex(
@@ -695,12 +717,12 @@ void Dialog::selectTreeItem(int id, TreeItem item) {
 
 bool Dialog::isTreeItemExpanded(int id, TreeItem item) const {
     auto* w = d->find<TreeControl>(id);
-    return w && w->isExpanded(w->archiveModel().indexOf(item));
+    return w && w->isExpanded(w->treeModel().indexOf(item));
 }
 
 void Dialog::setTreeItemExpanded(int id, TreeItem item, bool expanded) {
     if (auto* w = d->find<TreeControl>(id))
-        w->setExpanded(w->archiveModel().indexOf(item), expanded);
+        w->setExpanded(w->treeModel().indexOf(item), expanded);
 }
 
 std::vector<TreeItem> Dialog::treeSelectedItems(int id) const {
@@ -716,8 +738,7 @@ std::vector<TreeItem> Dialog::treeSelectedItems(int id) const {
         return rows;
     };
     std::vector<std::pair<std::vector<int>, TreeItem>> ordered;
-    for (const QModelIndex& i : selected)
-        ordered.push_back({rowsOf(i), w->archiveModel().itemAt(i)});
+    for (const QModelIndex& i : selected) ordered.push_back({rowsOf(i), w->treeModel().itemAt(i)});
     std::sort(ordered.begin(), ordered.end());
     for (const auto& [rows, item] : ordered) items.push_back(item);
     return items;
@@ -729,7 +750,7 @@ void Dialog::selectTreeItems(int id, const std::vector<TreeItem>& items) {
         return;
     w->selectionModel()->clear();
     for (TreeItem item : items) {
-        QModelIndex index = w->archiveModel().indexOf(item);
+        QModelIndex index = w->treeModel().indexOf(item);
         if (!index.isValid())
             continue;
         if (item == items.front())
@@ -789,25 +810,105 @@ void Dialog::dragFiles(const std::vector<std::string>& paths) {
     drag->exec(Qt::CopyAction);
 }
 
+QMenuBar* Dialog::menuBar() const {
+    return d->menuBar;
+}
+
+QMenu* Dialog::menuPopupOf(int commandId) const {
+    QAction* action = menuAction(commandId);
+    return action ? qobject_cast<QMenu*>(action->parent()) : nullptr;
+}
+
+QMenu* Dialog::addMenuPopup(QMenu* parent, const std::string& text, QAction* before) {
+    if (!d->menuBar)
+        return nullptr;
+    QWidget* owner = parent ? static_cast<QWidget*>(parent) : d->menuBar;
+    auto* popup = new QMenu(qs(text), owner);
+    owner->insertAction(before, popup->menuAction());
+    return popup;
+}
+
+// Items are made with their popup as parent: menuPopupOf and clearMenuPopup
+// find them by it.
+QAction* Dialog::addMenuItem(QMenu* popup, const MenuItem& item, QAction* before) {
+    if (!popup)
+        return nullptr;
+    if (item.command == 0)
+        return popup->insertSeparator(before);
+    auto* action = new QAction(qs(item.text), popup);
+    action->setShortcut(QKeySequence(qs(item.keys)));
+    action->setCheckable(item.checkable);
+    popup->insertAction(before, action);
+    const int id = item.command;
+    // Queued, so the menu has closed before the command runs.
+    QObject::connect(
+        action, &QAction::triggered, d->host.data(), [this, id] { sendCommand(id); },
+        Qt::QueuedConnection);
+    d->menuItems[id] = action;
+    return action;
+}
+
+QAction* Dialog::addMenuItem(QMenu* popup, const std::string& text, std::function<void()> chosen) {
+    if (!popup)
+        return nullptr;
+    QAction* action = popup->addAction(qs(text));
+    if (chosen)
+        QObject::connect(action, &QAction::triggered, action, std::move(chosen));
+    return action;
+}
+
+void Dialog::clearMenuPopup(QMenu* popup) {
+    if (!popup)
+        return;
+    std::erase_if(d->menuItems,
+                  [popup](const auto& item) { return item.second->parent() == popup; });
+    popup->clear();
+}
+
 void Dialog::enableMenuItem(int commandId, bool enabled) {
-    auto it = d->menuItems.find(commandId);
-    if (it != d->menuItems.end())
-        it->second->setEnabled(enabled);
+    if (QAction* action = menuAction(commandId))
+        action->setEnabled(enabled);
 }
 
 bool Dialog::isMenuItemEnabled(int commandId) const {
-    auto it = d->menuItems.find(commandId);
-    return it != d->menuItems.end() && it->second->isEnabled();
+    QAction* action = menuAction(commandId);
+    return action && action->isEnabled();
+}
+
+void Dialog::checkMenuItem(int commandId, bool checked) {
+    if (QAction* action = menuAction(commandId))
+        action->setChecked(checked);
+}
+
+bool Dialog::isMenuItemChecked(int commandId) const {
+    QAction* action = menuAction(commandId);
+    return action && action->isChecked();
 }
 
 std::string Dialog::menuItemText(int commandId) const {
-    auto it = d->menuItems.find(commandId);
-    return it == d->menuItems.end() ? std::string() : it->second->text().toStdString();
+    QAction* action = menuAction(commandId);
+    return action ? action->text().toStdString() : std::string();
+}
+
+void Dialog::setMenuItemKeys(int commandId, const std::string& keys) {
+    if (QAction* action = menuAction(commandId))
+        action->setShortcut(QKeySequence(qs(keys)));
 }
 
 QAction* Dialog::menuAction(int commandId) const {
     auto it = d->menuItems.find(commandId);
     return it == d->menuItems.end() ? nullptr : it->second;
+}
+
+// Below everything else: the window's own layout holds the menu bar and
+// the client area.
+QStatusBar* Dialog::statusBar() {
+    if (d->statusBar || !d->host)
+        return d->statusBar;
+    d->statusBar = new QStatusBar(d->host);
+    if (QLayout* layout = d->host->layout())
+        layout->addWidget(d->statusBar);
+    return d->statusBar;
 }
 
 // The worker's updates travel as queued calls on the dialog's window, which
@@ -872,9 +973,10 @@ void setClipboardText(const std::string& text) {
 
 std::shared_ptr<ImageList> createImageList(int bitmapId) {
     auto list = std::make_shared<ImageList>();
-    if (bitmapId != res::kTreeBitmap)
+    auto factory = bitmaps().find(bitmapId);
+    if (factory == bitmaps().end())
         return list;
-    QImage strip = drawTreeStrip();
+    QImage strip = factory->second();
     // The background's colour-table entry becomes the colour behind the items.
     strip.setColor(strip.pixelIndex(0, 0), QApplication::palette().color(QPalette::Base).rgb());
     for (int x = 0; x + 16 <= strip.width(); x += 16)

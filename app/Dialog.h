@@ -1,16 +1,21 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/MessageLoop.h"
-#include "archive/ArchiveTree.h"
+#include "app/TreeSource.h"
 
 class QAction;
 class QDropEvent;
+class QImage;
+class QMenu;
+class QMenuBar;
+class QStatusBar;
 class QWidget;
 
 namespace vestrel {
@@ -57,10 +62,33 @@ bool routeMessage(D& dialog, const MessageMapEntry<D> (&map)[N], const Message& 
     return false;
 }
 
+// The commands of a dialog's standard buttons: Enter sends kIdOk, Escape
+// and the close box kIdCancel.
+constexpr int kIdOk = 1;
+constexpr int kIdCancel = 2;
+
 // A factory for a control kind the layer does not know itself ("custom"
 // controls of a template, found by class name).
 using ControlFactory = QWidget* (*)(QWidget* parent);
 void registerControlClass(const std::string& className, ControlFactory factory);
+
+// The program's pictures, drawn by its own code and found by identifier as
+// templates are: an icon at a size in pixels, a bitmap (a strip for an
+// image list).
+using IconFactory = QImage (*)(int size);
+using BitmapFactory = QImage (*)();
+void registerIcon(int iconId, IconFactory factory);
+void registerBitmap(int bitmapId, BitmapFactory factory);
+
+// One item a program adds to a menu in code: the command it sends (0: a
+// separator), its text, the keys that send the command too ("Ctrl+Shift+F",
+// shown beside it), and whether it carries a check mark (its handler sets it).
+struct MenuItem {
+    int command = 0;
+    std::string text;
+    std::string keys;
+    bool checkable = false;
+};
 
 // A window built from a dialog template. Its controls are addressed by
 // identifier; what they report arrives as Messages at processMessage, the
@@ -88,12 +116,13 @@ public:
     bool isBlocked() const;
 
     // The dialog keyboard handling for a message of the loop: Escape is
-    // command 2; Enter clicks the focused push button, or else is command 1.
+    // kIdCancel; Enter clicks the focused push button, or else is kIdOk.
     // True when the message was taken.
     bool isDialogMessage(const LoopMessage& message);
 
     void setCaption(const std::string& text);
     std::string caption() const;
+    // The window's icon from a registered one, at 16 and 32 pixels.
     void setIcon(int iconId);
     // Centres the window over its visible owner, else in the screen's work
     // area, keeping it inside the work area.
@@ -121,9 +150,16 @@ public:
     int listCaret(int id) const;
     void setListCaret(int id, int index);
 
-    // Tree views: a view over tree (null shows nothing). The tree must not
-    // change while it is shown: detach it first.
-    void setTreeSource(int id, const ArchiveTree* tree);
+    // Tree views: a view over source (null shows nothing). The source must
+    // not change while it is shown: detach it first. A tree of the
+    // program's own type is shown through the source its makeTreeSource
+    // gives (declared beside the type).
+    void setTreeSource(int id, std::shared_ptr<const TreeSource> source);
+    template <class Tree>
+    void setTreeSource(int id, const Tree* tree) {
+        setTreeSource(id, makeTreeSource(tree));
+    }
+    const TreeSource* treeSource(int id) const;
     void setTreeImages(int id, std::shared_ptr<const ImageList> images);
     TreeItem treeSelection(int id) const;
     void selectTreeItem(int id, TreeItem item);
@@ -154,13 +190,36 @@ public:
     // returns when the drag ends.
     void dragFiles(const std::vector<std::string>& paths);
 
+    // The menu bar: the template's menu and what the program adds to it.
+    // Every item is made here, so that those with a command are found by it.
+    QMenuBar* menuBar() const;
+    // The popup that holds the item of a command (null: no such item).
+    QMenu* menuPopupOf(int commandId) const;
+    // A new popup in parent (null: the menu bar), before before (null: at
+    // the end); null without a menu bar.
+    QMenu* addMenuPopup(QMenu* parent, const std::string& text, QAction* before = nullptr);
+    // A new item of popup, before before (null: at the end); it sends its
+    // command as a template item does, once the menu has closed.
+    QAction* addMenuItem(QMenu* popup, const MenuItem& item, QAction* before = nullptr);
+    // An item without a command, for lists a popup fills as it opens
+    // (recent files): chosen runs as it is chosen.
+    QAction* addMenuItem(QMenu* popup, const std::string& text, std::function<void()> chosen);
+    // Takes every item out of popup.
+    void clearMenuPopup(QMenu* popup);
+
     // Menu items, by command identifier.
     void enableMenuItem(int commandId, bool enabled);
     bool isMenuItemEnabled(int commandId) const;
+    void checkMenuItem(int commandId, bool checked);
+    bool isMenuItemChecked(int commandId) const;
     std::string menuItemText(int commandId) const;
-    // The toolkit's action of a menu item (null for an unknown one), for
-    // seams that add keys or items beside the template's.
+    // Keys that send the command, shown beside its item ("Ctrl+O").
+    void setMenuItemKeys(int commandId, const std::string& keys);
+    // The toolkit's action of a menu item (null for an unknown one).
     QAction* menuAction(int commandId) const;
+
+    // The status bar at the foot of the window, made on first use.
+    QStatusBar* statusBar();
 
     // From any thread: queued to the user-interface thread, in order.
     void postText(int id, std::string text);
@@ -198,8 +257,9 @@ std::vector<std::string> droppedFilePaths(const QDropEvent* event);
 // Puts text on the clipboard.
 void setClipboardText(const std::string& text);
 
-// A strip of 16 x 16 pictures loaded from a bitmap resource, its background
-// colour shown in the window colour.
+// A strip of 16 x 16 pictures from a registered bitmap (none for an unknown
+// one), its background colour (the top-left pixel's colour-table entry)
+// shown in the window colour.
 std::shared_ptr<ImageList> createImageList(int bitmapId);
 
 }  // namespace vestrel

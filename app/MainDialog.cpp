@@ -110,7 +110,7 @@ bool MainDialog::onIdle() {
 std::intptr_t MainDialog::onInitDialog(const Message&) {
     layout_ = new WindowLayout(*this, kTree, kPreview);
     tree_->create(layout_->aboveTree());
-    statusLine_ = new StatusLine(*this, session_, *tree_, layout_->bottom());
+    statusLine_ = new StatusLine(*this, session_, *tree_);
     addWindowMenus(*this);
     recentMenus_ = new RecentMenus(*this);
     tree_->createChangeMarks();

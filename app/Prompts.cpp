@@ -1,6 +1,7 @@
 #include "app/Prompts.h"
 
 #include <QCursor>
+#include <QDialog>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -123,6 +124,10 @@ std::optional<int> PromptHandler::popupMenu(Dialog*, const std::vector<PopupMenu
     return std::nullopt;
 }
 
+int PromptHandler::modalDialog(QDialog& dialog) {
+    return dialog.exec();
+}
+
 void setPromptHandler(PromptHandler* handler) {
     installed = handler;
 }
@@ -153,6 +158,10 @@ std::optional<std::string> browseForFolder(Dialog* owner, const std::string& pro
 
 std::optional<int> popupMenu(Dialog* owner, const std::vector<PopupMenuItem>& items) {
     return promptHandler().popupMenu(owner, items);
+}
+
+int runModalDialog(QDialog& dialog) {
+    return promptHandler().modalDialog(dialog);
 }
 
 }  // namespace vestrel

@@ -4,13 +4,16 @@
 #include <string>
 #include <vector>
 
+class QDialog;
+
 namespace vestrel {
 
 class Dialog;
 
 // Every question the program asks a person goes through here: message
-// boxes, the open and save file dialogs and the folder picker. Tests install
-// their own handler to answer them and to read what was shown.
+// boxes, the open and save file dialogs, the folder picker, shortcut menus
+// and the dialogs the program builds itself. Tests install their own handler
+// to answer them and to read what was shown.
 
 enum class MessageIcon { Information, Warning, Error };
 
@@ -70,6 +73,10 @@ public:
                                                          const std::string& start);
     // A shortcut menu at the pointer: the command chosen, or nothing.
     virtual std::optional<int> popupMenu(Dialog* owner, const std::vector<PopupMenuItem>& items);
+    // A dialog the program builds itself (a question with buttons of its
+    // own, pictures to compare), modal over its parent: what its exec gives.
+    // Shown as it is unless a handler answers it otherwise.
+    virtual int modalDialog(QDialog& dialog);
 };
 
 // Installs handler for every later prompt; null restores the toolkit's own
@@ -85,5 +92,6 @@ std::optional<FileDialogResult> runFileDialog(Dialog* owner, const FileDialogReq
 std::optional<std::string> browseForFolder(Dialog* owner, const std::string& prompt,
                                            const std::string& start = {});
 std::optional<int> popupMenu(Dialog* owner, const std::vector<PopupMenuItem>& items);
+int runModalDialog(QDialog& dialog);
 
 }  // namespace vestrel

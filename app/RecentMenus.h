@@ -22,6 +22,8 @@ public:
     void refresh();
 
 private:
+    void addNone(QMenu* menu);
+
     MainDialog& dialog_;
     QMenu* models_ = nullptr;
     QMenu* folders_ = nullptr;

@@ -10,7 +10,7 @@
 
 #include "app/Controls.h"
 #include "app/Dialog.h"
-#include "archive/ui/ArchiveTreeModel.h"
+#include "app/TreeModel.h"
 #include "archive/ui/TreePanel.h"
 #include "resources/ResourceIds.h"
 
@@ -60,10 +60,9 @@ std::string duplicateNote(const ArchiveSet& archives, std::size_t entry) {
     return "by path the window opens the one in " + archiveOf(holders.front());
 }
 
-StatusLine::StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tree,
-                       QBoxLayout* place)
+StatusLine::StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tree)
     : QObject(dialog.window()), ArchiveReader(session), dialog_(dialog), tree_(tree) {
-    bar_ = new QStatusBar;
+    bar_ = dialog.statusBar();
     bar_->setSizeGripEnabled(true);
     bar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     outcome_ = plainLabel();
@@ -74,8 +73,6 @@ StatusLine::StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tr
     bar_->addPermanentWidget(selection_);
     bar_->addPermanentWidget(folder_);
     bar_->addPermanentWidget(path_);
-    if (place)
-        place->addWidget(bar_);
 
     // The hint lies over the empty tree, centred in it.
     if (auto* tree = qobject_cast<QTreeView*>(dialog.control(kTree))) {
@@ -97,7 +94,7 @@ StatusLine::StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tr
         connect(tree->selectionModel(), &QItemSelectionModel::selectionChanged, this,
                 [this] { showSelection(); });
         if (auto* control = dynamic_cast<TreeControl*>(tree)) {
-            control->archiveModel().fileTip = [this](std::uint32_t data) {
+            control->treeModel().itemTip = [this](std::uint32_t data) {
                 const std::size_t entry = data - 1;
                 const auto& entries = session_.archives().entries();
                 if (entry >= entries.size())
@@ -108,7 +105,7 @@ StatusLine::StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tr
                 const std::string note = duplicateNote(session_.archives(), entry);
                 return note.empty() ? tip : tip + " (" + note + ")";
             };
-            control->archiveModel().firstOfSeveral = [this](std::uint32_t data) {
+            control->treeModel().itemBold = [this](std::uint32_t data) {
                 const std::size_t entry = data - 1;
                 return entry < shares_.size() && shares_[entry] == ArchiveSet::PathShare::First;
             };

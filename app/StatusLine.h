@@ -7,7 +7,6 @@
 #include "archive/ArchiveSet.h"
 #include "archive/ui/GameSession.h"
 
-class QBoxLayout;
 class QLabel;
 class QStatusBar;
 class QWidget;
@@ -24,7 +23,7 @@ class TreePanel;
 // archive in the tree's tip, and the row the window opens by path is bold.
 class StatusLine : public QObject, public ArchiveReader {
 public:
-    StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tree, QBoxLayout* place);
+    StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tree);
 
     // Its figures are of the archives shown; the tips read their entries.
     void letGo() override { shares_.clear(); }

@@ -7,23 +7,12 @@
 #include <algorithm>
 #include <map>
 
-// Resources compiled into a static library must be registered by hand.
-static void registerVestrelResources() {
-    Q_INIT_RESOURCE(vestrel);
-}
-
 namespace vestrel {
 
 namespace {
 
-const QJsonObject& resourceRoot() {
-    static const QJsonObject root = [] {
-        registerVestrelResources();
-        QFile file(":/vestrel/templates.json");
-        if (!file.open(QIODevice::ReadOnly))
-            return QJsonObject();
-        return QJsonDocument::fromJson(file.readAll()).object();
-    }();
+QJsonObject& resourceRoot() {
+    static QJsonObject root;
     return root;
 }
 
@@ -134,6 +123,14 @@ std::optional<MenuTemplate> loadMenuTemplate(int id) {
     for (const QJsonValue& v : o.value("items").toArray())
         m.items.push_back(parseMenuItem(v.toObject()));
     return m;
+}
+
+bool setTemplateFile(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    resourceRoot() = file.open(QIODevice::ReadOnly)
+                         ? QJsonDocument::fromJson(file.readAll()).object()
+                         : QJsonObject();
+    return !resourceRoot().isEmpty();
 }
 
 VersionRecord loadVersionRecord() {

@@ -62,7 +62,10 @@ struct VersionRecord {
     std::string internalName;
 };
 
-// The program's templates, read from its embedded resources.
+// The program's templates (dialogs, menus and its version record) come from
+// one JSON file, usually in Qt's resource system, read once it is named
+// here; false when it cannot be read. Until then there are none.
+bool setTemplateFile(const std::string& path);
 std::optional<DialogTemplate> loadDialogTemplate(int id);
 std::optional<MenuTemplate> loadMenuTemplate(int id);
 VersionRecord loadVersionRecord();

@@ -108,10 +108,9 @@ WindowLayout::WindowLayout(Dialog& dialog, int treeId, int previewId)
     margins->addWidget(splitter_);
     restoreTabOrder(widgets);
 
-    bottom_ = qobject_cast<QBoxLayout*>(window_->layout());
-    if (bottom_) {
-        bottom_->setSizeConstraint(QLayout::SetDefaultConstraint);
-        bottom_->setStretchFactor(client, 1);  // not to what is added below it
+    if (auto* whole = qobject_cast<QBoxLayout*>(window_->layout())) {
+        whole->setSizeConstraint(QLayout::SetDefaultConstraint);
+        whole->setStretchFactor(client, 1);  // not to what is added below it
     }
     window_->setWindowFlag(Qt::WindowMaximizeButtonHint, true);
     window_->layout()->activate();

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QPointer>
 
-class QBoxLayout;
 class QSplitter;
 class QVBoxLayout;
 class QWidget;
@@ -25,9 +24,9 @@ public:
     WindowLayout(Dialog& dialog, int treeId, int previewId);
 
     // Where new widgets go: above the tree (a filter field), over the
-    // tree's area, below everything (a status bar).
+    // tree's area. The window's status bar (Dialog::statusBar) stays below
+    // everything.
     QVBoxLayout* aboveTree() const { return aboveTree_; }
-    QBoxLayout* bottom() const { return bottom_; }
     QSplitter* splitter() const { return splitter_; }
 
     // Puts the window where it was when it last closed, if it ever did.
@@ -38,7 +37,6 @@ private:
     QPointer<QWidget> window_;
     QSplitter* splitter_ = nullptr;
     QVBoxLayout* aboveTree_ = nullptr;
-    QBoxLayout* bottom_ = nullptr;
 };
 
 }  // namespace vestrel

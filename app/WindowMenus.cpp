@@ -1,9 +1,6 @@
 #include "app/WindowMenus.h"
 
-#include <QAction>
-#include <QKeySequence>
 #include <QMenu>
-#include <QMenuBar>
 
 #include "app/Dialog.h"
 #include "resources/ResourceIds.h"
@@ -15,53 +12,24 @@ using namespace res;
 void addWindowMenus(Dialog& dialog) {
     struct Key {
         int id;
-        QKeySequence keys;
+        const char* keys;
     };
     const Key keys[] = {
-        {kCmdOpenModel, QKeySequence(Qt::CTRL | Qt::Key_O)},
-        {kCmdExportModel, QKeySequence(Qt::CTRL | Qt::Key_E)},
-        {kCmdUnstuff, QKeySequence(Qt::CTRL | Qt::Key_U)},
-        {kCmdWireframe, QKeySequence(Qt::CTRL | Qt::Key_W)},
-        {kCmdAbout, QKeySequence(Qt::Key_F1)},
-        {kCmdExit, QKeySequence(Qt::CTRL | Qt::Key_Q)},
+        {kCmdOpenModel, "Ctrl+O"}, {kCmdExportModel, "Ctrl+E"}, {kCmdUnstuff, "Ctrl+U"},
+        {kCmdWireframe, "Ctrl+W"}, {kCmdAbout, "F1"},           {kCmdExit, "Ctrl+Q"},
     };
-    for (const Key& k : keys) {
-        if (QAction* action = dialog.menuAction(k.id))
-            action->setShortcut(k.keys);
-    }
+    for (const Key& k : keys) dialog.setMenuItemKeys(k.id, k.keys);
 
-    QWidget* window = dialog.window();
-    auto* bar = window ? window->findChild<QMenuBar*>() : nullptr;
-    if (!bar)
-        return;
-    QList<QAction*> popups = bar->actions();
-    auto* edit = new QMenu(QStringLiteral("&Edit"), bar);
-    auto* view = new QMenu(QStringLiteral("&View"), bar);
     // Before Help, the last of the template's menus.
-    for (QMenu* menu : {edit, view})
-        bar->insertMenu(popups.isEmpty() ? nullptr : popups.back(), menu);
-    struct Item {
-        QMenu* menu;
-        const char* text;
-        int id;
-        QKeySequence keys;
-        bool checkable = false;  // its handler sets the check
-    };
-    const Item items[] = {
-        {edit, "Find in files...", kCmdFindInFiles, QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F)},
-        {view, "&Filter tree", kCmdFilter, QKeySequence(Qt::CTRL | Qt::Key_F)},
-        {view, "&Reset view", kCmdResetView, QKeySequence(Qt::CTRL | Qt::Key_R)},
-        {view, "&Changes against the original", kCmdChangesView, {}, true},
-    };
-    for (const Item& item : items) {
-        QAction* action = item.menu->addAction(QString::fromUtf8(item.text));
-        action->setShortcut(item.keys);
-        action->setCheckable(item.checkable);
-        action->setData(item.id);
-        int id = item.id;
-        QObject::connect(action, &QAction::triggered, window,
-                         [&dialog, id] { dialog.postCommand(id); });
-    }
+    QMenu* help = dialog.menuPopupOf(kCmdAbout);
+    QAction* beforeHelp = help ? help->menuAction() : nullptr;
+    QMenu* edit = dialog.addMenuPopup(nullptr, "&Edit", beforeHelp);
+    QMenu* view = dialog.addMenuPopup(nullptr, "&View", beforeHelp);
+    dialog.addMenuItem(edit, {kCmdFindInFiles, "Find in files...", "Ctrl+Shift+F", false});
+    dialog.addMenuItem(view, {kCmdFilter, "&Filter tree", "Ctrl+F", false});
+    dialog.addMenuItem(view, {kCmdResetView, "&Reset view", "Ctrl+R", false});
+    // Its handler sets the check.
+    dialog.addMenuItem(view, {kCmdChangesView, "&Changes against the original", {}, true});
 }
 
 }  // namespace vestrel

@@ -6,6 +6,7 @@
 #include "app/AppModule.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
+#include "app/ProgramResources.h"
 #include "app/StartupMessages.h"
 #include "app/Template.h"
 #include "util/Platform.h"
@@ -15,6 +16,7 @@
 // keeps its low 8 bits.
 int main(int argc, char** argv) {
     vestrel::platform::useParentConsole();
+    vestrel::useProgramResources();
     vestrel::VersionRecord version = vestrel::loadVersionRecord();
     // --help and --version answer without a display.
     {

@@ -15,6 +15,7 @@
 #include "app/AppModule.h"
 #include "app/GameFolder.h"
 #include "app/MainDialog.h"
+#include "app/ProgramResources.h"
 #include "archive/ui/EntryViewer.h"
 #include "archive/ui/FindInFilesDialog.h"
 #include "archive/ui/TreeFilter.h"
@@ -146,6 +147,7 @@ int main(int argc, char** argv) {
     QTemporaryDir config;  // the user's own settings are left alone
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication application(argc, argv);
+    useProgramResources();
     appModule().init();
     const QString out = QString::fromLocal8Bit(argv[2]);
     bool ok = storeGameFolder(argv[1]).ok();

@@ -1,6 +1,5 @@
 #include "archive/ui/ChangeMarks.h"
 
-#include <QAction>
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -10,7 +9,8 @@
 
 #include "app/Controls.h"
 #include "app/Dialog.h"
-#include "archive/ui/ArchiveTreeModel.h"
+#include "app/TreeModel.h"
+#include "archive/ui/ArchiveTreeSource.h"
 #include "archive/ui/TreeViewState.h"
 
 namespace vestrel {
@@ -66,13 +66,11 @@ std::string changeCountText(const ChangeSummary& summary) {
 
 ChangeMarks::ChangeMarks(Dialog& dialog, int treeId, int commandId)
     : QObject(dialog.window()), dialog_(dialog), treeId_(treeId), commandId_(commandId) {
-    if (QWidget* window = dialog.window()) {
-        if (auto* bar = window->findChild<QStatusBar*>()) {
-            count_ = new QLabel;
-            count_->setTextFormat(Qt::PlainText);
-            count_->hide();
-            bar->addPermanentWidget(count_);
-        }
+    if (QStatusBar* bar = dialog.statusBar()) {
+        count_ = new QLabel;
+        count_->setTextFormat(Qt::PlainText);
+        count_->hide();
+        bar->addPermanentWidget(count_);
     }
 }
 
@@ -83,12 +81,7 @@ ChangeMarks::~ChangeMarks() {
 
 void ChangeMarks::setShown(bool shown, const ArchiveSet& archives) {
     shown_ = shown;
-    if (QWidget* window = dialog_.window()) {
-        for (QAction* action : window->findChildren<QAction*>()) {
-            if (action->isCheckable() && action->data().toInt() == commandId_)
-                action->setChecked(shown);
-        }
-    }
+    dialog_.checkMenuItem(commandId_, shown);
     installMarks(shown);
     if (shown) {
         start(archives);
@@ -165,19 +158,19 @@ void ChangeMarks::clear() {
 
 void ChangeMarks::repaint() {
     if (auto* tree = dynamic_cast<TreeControl*>(dialog_.control(treeId_)))
-        tree->archiveModel().marksChanged();
+        tree->treeModel().marksChanged();
 }
 
 void ChangeMarks::installMarks(bool on) {
     auto* tree = dynamic_cast<TreeControl*>(dialog_.control(treeId_));
     if (!tree)
         return;
-    ArchiveTreeModel& model = tree->archiveModel();
+    TreeModel& model = tree->treeModel();
     if (!on) {
         model.marks = nullptr;
         return;
     }
-    model.marks = [this](const ArchiveTree& tree, TreeItem item, int role,
+    model.marks = [this](const TreeSource& source, TreeItem item, int role,
                          QVariant own) -> QVariant {
         // The view asks for every role of every row it lays out: those the
         // marks leave alone cost no lookup, and a folder (whose path is
@@ -186,13 +179,15 @@ void ChangeMarks::installMarks(bool on) {
                                role == Qt::ToolTipRole || role == Qt::DecorationRole;
         if (!summary_ || !marksRole)
             return own;
-        const std::uint32_t data = tree.node(item).data;
+        const std::uint32_t data = source.data(item);
         EntryMark mark = EntryMark::kNone;
         bool holds = false;
-        if (data != 0)
+        if (data != 0) {
             mark = summary_->mark(data - 1);
-        else if (role != Qt::DecorationRole)
-            holds = summary_->folders.count(folderPathOf(tree, item)) != 0;
+        } else if (role != Qt::DecorationRole) {
+            if (const ArchiveTree* tree = archiveTreeOf(&source))
+                holds = summary_->folders.count(folderPathOf(*tree, item)) != 0;
+        }
         if (mark == EntryMark::kNone && !holds)
             return own;
         const bool added = mark == EntryMark::kAdded;
@@ -212,7 +207,7 @@ void ChangeMarks::installMarks(bool on) {
                                              : QStringLiteral("\nchanged against the original"));
             case Qt::DecorationRole:
                 if (mark != EntryMark::kNone && own.canConvert<QPixmap>())
-                    return marked(tree.node(item).image, mark, own.value<QPixmap>());
+                    return marked(std::uint8_t(source.picture(item)), mark, own.value<QPixmap>());
                 return own;
             default:
                 return own;

@@ -5,6 +5,7 @@
 #include <QPushButton>
 
 #include "app/Dialog.h"
+#include "app/Prompts.h"
 
 namespace vestrel {
 
@@ -26,7 +27,7 @@ OverwriteAnswer OverwriteQuestion::ask(const std::string& target) {
     QPushButton* cancel = box.addButton("Cancel", QMessageBox::RejectRole);
     box.setDefaultButton(skip);
     box.setEscapeButton(cancel);
-    box.exec();
+    runModalDialog(box);
     QAbstractButton* clicked = box.clickedButton();
     if (clicked == replace)
         return OverwriteAnswer::Replace;

@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/Prompts.h"
 #include "model/DdsImage.h"
 #include "model/ui/TextureView.h"
 
@@ -66,7 +67,7 @@ TextureReplaceDialog::TextureReplaceDialog(QWidget* parent, const std::string& c
 }
 
 bool TextureReplaceDialog::ask() {
-    return exec() == QDialog::Accepted;
+    return runModalDialog(*this) == QDialog::Accepted;
 }
 
 std::string TextureReplaceDialog::figuresText(bool converted) const {

@@ -22,7 +22,7 @@ public:
     TextureReplaceDialog(QWidget* parent, const std::string& caption, const std::string& question,
                          ByteSpan now, ByteSpan converted);
 
-    // Shows the dialog modally; true for Yes.
+    // Shows the dialog modally, through the prompts; true for Yes.
     bool ask();
 
     TextureView& convertedView() const { return *converted_; }

@@ -8,8 +8,9 @@
 #include <algorithm>
 
 #include "app/Dialog.h"
+#include "app/TreeModel.h"
 #include "archive/EntryFilter.h"
-#include "archive/ui/ArchiveTreeModel.h"
+#include "archive/ui/ArchiveTreeSource.h"
 
 namespace vestrel {
 
@@ -214,8 +215,7 @@ void TreeFilter::showResult(std::uint64_t generation, std::shared_ptr<FilteredTr
     // not set again, so it keeps the folders opened or closed meanwhile (a
     // small tree is opened once, by the first key).
     const bool showing =
-        tree && shown_->whole &&
-        static_cast<const ArchiveTreeModel&>(*tree->model()).tree() == shown_->whole;
+        tree && shown_->whole && shownArchiveTree(dialog_, treeId_) == shown_->whole;
     if (!showing)
         dialog_.setTreeSource(treeId_, &shown_->shown());
     const bool opened = showing && old;
@@ -268,7 +268,7 @@ void TreeFilter::showFull() {
     shown_.reset();
     QTreeView* tree = view();
     if (tree) {
-        auto& model = static_cast<ArchiveTreeModel&>(*tree->model());
+        auto& model = static_cast<TreeModel&>(*tree->model());
         for (TreeItem i : expandedBefore_) tree->expand(model.indexOf(i));
     }
     TreeItem select = selectedBefore_;

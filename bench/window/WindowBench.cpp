@@ -25,6 +25,7 @@
 #include "app/GameFolder.h"
 #include "app/MainDialog.h"
 #include "app/MessageLoop.h"
+#include "app/ProgramResources.h"
 #include "app/Prompts.h"
 #include "archive/ui/EntryViewer.h"
 #include "archive/ui/HexView.h"
@@ -354,6 +355,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // "open", "filter" or "viewer" runs only that part, for a profiler.
     const QString only = app.arguments().size() > 1 ? app.arguments().at(1) : QString();
+    useProgramResources();
     appModule().init();
     Answers answers;
     setPromptHandler(&answers);

@@ -14,7 +14,7 @@
 #include "TreeRows.h"
 #include "app/Controls.h"
 #include "app/StatusLine.h"
-#include "archive/ui/ArchiveTreeModel.h"
+#include "app/TreeModel.h"
 #include "archive/ui/ChangeMarks.h"
 #include "archive/ui/TreeViewState.h"
 
@@ -90,7 +90,7 @@ protected:
     // Every item the tree marks, files by path, folders with a '/' after.
     std::vector<std::string> marked() {
         std::vector<std::string> found;
-        const ArchiveTreeModel& model = tree()->archiveModel();
+        const TreeModel& model = tree()->treeModel();
         for (TreeItem item = 1; std::size_t(item) < dialog.archiveTree().size(); ++item) {
             const QModelIndex index = model.indexOf(item);
             if (!model.data(index, Qt::ForegroundRole).isValid())
@@ -119,21 +119,16 @@ TEST_F(ChangesViewTest, TheMenuMarksExactlyTheAddedAndChangedEntriesAndCountsThe
               (std::vector<std::string>{"models/", "models/ship/", "models/ship/deck_d.dds changed",
                                         "models/ship/new_d.dds added"}));
     EXPECT_EQ(count(), "1 file changed, 1 added against the originals");
-    QAction* action = nullptr;
-    for (QAction* a : dialog.window()->findChildren<QAction*>())
-        if (a->data().toInt() == kCmdChangesView)
-            action = a;
-    ASSERT_NE(action, nullptr);
-    EXPECT_TRUE(action->isChecked());
+    EXPECT_TRUE(dialog.isMenuItemChecked(kCmdChangesView));
     // The changed entry's picture carries the mark: not the plain one.
-    const QModelIndex deck = tree()->archiveModel().indexOf(itemOf("models/ship/deck_d.dds"));
-    EXPECT_NE(tree()->archiveModel().data(deck, Qt::DecorationRole).value<QPixmap>().toImage(),
+    const QModelIndex deck = tree()->treeModel().indexOf(itemOf("models/ship/deck_d.dds"));
+    EXPECT_NE(tree()->treeModel().data(deck, Qt::DecorationRole).value<QPixmap>().toImage(),
               dialog.treeImages()->images[kImageDds].toImage());
 
     toggleChangesView();
     EXPECT_TRUE(marked().empty());
     EXPECT_EQ(count(), "");
-    EXPECT_FALSE(action->isChecked());
+    EXPECT_FALSE(dialog.isMenuItemChecked(kCmdChangesView));
 }
 
 TEST_F(ChangesViewTest, RevertAsksThenPutsTheEntryBackKeepingTheTreesState) {

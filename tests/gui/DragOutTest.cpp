@@ -13,7 +13,7 @@
 
 #include "ModelWindowFixture.h"
 #include "app/Controls.h"
-#include "archive/ui/ArchiveTreeModel.h"
+#include "app/TreeModel.h"
 #include "archive/ui/ProgressDialog.h"
 
 namespace vestrel {
@@ -38,7 +38,7 @@ protected:
     // Where the item's row is on the screen.
     QPoint onScreen(TreeItem item) {
         auto* tree = static_cast<TreeControl*>(dialog.control(kTree));
-        const QModelIndex index = tree->archiveModel().indexOf(item);
+        const QModelIndex index = tree->treeModel().indexOf(item);
         tree->scrollTo(index);
         return tree->viewport()->mapToGlobal(tree->visualRect(index).center());
     }

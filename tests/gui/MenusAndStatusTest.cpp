@@ -44,6 +44,52 @@ TEST_F(MenusAndStatusTest, MenuItemsShowTheirKeysAndKeepTheirTexts) {
                                               "&Changes against the original "}));
 }
 
+// The items made in code answer to their commands as the template's do,
+// in the menus the user sees: greyed and checked there, found by command.
+TEST_F(MenusAndStatusTest, ItemsMadeInCodeAnswerToTheirCommandsLikeTheTemplatesItems) {
+    QMenuBar* bar = dialog.menuBar();
+    ASSERT_NE(bar, nullptr);
+    std::vector<std::string> popups;
+    for (QAction* a : bar->actions()) popups.push_back(a->text().toStdString());
+    EXPECT_EQ(popups, (std::vector<std::string>{"&File", "&Edit", "&View", "&Help"}));
+    std::vector<std::string> file;
+    for (QAction* a : dialog.menuPopupOf(kCmdExit)->actions())
+        file.push_back(a->isSeparator() ? "-" : a->text().toStdString());
+    EXPECT_EQ(file,
+              (std::vector<std::string>{"Set folder...", "&Open tri-model...", "&Export model...",
+                                        "&Unstuff...", "&Wire On/Off", "-", "Recent &models",
+                                        "Recent game &folders", "-", "E&xit"}));
+
+    const struct {
+        int command;
+        const char* popup;
+        const char* text;
+    } items[] = {
+        {kCmdFindInFiles, "&Edit", "Find in files..."},
+        {kCmdFilter, "&View", "&Filter tree"},
+        {kCmdChangesView, "&View", "&Changes against the original"},
+        {kCmdUnstuff, "&File", "&Unstuff..."},
+    };
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.text);
+        QMenu* popup = dialog.menuPopupOf(item.command);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->title().toStdString(), item.popup);
+        EXPECT_EQ(dialog.menuItemText(item.command), item.text);
+        QAction* shown = nullptr;
+        for (QAction* a : popup->actions())
+            if (a->text() == item.text)
+                shown = a;
+        ASSERT_EQ(shown, dialog.menuAction(item.command));
+        dialog.enableMenuItem(item.command, false);
+        EXPECT_FALSE(shown->isEnabled());
+        EXPECT_FALSE(dialog.isMenuItemEnabled(item.command));
+        dialog.enableMenuItem(item.command, true);
+    }
+    dialog.checkMenuItem(kCmdChangesView, true);
+    EXPECT_TRUE(dialog.menuAction(kCmdChangesView)->isChecked());
+}
+
 TEST_F(MenusAndStatusTest, ExitKeyClosesWithTheExitCommand) {
     dialog.menuAction(kCmdExit)->trigger();  // what Ctrl+Q does
     QApplication::processEvents();

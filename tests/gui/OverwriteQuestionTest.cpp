@@ -82,6 +82,7 @@ TEST_F(OverwriteTest, AFileThatIsThereIsReplacedOnlyWhenTheUserSaysSo) {
     there("readme.txt");
     auto asked = unstuff({itemOf("readme.txt")}, {"&Skip"});
     ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(prompts.dialogs, std::vector<std::string>{"Unstuff"});  // asked through the prompts
     EXPECT_EQ(asked[0], "This file is there already:\n" + out("readme.txt") +
                             "\n\nReplace it with the one from the archive?");
     EXPECT_EQ(readFile(out("readme.txt")), "old");
@@ -141,6 +142,18 @@ TEST_F(OverwriteTest, AFolderAsksPerFileUntilAnAllAnswer) {
     EXPECT_EQ(box(), "Unstuffed done\n\n4 of 4 files written to " + dest +
                          ".\n2 of them replaced files that were there.");
     EXPECT_EQ(status(), "Unstuffed 4 files to " + dest + " (2 replaced)");
+}
+
+// A handler of the prompts answers the question as it answers the others,
+// with no box coming up; an "all" answer still holds for the rest of the run.
+TEST_F(OverwriteTest, TheQuestionIsAnsweredThroughThePrompts) {
+    for (const char* name : {"ship/deck_d.dds", "ship/hull.tri", "ship/hull_d.dds"}) there(name);
+    prompts.dialogButtons = {"&Skip", "Replace &all"};
+    EXPECT_TRUE(unstuff({ship()}, {}).empty());
+    EXPECT_EQ(prompts.dialogs, (std::vector<std::string>{"Unstuff", "Unstuff"}));
+    EXPECT_EQ(readFile(out("ship/deck_d.dds")), "old");
+    EXPECT_EQ(readFile(out("ship/hull.tri")), kHull);
+    EXPECT_EQ(readFile(out("ship/hull_d.dds")), kHullD);
 }
 
 // Two entries of one path in one run: the second is written over the first

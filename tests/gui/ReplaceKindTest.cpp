@@ -11,7 +11,7 @@
 #include "ModelWindowFixture.h"
 #include "app/Controls.h"
 #include "app/StatusLine.h"
-#include "archive/ui/ArchiveTreeModel.h"
+#include "app/TreeModel.h"
 
 namespace vestrel {
 namespace {
@@ -42,7 +42,7 @@ protected:
     // A right-click on the entry's row, through the window, then the steps.
     void rightClick(const std::string& path, std::deque<ModalSteps::Step> steps) {
         auto* tree = static_cast<TreeControl*>(dialog.control(kTree));
-        const QModelIndex index = tree->archiveModel().indexOf(itemOf(path));
+        const QModelIndex index = tree->treeModel().indexOf(itemOf(path));
         const QPoint inWindow =
             tree->viewport()->mapTo(dialog.window(), tree->visualRect(index).center());
         setPromptHandler(nullptr);

@@ -15,7 +15,7 @@
 #include <thread>
 
 #include "ModelWindowFixture.h"
-#include "archive/ui/ArchiveTreeModel.h"
+#include "app/TreeModel.h"
 #include "archive/ui/TreeFilter.h"
 
 namespace vestrel {
@@ -107,8 +107,8 @@ TEST_F(TreeFilterTest, ShowsMatchingFilesWithTheirFoldersExpanded) {
 TEST_F(TreeFilterTest, EmptyingBringsBackTheTreeAsItWas) {
     auto* view = static_cast<QTreeView*>(dialog.control(kTree));
     for (const char* folder : {"models", "models/ship"})
-        view->expand(static_cast<ArchiveTreeModel&>(*view->model())
-                         .indexOf(dialog.archiveTree().folderItem(folder)));
+        view->expand(
+            static_cast<TreeModel&>(*view->model()).indexOf(dialog.archiveTree().folderItem(folder)));
     const std::vector<std::string> before = visibleRows();
     ASSERT_EQ(before.size(), 8u);  // models, ship, its three files, crate, broken, readme
 

@@ -7,7 +7,7 @@
 
 #include "app/Controls.h"
 #include "app/MainDialog.h"
-#include "archive/ui/ArchiveTreeModel.h"
+#include "app/TreeModel.h"
 #include "resources/ResourceIds.h"
 
 namespace vestrel::testing {
@@ -23,7 +23,7 @@ inline void showWithShipOpen(MainDialog& dialog) {
 // The middle of the item's row in the window's coordinates.
 inline QPoint rowInWindow(MainDialog& dialog, TreeItem item) {
     auto* tree = static_cast<TreeControl*>(dialog.control(res::kTree));
-    const QModelIndex index = tree->archiveModel().indexOf(item);
+    const QModelIndex index = tree->treeModel().indexOf(item);
     return tree->viewport()->mapTo(dialog.window(), tree->visualRect(index).center());
 }
 

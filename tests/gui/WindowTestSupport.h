@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDialog>
 #include <QMenuBar>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -36,7 +38,10 @@ public:
 namespace vestrel::testing {
 
 // Answers the program's prompts from a script and records the message boxes.
-// A prompt without a scripted answer fails the test and is cancelled.
+// A prompt without a scripted answer fails the test and is cancelled. The
+// dialogs the program builds itself get their titles recorded and the next
+// scripted button clicked, or, with none scripted, come up as they are for
+// the test's keys and clicks (ModalSteps).
 class ScriptedPrompts : public PromptHandler {
 public:
     std::deque<std::optional<std::string>> folders;
@@ -47,6 +52,8 @@ public:
     std::deque<int> answers;                     // for Yes/No boxes: kButtonYes or kButtonNo
     std::deque<std::optional<int>> menuChoices;  // the command picked from each menu
     std::vector<std::vector<PopupMenuItem>> menus;
+    std::vector<std::string> dialogs;
+    std::deque<QString> dialogButtons;  // the button clicked in each such dialog
 
     int messageBox(Dialog*, const MessageBoxRequest& request) override {
         shown.push_back(request);
@@ -75,6 +82,21 @@ public:
     std::optional<int> popupMenu(Dialog*, const std::vector<PopupMenuItem>& items) override {
         menus.push_back(items);
         return next(menuChoices);
+    }
+    int modalDialog(QDialog& dialog) override {
+        dialogs.push_back(dialog.windowTitle().toStdString());
+        if (dialogButtons.empty())
+            return PromptHandler::modalDialog(dialog);
+        const QString text = dialogButtons.front();
+        dialogButtons.pop_front();
+        for (QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
+            if (button->text() == text) {
+                button->click();
+                return dialog.result();
+            }
+        ADD_FAILURE() << "no button " << text.toStdString();
+        dialog.reject();
+        return dialog.result();
     }
 
 private:
