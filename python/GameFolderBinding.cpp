@@ -3,9 +3,9 @@
 
 #include <filesystem>
 
-#include "archive/ArchiveChanges.h"
-#include "archive/ArchiveEdit.h"
 #include "archive/ArchiveSet.h"
+#include "change/ArchiveChanges.h"
+#include "change/ArchiveEdit.h"
 #include "python/Binding.h"
 #include "python/GameFolder.h"
 #include "util/Platform.h"

@@ -8,10 +8,10 @@
 
 #include "app/MainDialog.h"
 #include "app/Prompts.h"
-#include "archive/ArchiveChanges.h"
-#include "archive/ArchiveEdit.h"
 #include "archive/ui/ChangeMarks.h"
 #include "archive/ui/TreeFilter.h"
+#include "change/ArchiveChanges.h"
+#include "change/ArchiveEdit.h"
 #include "resources/ResourceIds.h"
 #include "util/Platform.h"
 

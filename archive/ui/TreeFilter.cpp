@@ -8,8 +8,8 @@
 #include <algorithm>
 
 #include "app/Dialog.h"
-#include "archive/EntryFilter.h"
 #include "archive/ui/ArchiveTreeModel.h"
+#include "search/EntryFilter.h"
 
 namespace vestrel {
 
