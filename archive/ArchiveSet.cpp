@@ -1,5 +1,5 @@
 #include "archive/ArchiveSet.h"
-#include "archive/ChangeSet.h"
+#include "archive/ChangeJournal.h"
 
 #include <algorithm>
 #include <cstring>

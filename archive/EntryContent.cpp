@@ -4,6 +4,7 @@
 #include <array>
 
 #include "sound/Sound.h"
+#include "util/NameCodec.h"
 
 namespace vestrel {
 
@@ -50,6 +51,23 @@ std::size_t utf8Sequence(ByteSpan b, std::size_t i) {
     if (value < kSmallest[n] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
         return 0;
     return n;
+}
+
+// Whether the bytes from i on are the start of a UTF-8 sequence that the end
+// of the bytes cuts short.
+bool cutSequence(ByteSpan b, std::size_t i) {
+    const std::uint8_t c = b[i];
+    const std::size_t n = (c & 0xE0) == 0xC0   ? 2
+                          : (c & 0xF0) == 0xE0 ? 3
+                          : (c & 0xF8) == 0xF0 ? 4
+                                               : 0;
+    if (n == 0 || i + n <= b.size())
+        return false;
+    for (std::size_t k = i + 1; k < b.size(); ++k) {
+        if ((b[k] & 0xC0) != 0x80)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -118,6 +136,90 @@ std::string_view encodingName(TextEncoding encoding) {
             break;
     }
     return "Windows-1250";
+}
+
+std::string TextDecoder::decode(ByteSpan bytes, bool last) {
+    std::vector<std::uint8_t> joined;
+    if (!pending_.empty()) {
+        joined = std::move(pending_);
+        joined.insert(joined.end(), bytes.begin(), bytes.end());
+        bytes = joined;
+        pending_.clear();
+    }
+    if (!started_) {
+        const std::size_t bom =
+            encoding_ == TextEncoding::Utf8Bom                                         ? 3
+            : encoding_ == TextEncoding::Utf16Le || encoding_ == TextEncoding::Utf16Be ? 2
+                                                                                       : 0;
+        if (bytes.size() < bom && !last) {
+            pending_.assign(bytes.begin(), bytes.end());
+            return {};
+        }
+        bytes = bytes.subspan(std::min(bom, bytes.size()));
+        started_ = true;
+    }
+    switch (encoding_) {
+        case TextEncoding::Utf16Le:
+        case TextEncoding::Utf16Be:
+            return decodeUtf16(bytes, last);
+        case TextEncoding::SingleByte:
+            return decodeName(
+                std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()),
+                kDefaultCodePage);
+        default:
+            return decodeUtf8(bytes, last);
+    }
+}
+
+std::string TextDecoder::decodeUtf16(ByteSpan bytes, bool last) {
+    const bool bigEndian = encoding_ == TextEncoding::Utf16Be;
+    std::string out;
+    out.reserve(bytes.size());
+    auto unitAt = [&](std::size_t i) {
+        return bigEndian ? char32_t(bytes[i] << 8 | bytes[i + 1])
+                         : char32_t(bytes[i + 1] << 8 | bytes[i]);
+    };
+    std::size_t i = 0;
+    for (; i + 1 < bytes.size(); i += 2) {
+        char32_t c = unitAt(i);
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            if (i + 3 < bytes.size()) {
+                const char32_t low = unitAt(i + 2);
+                if (low >= 0xDC00 && low <= 0xDFFF) {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                    i += 2;
+                }
+            } else if (!last) {
+                break;  // its low half may start the next slice
+            }
+        }
+        appendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? char32_t(0xFFFD) : c);
+    }
+    if (i < bytes.size()) {
+        if (last)
+            appendUtf8(out, 0xFFFD);
+        else
+            pending_.assign(bytes.begin() + std::ptrdiff_t(i), bytes.end());
+    }
+    return out;
+}
+
+std::string TextDecoder::decodeUtf8(ByteSpan bytes, bool last) {
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        if (const std::size_t n = utf8Sequence(bytes, i); n != 0) {
+            out.append(reinterpret_cast<const char*>(bytes.data() + i), n);
+            i += n;
+        } else if (!last && cutSequence(bytes, i)) {
+            pending_.assign(bytes.begin() + std::ptrdiff_t(i), bytes.end());
+            break;
+        } else {
+            appendUtf8(out, 0xFFFD);
+            ++i;
+        }
+    }
+    return out;
 }
 
 std::string hexRow(ByteSpan bytes, std::uint64_t offset) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "util/ByteReader.h"
 
@@ -25,6 +26,30 @@ ContentKind contentKindOf(std::string_view path, ByteSpan bytes);
 // in the game's code page.
 TextEncoding textEncodingOf(ByteSpan bytes);
 std::string_view encodingName(TextEncoding encoding);
+
+// Text bytes in their encoding as UTF-8: the one decoding of the viewer and
+// of grep, so that a line and column grep reports are the ones the viewer
+// marks (both split lines at '\n' and count characters). A byte-order mark
+// is left out; a lone UTF-16 surrogate, an odd last byte of UTF-16 and each
+// byte that is not UTF-8 in UTF-8 text become U+FFFD; single-byte text is
+// read in the game's code page, as archive names are.
+//
+// The bytes may come a slice at a time: a character cut by the end of a
+// slice is kept for the next one.
+class TextDecoder {
+public:
+    explicit TextDecoder(TextEncoding encoding) : encoding_(encoding) {}
+    // The text of the next slice; last when no slice follows.
+    std::string decode(ByteSpan bytes, bool last = true);
+
+private:
+    std::string decodeUtf16(ByteSpan bytes, bool last);
+    std::string decodeUtf8(ByteSpan bytes, bool last);
+
+    TextEncoding encoding_;
+    bool started_ = false;               // past the byte-order mark
+    std::vector<std::uint8_t> pending_;  // the start of a cut character
+};
 
 // True when the bytes (at most the first 64 KiB are looked at) have a
 // byte-order mark, or hold no zero byte and almost no control characters

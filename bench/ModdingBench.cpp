@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "archive/ArchiveEdit.h"
-#include "archive/Packing.h"
+#include "change/ArchiveEdit.h"
+#include "change/Packing.h"
 #include "demo/StuffWriter.h"
 
 namespace vestrel::bench {

@@ -13,10 +13,10 @@
 #include <string>
 
 #include "demo/StuffWriter.h"
-#include "model/DdsWriter.h"
-#include "model/ImageFile.h"
-#include "model/PngEncoder.h"
-#include "model/TextureImport.h"
+#include "image/DdsWriter.h"
+#include "image/ImageFile.h"
+#include "image/PngEncoder.h"
+#include "image/TextureImport.h"
 
 namespace vestrel::bench {
 

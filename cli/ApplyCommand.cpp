@@ -7,14 +7,14 @@
 #include <memory>
 #include <set>
 
-#include "archive/ArchiveEdit.h"
-#include "archive/Packing.h"
+#include "change/ArchiveEdit.h"
+#include "change/Packing.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/ConvertCommands.h"
 #include "cli/GameFolder.h"
 #include "cli/ModdingCommands.h"
-#include "model/ImageFile.h"
+#include "image/ImageFile.h"
 #include "model/ModelImport.h"
 #include "util/Platform.h"
 

@@ -9,7 +9,7 @@
 #include "archive/ArchiveSet.h"
 #include "archive/Extraction.h"
 #include "cli/Arguments.h"
-#include "model/TextureImport.h"
+#include "image/TextureImport.h"
 #include "model/TextureSlots.h"
 #include "model/TriModel.h"
 

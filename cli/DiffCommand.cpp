@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <thread>
 
-#include "archive/ArchiveChanges.h"
+#include "change/ArchiveChanges.h"
 #include "cli/Arguments.h"
 #include "cli/BatchOutput.h"
 #include "cli/Commands.h"

@@ -2,13 +2,13 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "archive/ArchiveEdit.h"
+#include "change/ArchiveEdit.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/ConvertCommands.h"
 #include "cli/GameFolder.h"
 #include "cli/ModdingCommands.h"
-#include "model/ImageFile.h"
+#include "image/ImageFile.h"
 #include "util/Platform.h"
 
 namespace vestrel::cli {

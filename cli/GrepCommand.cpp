@@ -2,11 +2,11 @@
 #include <charconv>
 #include <cstdio>
 
-#include "archive/ContentSearch.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/GameFolder.h"
 #include "cli/JsonOutput.h"
+#include "search/ContentSearch.h"
 
 namespace vestrel::cli {
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <string>
 
-#include "archive/ChangeSet.h"
+#include "archive/ChangeJournal.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/GameFolder.h"

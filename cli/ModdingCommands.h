@@ -5,7 +5,7 @@
 
 #include "archive/ArchiveSet.h"
 #include "cli/Arguments.h"
-#include "model/TextureImport.h"
+#include "image/TextureImport.h"
 
 namespace vestrel::cli {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "archive/Packing.h"
+#include "change/Packing.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/GameFolder.h"

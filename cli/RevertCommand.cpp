@@ -4,9 +4,9 @@
 #include <map>
 #include <set>
 
-#include "archive/ArchiveChanges.h"
-#include "archive/ArchiveEdit.h"
-#include "archive/ChangeSet.h"
+#include "change/ArchiveChanges.h"
+#include "change/ArchiveEdit.h"
+#include "change/ChangeSet.h"
 #include "cli/Arguments.h"
 #include "cli/Commands.h"
 #include "cli/GameFolder.h"

@@ -6,7 +6,7 @@
 #include "cli/Commands.h"
 #include "cli/ConvertCommands.h"
 #include "cli/GameFolder.h"
-#include "model/PngEncoder.h"
+#include "image/PngEncoder.h"
 
 namespace vestrel::cli {
 

@@ -6,8 +6,8 @@
 #include "cli/Commands.h"
 #include "cli/ConvertCommands.h"
 #include "cli/GameFolder.h"
-#include "model/ImageFile.h"
-#include "model/TextureImport.h"
+#include "image/ImageFile.h"
+#include "image/TextureImport.h"
 
 namespace vestrel::cli {
 

@@ -1,26 +1,10 @@
 #include "demo/StuffWriter.h"
 
 #include <cstdio>
-#include <cstring>
 
 #include "util/Platform.h"
 
 namespace vestrel::demo {
-
-void appendU16(Bytes& out, std::uint16_t v) {
-    out.push_back(std::uint8_t(v));
-    out.push_back(std::uint8_t(v >> 8));
-}
-
-void appendU32(Bytes& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(std::uint8_t(v >> shift));
-}
-
-void appendF32(Bytes& out, float v) {
-    std::uint32_t bits;
-    std::memcpy(&bits, &v, 4);
-    appendU32(out, bits);
-}
 
 void StuffWriter::add(std::string name, Bytes contents) {
     files_.push_back({std::move(name), std::move(contents)});

@@ -4,13 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "util/ByteWriter.h"
+
 namespace vestrel::demo {
 
 using Bytes = std::vector<std::uint8_t>;
-
-void appendU16(Bytes& out, std::uint16_t v);
-void appendU32(Bytes& out, std::uint32_t v);
-void appendF32(Bytes& out, float v);
 
 // Builds a .stuff archive in memory: the file count, one directory record
 // per file (size, name length, name, a zero byte), then the contents back to

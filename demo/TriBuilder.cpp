@@ -6,12 +6,7 @@ namespace vestrel::demo {
 
 namespace {
 
-constexpr std::uint32_t kStrip = 5;
 constexpr std::uint32_t kList = 4;
-
-void appendZeros(Bytes& out, std::size_t n) {
-    out.insert(out.end(), n, 0);
-}
 
 }  // namespace
 
@@ -49,7 +44,7 @@ void TriBuilder::addStrip(const std::vector<std::uint16_t>& strip) {
     indices.insert(indices.end(), strip.begin(), strip.end());
 }
 
-void TriBuilder::appendHeader(Bytes& out) const {
+TriHeader TriBuilder::header() const {
     Vec3 lo = vertices_.empty() ? Vec3{} : vertices_.front().position;
     Vec3 hi = lo;
     for (const MeshVertex& v : vertices_) {
@@ -58,15 +53,18 @@ void TriBuilder::appendHeader(Bytes& out) const {
         hi = {std::max(hi.x, v.position.x), std::max(hi.y, v.position.y),
               std::max(hi.z, v.position.z)};
     }
-    out.push_back(versionMajor_);
-    out.push_back(versionMinor_);
-    appendZeros(out, 12);
-    appendU32(out, vertexSize_);
-    appendU32(out, vertexCount());
-    appendU32(out, std::uint32_t(surfaces_.size()));
-    appendZeros(out, 20);
-    for (float f : {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z}) appendF32(out, f);
-    appendZeros(out, 16);
+    TriHeader h;
+    h.versionMajor = versionMajor_;
+    h.versionMinor = versionMinor_;
+    h.vertexSize = vertexSize_;
+    h.vertexCount = vertexCount();
+    h.surfaceCount = std::uint32_t(surfaces_.size());
+    const float bounds[] = {lo.x, lo.y, lo.z, hi.x, hi.y, hi.z};
+    for (int i = 0; i < 3; ++i) {
+        h.boundsMin[i] = bounds[i];
+        h.boundsMax[i] = bounds[3 + i];
+    }
+    return h;
 }
 
 // Bytes past the first 32 carry what a game keeps there (a tangent, a second
@@ -82,20 +80,18 @@ void TriBuilder::appendVertex(Bytes& out, const MeshVertex& v, std::uint32_t ind
 }
 
 Bytes TriBuilder::bytes() const {
-    Bytes out;
-    appendHeader(out);
-    for (std::uint32_t i = 0; i < vertexCount(); ++i) appendVertex(out, vertices_[i], i);
+    Bytes vertexData;
+    for (std::uint32_t i = 0; i < vertexCount(); ++i) appendVertex(vertexData, vertices_[i], i);
+    std::vector<TriSurfaceBlock> surfaces;
     for (const Surface& s : surfaces_) {
         std::size_t n = s.indices.size();
-        std::uint32_t count = s.strip ? std::uint32_t(n < 2 ? 0 : n - 2) : std::uint32_t(n / 3);
-        appendU32(out, s.strip ? kStrip : kList);
-        appendZeros(out, 16);
-        appendU32(out, count);
+        TriSurfaceBlock& block = surfaces.emplace_back();
+        block.record.primitiveType = s.strip ? kStripType : kList;
+        block.record.primitiveCount =
+            s.strip ? std::uint32_t(n < 2 ? 0 : n - 2) : std::uint32_t(n / 3);
+        block.indices = s.indices;
     }
-    for (const Surface& s : surfaces_) {
-        for (std::uint16_t index : s.indices) appendU16(out, index);
-    }
-    return out;
+    return encodeTri(header(), vertexData, surfaces);
 }
 
 }  // namespace vestrel::demo

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "demo/StuffWriter.h"
+#include "model/TriModel.h"
 
 namespace vestrel::demo {
 
@@ -44,7 +45,7 @@ private:
         std::vector<std::uint16_t> indices;
     };
 
-    void appendHeader(Bytes& out) const;
+    TriHeader header() const;
     void appendVertex(Bytes& out, const MeshVertex& v, std::uint32_t index) const;
 
     std::uint8_t versionMajor_;

@@ -15,7 +15,8 @@
 #include "export/ModelShape.h"
 #include "export/OutputFile.h"
 #include "util/TinyGltf.h"
-#include "model/PngEncoder.h"
+#include "image/PngEncoder.h"
+#include "util/ByteWriter.h"
 #include "util/NameCodec.h"
 #include "util/TextFormat.h"
 
@@ -513,7 +514,9 @@ std::string glbJson(const tinygltf::Model& gltf, std::size_t binLength) {
 }
 
 void putU32(OutputFile& file, std::uint32_t value) {
-    file.write(reinterpret_cast<const char*>(&value), 4);
+    std::uint8_t bytes[4];
+    storeU32(bytes, value);
+    file.write(reinterpret_cast<const char*>(bytes), 4);
 }
 
 // The .glb container: header, the JSON chunk padded with blanks, then the

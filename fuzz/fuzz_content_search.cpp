@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-#include "archive/ContentSearch.h"
+#include "search/ContentSearch.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)

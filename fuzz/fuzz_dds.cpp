@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "image/PngEncoder.h"
 #include "model/DdsImage.h"
-#include "model/PngEncoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const vestrel::ByteSpan bytes(data, size);

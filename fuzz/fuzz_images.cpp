@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "model/ImageFile.h"
-#include "model/TextureImport.h"
+#include "image/ImageFile.h"
+#include "image/TextureImport.h"
 
 namespace {
 

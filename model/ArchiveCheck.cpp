@@ -4,7 +4,7 @@
 #include <atomic>
 #include <thread>
 
-#include "archive/ArchiveChanges.h"
+#include "change/ArchiveChanges.h"
 #include "model/DdsImage.h"
 #include "model/TriModel.h"
 #include "util/TextFormat.h"

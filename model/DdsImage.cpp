@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string>
 
-#include "model/DdsWriter.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {

@@ -1,5 +1,6 @@
 #include "model/DdsLayout.h"
 
+#include <algorithm>
 #include <array>
 
 namespace vestrel {
@@ -104,6 +105,16 @@ std::string ddsLayoutOptions() {
         text += info.option;
     }
     return text;
+}
+
+std::uint32_t fullMipmapCount(std::uint32_t width, std::uint32_t height) {
+    std::uint32_t levels = 1;
+    while (width > 1 || height > 1) {
+        width = std::max(1u, width / 2);
+        height = std::max(1u, height / 2);
+        ++levels;
+    }
+    return levels;
 }
 
 }  // namespace vestrel

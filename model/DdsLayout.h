@@ -67,4 +67,8 @@ std::string ddsLayoutName(DdsLayout layout);
 // The --format values, "dxt1|dxt1a|...".
 std::string ddsLayoutOptions();
 
+// The levels of a whole chain: each halves its width and height, rounding
+// down, none below 1, until 1 x 1.
+std::uint32_t fullMipmapCount(std::uint32_t width, std::uint32_t height);
+
 }  // namespace vestrel

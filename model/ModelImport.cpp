@@ -90,11 +90,6 @@ void computeMissingNormals(Mesh& mesh) {
     }
 }
 
-void appendRaw(std::vector<std::uint8_t>& out, const void* p, std::size_t n) {
-    const auto* b = static_cast<const std::uint8_t*>(p);
-    out.insert(out.end(), b, b + n);
-}
-
 }  // namespace
 
 Status importing::finishModel(Mesh& mesh, const ImportOptions& options, TriModel& out) {
@@ -276,33 +271,24 @@ Status importModelFile(const std::string& path, const ImportOptions& options, Tr
 }
 
 std::vector<std::uint8_t> triFileBytes(const TriModel& model) {
-    std::vector<std::uint8_t> out;
     TriHeader header = model.header;
     header.surfaceCount = std::uint32_t(model.surfaces.size());
-    appendRaw(out, &header, sizeof header);
-    out.insert(out.end(), model.vertexData.begin(), model.vertexData.end());
-    auto kept = [&model](std::size_t j) {
-        return std::min<std::size_t>(
+    std::vector<TriSurfaceBlock> surfaces(model.surfaces.size());
+    for (std::size_t j = 0; j < model.surfaces.size(); ++j) {
+        const std::size_t kept = std::min<std::size_t>(
             model.surfaces[j].primitiveCount,
             j < model.surfaceTriangles.size() ? model.surfaceTriangles[j].size() : 0);
-    };
-    for (std::size_t j = 0; j < model.surfaces.size(); ++j) {
-        TriSurface list = model.surfaces[j];
-        list.primitiveType = kListType;
-        list.primitiveCount = std::uint32_t(kept(j));
-        appendRaw(out, &list, sizeof list);
-    }
-    for (std::size_t j = 0; j < model.surfaces.size(); ++j) {
-        const auto& triangles = model.surfaceTriangles[j];
-        const std::size_t n = kept(j);
-        for (std::size_t t = 0; t < n; ++t) {
-            for (std::uint16_t index : triangles[t].index) {
-                out.push_back(std::uint8_t(index));
-                out.push_back(std::uint8_t(index >> 8));
-            }
+        TriSurfaceBlock& list = surfaces[j];
+        list.record = model.surfaces[j];
+        list.record.primitiveType = kListType;
+        list.record.primitiveCount = std::uint32_t(kept);
+        for (std::size_t t = 0; t < kept; ++t) {
+            const TriTriangle& triangle = model.surfaceTriangles[j][t];
+            list.indices.insert(list.indices.end(), std::begin(triangle.index),
+                                std::end(triangle.index));
         }
     }
-    return out;
+    return encodeTri(header, model.vertexData, surfaces);
 }
 
 }  // namespace vestrel

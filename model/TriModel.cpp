@@ -7,6 +7,7 @@
 #include <functional>
 #include <system_error>
 
+#include "util/ByteWriter.h"
 #include "util/Platform.h"
 #include "util/TextFormat.h"
 
@@ -455,6 +456,35 @@ TriVertex TriModel::vertex(std::uint32_t i) const {
         std::memcpy(&v, vertexData.data() + offset, sizeof v);
     }
     return v;
+}
+
+std::vector<std::uint8_t> encodeTri(const TriHeader& header, ByteSpan vertexData,
+                                    const std::vector<TriSurfaceBlock>& surfaces) {
+    std::vector<std::uint8_t> out;
+    auto appendBytes = [&out](const std::uint8_t* bytes, std::size_t n) {
+        out.insert(out.end(), bytes, bytes + n);
+    };
+    // Field by field: the packed header's fields may sit at any address.
+    out.push_back(header.versionMajor);
+    out.push_back(header.versionMinor);
+    appendBytes(header.reserved0, sizeof header.reserved0);
+    appendU32(out, header.vertexSize);
+    appendU32(out, header.vertexCount);
+    appendU32(out, header.surfaceCount);
+    appendBytes(header.reserved1, sizeof header.reserved1);
+    for (int i = 0; i < 3; ++i) appendF32(out, header.boundsMin[i]);
+    for (int i = 0; i < 3; ++i) appendF32(out, header.boundsMax[i]);
+    appendBytes(header.reserved2, sizeof header.reserved2);
+    appendBytes(vertexData.data(), vertexData.size());
+    for (const TriSurfaceBlock& s : surfaces) {
+        appendU32(out, s.record.primitiveType);
+        appendBytes(s.record.reserved, sizeof s.record.reserved);
+        appendU32(out, s.record.primitiveCount);
+    }
+    for (const TriSurfaceBlock& s : surfaces) {
+        for (std::uint16_t index : s.indices) appendU16(out, index);
+    }
+    return out;
 }
 
 }  // namespace vestrel

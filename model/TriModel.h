@@ -48,6 +48,20 @@ struct TriTriangle {
 
 constexpr std::uint32_t kStripType = 5;
 
+// One surface as a .tri file stores it: its record and its indices, written
+// as they stand (a strip holds primitiveCount + 2, a list 3 x primitiveCount).
+struct TriSurfaceBlock {
+    TriSurface record;
+    std::vector<std::uint16_t> indices;
+};
+
+// The bytes of a .tri file (its layout is drawn above the parser in
+// TriModel.cpp): the header as given, counts included, then vertexData
+// (vertexCount x vertexSize bytes), the surfaces' records and their indices.
+// Nothing is checked, so a test can write a file that lies.
+std::vector<std::uint8_t> encodeTri(const TriHeader& header, ByteSpan vertexData,
+                                    const std::vector<TriSurfaceBlock>& surfaces);
+
 // A model's vertex bytes and one surface's triangles. A loaded model keeps
 // them in one block of memory taken at its final size (see ModelAllocator:
 // resize leaves new elements unset).

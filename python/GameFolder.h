@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/ArchiveEdit.h"
 #include "archive/ArchiveSet.h"
+#include "change/ArchiveEdit.h"
 #include "python/Binding.h"
 
 namespace vestrel::python {

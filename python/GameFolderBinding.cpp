@@ -4,11 +4,11 @@
 #include <cctype>
 #include <filesystem>
 
-#include "archive/ArchiveChanges.h"
-#include "archive/ArchiveEdit.h"
 #include "archive/ArchiveSet.h"
-#include "archive/ReplacementKind.h"
-#include "model/TextureImport.h"
+#include "change/ArchiveChanges.h"
+#include "change/ArchiveEdit.h"
+#include "change/ReplacementKind.h"
+#include "image/TextureImport.h"
 #include "python/Binding.h"
 #include "python/GameFolder.h"
 #include "util/Platform.h"

@@ -8,10 +8,10 @@
 
 #include "app/Dialog.h"
 #include "app/Prompts.h"
-#include "archive/ArchiveChanges.h"
-#include "archive/ArchiveEdit.h"
 #include "archive/ui/ChangeMarks.h"
 #include "archive/ui/TreePanel.h"
+#include "change/ArchiveChanges.h"
+#include "change/ArchiveEdit.h"
 #include "model/ui/ModelPanel.h"
 #include "resources/ResourceIds.h"
 #include "util/Platform.h"

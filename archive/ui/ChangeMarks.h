@@ -11,8 +11,8 @@
 #include <unordered_set>
 #include <vector>
 
-#include "archive/ArchiveChanges.h"
 #include "archive/ArchiveTree.h"
+#include "change/ArchiveChanges.h"
 
 class QLabel;
 

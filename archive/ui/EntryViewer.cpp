@@ -19,7 +19,7 @@
 #include "archive/ui/SoundView.h"
 #include "archive/ui/TextLinesView.h"
 #include "model/DdsImage.h"
-#include "model/PngEncoder.h"
+#include "image/PngEncoder.h"
 #include "model/TriModel.h"
 #include "model/ui/DdsLevels.h"
 #include "model/ui/TextureView.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "archive/ArchiveSet.h"
-#include "archive/ContentSearch.h"
+#include "search/ContentSearch.h"
 
 class QCheckBox;
 class QLabel;

@@ -1,7 +1,6 @@
 #include "archive/ui/ProgressiveText.h"
 
 #include "archive/ui/TextLinesView.h"
-#include "util/NameCodec.h"
 
 namespace vestrel {
 
@@ -11,17 +10,6 @@ namespace {
 // milliseconds, so the window answers keys and the pointer meanwhile.
 constexpr std::size_t kFirstSlice = 256 * 1024;
 constexpr std::size_t kSlice = 256 * 1024;
-
-QStringDecoder::Encoding decoderFor(TextEncoding encoding) {
-    switch (encoding) {
-        case TextEncoding::Utf16Le:
-            return QStringDecoder::Utf16LE;
-        case TextEncoding::Utf16Be:
-            return QStringDecoder::Utf16BE;
-        default:
-            return QStringDecoder::Utf8;
-    }
-}
 
 }  // namespace
 
@@ -33,10 +21,8 @@ ProgressiveText::ProgressiveText(TextLinesView& view, QObject* parent)
 
 void ProgressiveText::start(ByteSpan bytes, TextEncoding encoding) {
     stop();
-    encoding_ = encoding;
-    decoder_ = QStringDecoder(decoderFor(encoding));
+    decoder_ = TextDecoder(encoding);
     rest_ = bytes;
-    first_ = true;
     // Room for the whole text at once: UTF-16 units never outnumber the bytes.
     view_.setText({}, qsizetype(bytes.size()));
     decodeNext(kFirstSlice);
@@ -54,23 +40,11 @@ void ProgressiveText::stop() {
     rest_ = {};
 }
 
-// The decoder keeps a character cut by the slice's end for the next slice;
-// single-byte text has no such characters.
+// The decoder keeps a character cut by the slice's end for the next slice.
 void ProgressiveText::decodeNext(std::size_t bytes) {
     const ByteSpan slice = rest_.subspan(0, std::min(bytes, rest_.size()));
     rest_ = rest_.subspan(slice.size());
-    const auto* data = reinterpret_cast<const char*>(slice.data());
-    QString text;
-    if (encoding_ == TextEncoding::SingleByte) {
-        // Single-byte text is in the game's code page, as its archive names are.
-        text = QString::fromStdString(
-            decodeName(std::string_view(data, slice.size()), kDefaultCodePage));
-    } else {
-        text = decoder_.decode(QByteArrayView(data, qsizetype(slice.size())));
-    }
-    if (first_ && encoding_ == TextEncoding::Utf8Bom && text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    first_ = false;
+    const QString text = QString::fromStdString(decoder_.decode(slice, rest_.empty()));
     view_.appendText(text);
     if (done())
         timer_.stop();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QObject>
-#include <QStringDecoder>
 #include <QTimer>
 
 #include "archive/ArchiveSet.h"
@@ -31,10 +30,8 @@ private:
     void decodeNext(std::size_t bytes);
 
     TextLinesView& view_;
-    TextEncoding encoding_ = TextEncoding::Ascii;
-    QStringDecoder decoder_;
+    TextDecoder decoder_{TextEncoding::Ascii};
     ByteSpan rest_;
-    bool first_ = true;
     QTimer timer_;
 };
 

@@ -9,8 +9,8 @@
 
 #include "app/Dialog.h"
 #include "app/TreeModel.h"
-#include "archive/EntryFilter.h"
 #include "archive/ui/ArchiveTreeSource.h"
+#include "search/EntryFilter.h"
 
 namespace vestrel {
 

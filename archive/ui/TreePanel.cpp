@@ -8,6 +8,7 @@
 #include "app/Dialog.h"
 #include "app/ImageList.h"
 #include "app/Prompts.h"
+#include "archive/ui/ArchiveTreeSource.h"
 #include "archive/ui/ChangeMarks.h"
 #include "archive/ui/TreeFilter.h"
 #include "model/ui/ModelPanel.h"

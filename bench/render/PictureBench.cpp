@@ -10,7 +10,7 @@
 
 #include "archive/ArchiveSet.h"
 #include "bench/DemoFolder.h"
-#include "model/PngEncoder.h"
+#include "image/PngEncoder.h"
 #include "render/PictureRenderer.h"
 
 namespace {

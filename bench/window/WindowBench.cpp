@@ -32,6 +32,7 @@
 #include "archive/ui/TextLinesView.h"
 #include "archive/ui/TreeFilter.h"
 #include "resources/ResourceIds.h"
+#include "util/ByteWriter.h"
 
 namespace {
 
@@ -86,7 +87,9 @@ double plainReadMs(const std::vector<std::string>& paths) {
 }
 
 void putU32(std::string& out, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) out += char((v >> (8 * i)) & 0xff);
+    std::uint8_t bytes[4];
+    storeU32(bytes, v);
+    out.append(reinterpret_cast<const char*>(bytes), 4);
 }
 
 // count files of size bytes each, spread over 100 folders of 10 subfolders.

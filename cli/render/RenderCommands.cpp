@@ -12,7 +12,7 @@
 #include "cli/GameFolder.h"
 #include "cli/ProgressBar.h"
 #include "export/BatchExport.h"
-#include "model/PngEncoder.h"
+#include "image/PngEncoder.h"
 #include "render/PictureRenderer.h"
 #include "util/TextFormat.h"
 

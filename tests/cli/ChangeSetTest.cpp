@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "archive/ArchiveSet.h"
-#include "archive/ChangeSet.h"
+#include "change/ChangeSet.h"
 #include "support/ArchiveBuilder.h"
 #include "support/Required.h"
 #include "support/RunProgram.h"

@@ -278,6 +278,9 @@ TEST_F(ChangesCliTest, CheckNamesEveryKindOfDamage) {
     EXPECT_EQ(r.out, "checked 1 archive, 4 files: all readable\n");
 
     Bytes shortModel(hull.begin(), hull.begin() + std::ptrdiff_t(hull.size() / 2));
+    std::string lines;  // text as long as a model's header, read as version 110.111
+    for (int i = 0; i < 10; ++i) lines += "no model\n";
+    const Bytes textModel = bytesOf(lines);
     Bytes unknownDds = texture;
     unknownDds[84] = 'X';  // the pixel format's FourCC
     Bytes cutArchive = stuffBytes({{"ok.txt", bytesOf("ok")}, {"cut.bin", Bytes(100, 1)}}, 40);
@@ -291,7 +294,7 @@ TEST_F(ChangesCliTest, CheckNamesEveryKindOfDamage) {
     oneBlock.byte(0, 44).u32(32).u32(0x4).text("DXT1").byte(0, 20).u32(0x1000).byte(0, 16);
     oneBlock.byte(0x55, 8);
     folder("game", {{"Bad.stuff", stuffBytes({{"m\\half.tri", shortModel},
-                                              {"m\\text.tri", bytesOf("no model")},
+                                              {"m\\text.tri", textModel},
                                               {"t\\odd.dds", unknownDds},
                                               {"t\\small.dds", oneBlock.take()},
                                               {"t\\tiny.dds", bytesOf("DDS ")}})},

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/ContentSearch.h"
+#include "search/ContentSearch.h"
 #include "support/ArchiveBuilder.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"

@@ -13,6 +13,7 @@
 #include "app/MainDialog.h"
 #include "resources/ResourceIds.h"
 #include "support/TriBuilder.h"
+#include "util/ByteWriter.h"
 
 namespace vestrel::testing {
 
@@ -62,7 +63,7 @@ inline std::string crateModel() {
 inline std::string luminanceDds() {
     std::string bytes(128, '\0');
     auto put = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes[at + i] = char((v >> (8 * i)) & 0xff);
+        storeU32(reinterpret_cast<std::uint8_t*>(bytes.data()) + at, v);
     };
     bytes.replace(0, 4, "DDS ");
     put(4, 124);       // header size

@@ -24,9 +24,9 @@
 #include "ModelWindowFixture.h"
 #include "app/StatusLine.h"
 #include "archive/ui/TextureReplaceDialog.h"
-#include "model/DdsWriter.h"
-#include "model/ImageFile.h"
-#include "model/PngEncoder.h"
+#include "image/DdsWriter.h"
+#include "image/ImageFile.h"
+#include "image/PngEncoder.h"
 #include "model/ui/TextureView.h"
 
 namespace vestrel {

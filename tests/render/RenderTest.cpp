@@ -8,6 +8,7 @@
 #include "PreviewScene.h"
 #include "support/ArchiveBuilder.h"
 #include "support/Required.h"
+#include "util/ByteWriter.h"
 
 using namespace vestrel;
 using namespace vestrel::test;
@@ -59,7 +60,7 @@ void expectColour(QColor got, QColor want, int tolerance = 2) {
 }
 
 void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+    storeU32(b.data() + at, v);
 }
 
 std::vector<std::uint8_t> ddsHeader(std::uint32_t w, std::uint32_t h, std::uint32_t flags,

@@ -27,13 +27,14 @@
 
 #include "demo/StuffWriter.h"
 #include "support/TempDir.h"
+#include "util/ByteWriter.h"
 
 namespace vestrel::test {
 
 class RawBytes {
 public:
     RawBytes& u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes_.push_back(std::uint8_t(v >> (8 * i)));
+        appendU32(bytes_, v);
         return *this;
     }
     RawBytes& text(std::string_view s) {
@@ -95,7 +96,7 @@ inline std::vector<std::uint8_t> stuffBytes(const std::vector<StuffRecord>& reco
     std::size_t at = 4;  // the first record's size field
     for (const StuffRecord& r : records) {
         if (r.declaredSize) {
-            for (int i = 0; i < 4; ++i) bytes[at + i] = std::uint8_t(*r.declaredSize >> (8 * i));
+            storeU32(bytes.data() + at, *r.declaredSize);
         }
         at += 8 + r.name.size() + 1;
     }

@@ -6,12 +6,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "util/ByteWriter.h"
+
 namespace vestrel::test {
 
 using ImageBytes = std::vector<std::uint8_t>;
 
 inline void putLe(ImageBytes& b, std::size_t at, std::uint32_t v, int bytes) {
-    for (int i = 0; i < bytes; ++i) b[at + std::size_t(i)] = std::uint8_t(v >> (8 * i));
+    if (bytes == 2)
+        storeU16(b.data() + at, std::uint16_t(v));
+    else
+        storeU32(b.data() + at, v);
 }
 
 // A 32-bit TGA with rows from the top: type 2 with data as its pixels (blue,

@@ -12,11 +12,11 @@
 // count patch the bytes afterwards with putU32.
 
 #include <cstdint>
-#include <cstring>
 #include <initializer_list>
 #include <vector>
 
 #include "model/TriModel.h"
+#include "util/ByteWriter.h"
 
 namespace vestrel::test {
 
@@ -66,58 +66,36 @@ struct TriBuilder {
     static void putU32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t v) {
         if (bytes.size() < at + 4)
             bytes.resize(at + 4);
-        for (int i = 0; i < 4; ++i) bytes[at + i] = static_cast<std::uint8_t>(v >> (8 * i));
+        storeU32(bytes.data() + at, v);
     }
 
     std::vector<std::uint8_t> build() const {
-        std::vector<std::uint8_t> out;
-        appendHeader(out);
-        for (std::size_t i = 0; i < vertices.size(); ++i) appendVertex(out, i);
+        TriHeader header;
+        header.versionMajor = versionMajor;
+        header.versionMinor = versionMinor;
+        header.vertexSize = vertexSize;
+        header.vertexCount = static_cast<std::uint32_t>(vertices.size());
+        header.surfaceCount = static_cast<std::uint32_t>(surfaces.size());
+        for (int i = 0; i < 3; ++i) {
+            header.boundsMin[i] = boundsMin[i];
+            header.boundsMax[i] = boundsMax[i];
+        }
+        std::vector<std::uint8_t> vertexData;
+        for (std::size_t i = 0; i < vertices.size(); ++i) {
+            const TriVertex& v = vertices[i];
+            for (float f : v.position) appendF32(vertexData, f);
+            for (float f : v.normal) appendF32(vertexData, f);
+            for (float f : v.uv) appendF32(vertexData, f);
+            for (std::size_t k = 32; k < vertexSize; ++k) vertexData.push_back(extraByte(i, k));
+        }
+        std::vector<TriSurfaceBlock> blocks;
         for (const Surface& s : surfaces) {
-            appendU32(out, s.type);
-            out.insert(out.end(), 16, 0);
-            appendU32(out, s.count);
+            TriSurfaceBlock& block = blocks.emplace_back();
+            block.record.primitiveType = s.type;
+            block.record.primitiveCount = s.count;
+            block.indices = s.indices;
         }
-        for (const Surface& s : surfaces) {
-            for (std::uint16_t v : s.indices) {
-                out.push_back(static_cast<std::uint8_t>(v));
-                out.push_back(static_cast<std::uint8_t>(v >> 8));
-            }
-        }
-        return out;
-    }
-
-private:
-    static void appendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    static void appendFloats(std::vector<std::uint8_t>& out, const float* f, int n) {
-        for (int i = 0; i < n; ++i) {
-            std::uint32_t bits;
-            std::memcpy(&bits, &f[i], 4);
-            appendU32(out, bits);
-        }
-    }
-
-    void appendHeader(std::vector<std::uint8_t>& out) const {
-        out.push_back(versionMajor);
-        out.push_back(versionMinor);
-        out.insert(out.end(), 12, 0);
-        appendU32(out, vertexSize);
-        appendU32(out, static_cast<std::uint32_t>(vertices.size()));
-        appendU32(out, static_cast<std::uint32_t>(surfaces.size()));
-        out.insert(out.end(), 20, 0);
-        appendFloats(out, boundsMin, 3);
-        appendFloats(out, boundsMax, 3);
-        out.insert(out.end(), 16, 0);
-    }
-
-    void appendVertex(std::vector<std::uint8_t>& out, std::size_t i) const {
-        const TriVertex& v = vertices[i];
-        appendFloats(out, v.position, 3);
-        appendFloats(out, v.normal, 3);
-        appendFloats(out, v.uv, 2);
-        for (std::size_t k = 32; k < vertexSize; ++k) out.push_back(extraByte(i, k));
+        return encodeTri(header, vertexData, blocks);
     }
 };
 

@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "archive/ArchiveEdit.h"
 #include "archive/ArchiveSet.h"
-#include "archive/ArchiveWriter.h"
+#include "change/ArchiveEdit.h"
+#include "change/ArchiveWriter.h"
 #include "support/ArchiveBuilder.h"
 #include "support/Required.h"
 #include "support/RunProgram.h"

@@ -3,7 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/ContentSearch.h"
+#include "archive/EntryContent.h"
+#include "search/ContentSearch.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -145,6 +146,79 @@ TEST(ContentSearch, FindsInTextAndBytes) {
     };
     for (const SearchCase& c : cases)
         EXPECT_EQ(matches(c.pattern, c.path, c.bytes), c.expected) << c.name;
+}
+
+std::string utf16le(const std::u16string& units) {
+    std::string out("\xff\xfe", 2);
+    for (char16_t u : units) {
+        out += char(u & 0xFF);
+        out += char(u >> 8);
+    }
+    return out;
+}
+
+// The characters of a UTF-8 line from column on, as the viewer marks them.
+std::string fromColumn(const std::string& line, std::uint64_t column, std::uint64_t length) {
+    std::size_t at = 0, end = 0;
+    std::uint64_t character = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i) {
+        if (i < line.size() && (std::uint8_t(line[i]) & 0xC0) == 0x80)
+            continue;  // continues a character
+        if (character == column)
+            at = i;
+        if (character == column + length)
+            end = i;
+        ++character;
+    }
+    return line.substr(at, end - at);
+}
+
+// The line and column grep reports mark the match in the text the viewer
+// shows: the bytes decoded a slice at a time (3 bytes here, so characters
+// are cut), lines split at '\n', columns counted in characters. A lone
+// surrogate or a stray byte before the match counts as one character on
+// both sides.
+TEST(ContentSearch, LineAndColumnAreWhereTheViewerShowsThem) {
+    const std::u16string loneHigh(1, char16_t(0xD800)), loneLow(1, char16_t(0xDC00));
+    const std::pair<const char*, std::string> cases[] = {
+        {"UTF-16, a lone high surrogate before the match",
+         utf16le(u"one\n" + loneHigh + u"x key\n")},
+        {"UTF-16, a lone low surrogate before the match", utf16le(loneLow + u"\tkey")},
+        {"UTF-16, a pair before the match", utf16le(u"\U0001F600 key\n")},
+        {"UTF-16, an odd last byte", utf16le(u"a\nkey") + "\x01"},
+        {"UTF-8 after a mark, stray bytes before the match", "\xef\xbb\xbfline\n\xff\xfe key"},
+        {"UTF-8", "za\xc5\xbc\xc3\xb3\xc5\x82\xc4\x87\n\xf0\x9f\x98\x80key"},
+        {"single-byte text", "za\xbf\xf3\xb3\xe6\r\n\xb3 key\r\n"},
+    };
+    ContentSearch search;
+    ASSERT_TRUE(search.compile(literal("key")));
+    for (const auto& [name, bytes] : cases) {
+        std::vector<ContentMatch> found;
+        EXPECT_TRUE(search.searchFile("a.txt", span(bytes), [&](const ContentMatch& m) {
+            found.push_back(m);
+            return true;
+        }));
+        ASSERT_EQ(found.size(), 1u) << name;
+
+        const TextEncoding encoding = textEncodingOf(span(bytes));
+        TextDecoder decoder(encoding);
+        std::string shown;
+        for (std::size_t at = 0; at < bytes.size(); at += 3) {
+            const std::size_t n = std::min<std::size_t>(3, bytes.size() - at);
+            shown += decoder.decode(span(bytes).subspan(at, n), at + n == bytes.size());
+        }
+        EXPECT_EQ(shown, TextDecoder(encoding).decode(span(bytes))) << name;
+        std::vector<std::string> lines = {""};
+        for (char c : shown) {
+            if (c == '\n')
+                lines.emplace_back();
+            else
+                lines.back() += c;
+        }
+        ASSERT_LE(found[0].line, lines.size()) << name;
+        EXPECT_EQ(fromColumn(lines[found[0].line - 1], found[0].column, found[0].length), "key")
+            << name;
+    }
 }
 
 TEST(ContentSearch, LongLinesShowAWindowRoundTheMatch) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "model/DdsImage.h"
+#include "util/ByteWriter.h"
 
 using namespace vestrel;
 
@@ -13,7 +14,7 @@ namespace {
 constexpr std::uint32_t kFourCC = 0x4, kPalette = 0x20, kLuminance = 0x20000;
 
 void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
+    storeU32(b.data() + at, v);
 }
 
 // A .dds file: the 128-byte header with the fields the preview reads, then

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <string>
 
-#include "archive/EntryFilter.h"
+#include "search/EntryFilter.h"
 
 namespace vestrel {
 namespace {

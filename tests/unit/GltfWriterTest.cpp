@@ -13,11 +13,12 @@
 #include "support/ModelFixtures.h"
 #include "export/GltfWriter.h"
 #include "util/TinyGltf.h"
-#include "model/PngEncoder.h"
+#include "image/PngEncoder.h"
 #include "support/GltfValidator.h"
 #include "support/Required.h"
 #include "support/RunProgram.h"
 #include "support/TestPaths.h"
+#include "util/ByteWriter.h"
 
 namespace vestrel {
 namespace {
@@ -35,7 +36,7 @@ std::vector<std::uint8_t> luminanceDds(std::uint32_t width, std::uint32_t height
     std::vector<std::uint8_t> dds(128, 0);
     std::memcpy(dds.data(), "DDS ", 4);
     auto put = [&](std::size_t at, std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) dds[at + i] = std::uint8_t(v >> (8 * i));
+        storeU32(dds.data() + at, v);
     };
     put(4, 124);
     put(12, height);

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "support/ImageFixtures.h"
-#include "model/ImageFile.h"
-#include "model/PngEncoder.h"
+#include "image/ImageFile.h"
+#include "image/PngEncoder.h"
 
 using namespace vestrel;
 using test::ImageBytes;

@@ -21,6 +21,7 @@
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
+#include "util/ByteWriter.h"
 
 namespace vestrel {
 namespace {
@@ -464,9 +465,7 @@ TEST(ModelImport, RefusedGltfFilesSayWhy) {
 Bytes glbOf(std::string json) {
     json.resize((json.size() + 3) / 4 * 4, ' ');
     Bytes out;
-    auto word = [&out](std::uint32_t v) {
-        for (int k = 0; k < 4; ++k) out.push_back(std::uint8_t(v >> (8 * k)));
-    };
+    auto word = [&out](std::uint32_t v) { appendU32(out, v); };
     out.insert(out.end(), {'g', 'l', 'T', 'F'});
     word(2);
     word(std::uint32_t(20 + json.size()));

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/ReplacementKind.h"
+#include "change/ReplacementKind.h"
 
 namespace vestrel {
 namespace {

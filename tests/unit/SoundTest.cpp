@@ -13,6 +13,7 @@
 #include "support/Required.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
+#include "util/ByteWriter.h"
 
 using namespace vestrel;
 
@@ -132,8 +133,7 @@ TEST(Sound, WavWrittenReadsBackSampleForSample) {
 }
 
 void setU16(Bytes& b, std::size_t at, std::uint16_t v) {
-    b[at] = std::uint8_t(v);
-    b[at + 1] = std::uint8_t(v >> 8);
+    storeU16(b.data() + at, v);
 }
 
 // The same mono sound with a WAVE_FORMAT_EXTENSIBLE format chunk (40 bytes,

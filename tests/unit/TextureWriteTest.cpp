@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "image/DdsWriter.h"
+#include "image/ImageFile.h"
+#include "image/TextureImport.h"
 #include "model/DdsImage.h"
-#include "model/DdsWriter.h"
-#include "model/ImageFile.h"
-#include "model/TextureImport.h"
 #include "support/ArchiveBuilder.h"
 #include "support/Required.h"
 #include "support/RunProgram.h"

@@ -1,4 +1,4 @@
-#include "archive/ReplacementKind.h"
+#include "change/ReplacementKind.h"
 
 #include <algorithm>
 #include <cctype>

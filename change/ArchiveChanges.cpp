@@ -1,4 +1,4 @@
-#include "archive/ArchiveChanges.h"
+#include "change/ArchiveChanges.h"
 
 #include <algorithm>
 #include <atomic>
@@ -9,8 +9,8 @@
 #include <thread>
 #include <unordered_map>
 
-#include "archive/ArchiveEdit.h"
-#include "archive/ChangeSet.h"
+#include "change/ArchiveEdit.h"
+#include "change/ChangeSet.h"
 #include "util/Platform.h"
 #include "util/TextFormat.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "archive/ArchiveWriter.h"
+#include "change/ArchiveWriter.h"
 #include "util/ByteReader.h"
 #include "util/NameCodec.h"
 #include "util/Status.h"

@@ -1,4 +1,4 @@
-#include "archive/ContentSearch.h"
+#include "search/ContentSearch.h"
 
 #ifdef VESTREL_HAVE_PCRE2
 #define PCRE2_CODE_UNIT_WIDTH 8
@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "archive/EntryContent.h"
-#include "util/NameCodec.h"
 
 namespace vestrel {
 
@@ -205,32 +204,6 @@ CodePtr compileCode(const SearchPattern&, bool, Status& error) {
 
 #endif
 
-// UTF-16 text after its byte-order mark as UTF-8; a lone surrogate, and an
-// odd last byte, become U+FFFD.
-std::string utf16ToUtf8(ByteSpan bytes, bool bigEndian) {
-    std::string out;
-    out.reserve(bytes.size());
-    auto unitAt = [&](std::size_t i) {
-        return bigEndian ? char32_t(bytes[i] << 8 | bytes[i + 1])
-                         : char32_t(bytes[i + 1] << 8 | bytes[i]);
-    };
-    std::size_t i = 2;
-    for (; i + 1 < bytes.size(); i += 2) {
-        char32_t c = unitAt(i);
-        if (c >= 0xD800 && c <= 0xDBFF && i + 3 < bytes.size()) {
-            const char32_t low = unitAt(i + 2);
-            if (low >= 0xDC00 && low <= 0xDFFF) {
-                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        appendUtf8(out, c >= 0xD800 && c <= 0xDFFF ? char32_t(0xFFFD) : c);
-    }
-    if (i < bytes.size())
-        appendUtf8(out, 0xFFFD);
-    return out;
-}
-
 std::string_view asText(ByteSpan bytes) {
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
@@ -424,17 +397,21 @@ Status ContentSearch::searchFile(std::string_view path, ByteSpan bytes,
     if (c.searchesRawText && !utf16) {
         // The text's own bytes; its encoding is needed only to show a line.
         const std::string_view subject = asText(bytes.subspan(bom ? 3 : 0));
-        std::optional<bool> singleByte;
+        std::optional<TextEncoding> encoding;
         auto decodeLine = [&](std::string_view s) {
-            if (!singleByte)
-                singleByte = textEncodingOf(bytes) == TextEncoding::SingleByte;
-            return *singleByte ? decodeName(s, kDefaultCodePage) : std::string(s);
+            if (!encoding)
+                encoding = textEncodingOf(bytes) == TextEncoding::SingleByte
+                               ? TextEncoding::SingleByte
+                               : TextEncoding::Utf8;
+            return TextDecoder(*encoding).decode(
+                {reinterpret_cast<const std::uint8_t*>(s.data()), s.size()});
         };
         return searchLines(subject, findIn(subject, nullptr), decodeLine, error, found);
     }
+    // UTF-8 is searched in its own bytes: PCRE2 checks them.
     std::string decoded;
     std::string_view subject;
-    switch (textEncodingOf(bytes)) {
+    switch (const TextEncoding encoding = textEncodingOf(bytes)) {
         case TextEncoding::Ascii:
         case TextEncoding::Utf8:
             subject = asText(bytes);
@@ -444,11 +421,8 @@ Status ContentSearch::searchFile(std::string_view path, ByteSpan bytes,
             break;
         case TextEncoding::Utf16Le:
         case TextEncoding::Utf16Be:
-            decoded = utf16ToUtf8(bytes, bytes[0] == 0xFE);
-            subject = decoded;
-            break;
         case TextEncoding::SingleByte:
-            decoded = decodeName(asText(bytes), kDefaultCodePage);
+            decoded = TextDecoder(encoding).decode(bytes);
             subject = decoded;
             break;
     }

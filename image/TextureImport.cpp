@@ -1,9 +1,9 @@
-#include "model/TextureImport.h"
+#include "image/TextureImport.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "model/ImageFile.h"
+#include "image/ImageFile.h"
 #include "util/TextFormat.h"
 #include "util/WholeFile.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "archive/ArchiveSet.h"
-#include "model/DdsWriter.h"
-#include "model/ImageFile.h"
+#include "image/DdsWriter.h"
+#include "image/ImageFile.h"
 #include "util/ByteReader.h"
 #include "util/Status.h"
 

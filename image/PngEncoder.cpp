@@ -1,4 +1,4 @@
-#include "model/PngEncoder.h"
+#include "image/PngEncoder.h"
 
 #include <png.h>
 

@@ -1,4 +1,4 @@
-#include "archive/Packing.h"
+#include "change/Packing.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,10 +6,10 @@
 #include <optional>
 #include <unordered_map>
 
-#include "archive/ArchiveEdit.h"
 #include "archive/ArchiveSet.h"
 #include "archive/ArchiveTree.h"
 #include "archive/Extraction.h"
+#include "change/ArchiveEdit.h"
 #include "util/Platform.h"
 #include "util/ReplacingFile.h"
 

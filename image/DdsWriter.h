@@ -32,10 +32,6 @@ struct DdsWriteOptions {
 // Whether this build has libsquish (DXT1a, DXT3 and --quality best).
 bool squishAvailable();
 
-// The levels of a whole chain: each halves its width and height, rounding
-// down, none below 1, until 1 x 1.
-std::uint32_t fullMipmapCount(std::uint32_t width, std::uint32_t height);
-
 // The image at another size, each pixel the area-weighted mean of the
 // pixels it covers: colour in linear light (sRGB decoded, filtered,
 // encoded), alpha straight. The mipmaps are made with it.

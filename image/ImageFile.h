@@ -3,8 +3,8 @@
 #include <functional>
 #include <string>
 
+#include "image/DdsWriter.h"
 #include "model/DdsImage.h"
-#include "model/DdsWriter.h"
 #include "util/ByteReader.h"
 #include "util/Status.h"
 

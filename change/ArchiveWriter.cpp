@@ -1,8 +1,9 @@
-#include "archive/ArchiveWriter.h"
+#include "change/ArchiveWriter.h"
 
 #include <cerrno>
 #include <cstring>
 
+#include "util/ByteWriter.h"
 #include "util/Platform.h"
 #include "util/ReplacingFile.h"
 #include "util/TextFormat.h"
@@ -15,10 +16,6 @@ constexpr std::size_t kMaxNameLength = 255;  // the game reads names into 256 by
 
 bool isSeparator(char c) {
     return c == '/' || c == '\\';
-}
-
-void appendU32(std::vector<std::uint8_t>& out, std::uint32_t v) {
-    for (int shift = 0; shift < 32; shift += 8) out.push_back(std::uint8_t(v >> shift));
 }
 
 // Opens each source file once while its items follow each other.

@@ -1,4 +1,4 @@
-#include "model/ImageFile.h"
+#include "image/ImageFile.h"
 
 #include <png.h>
 
@@ -18,7 +18,7 @@
 
 // stb_image for TGA and BMP (and JPEG in a build without libjpeg-turbo);
 // PNG goes through libpng, JPEG through libjpeg-turbo. Its implementation
-// is compiled in model/StbLibraries.cpp.
+// is compiled in image/StbLibraries.cpp.
 #include <stb/stb_image.h>
 
 namespace vestrel {

@@ -1,4 +1,4 @@
-#include "model/DdsWriter.h"
+#include "image/DdsWriter.h"
 
 #include <stb/stb_dxt.h>
 
@@ -16,6 +16,7 @@
 #include <squish.h>
 #endif
 
+#include "util/ByteWriter.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -333,10 +334,6 @@ void writeUncompressed(const RgbaImage& image, const PixelMasks& m, std::uint8_t
     }
 }
 
-void putU32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + i] = std::uint8_t(v >> (8 * i));
-}
-
 // "DDS " and the 124-byte header.
 std::vector<std::uint8_t> header(const DdsLayoutInfo& info, std::uint32_t width,
                                  std::uint32_t height, std::uint32_t levels) {
@@ -345,7 +342,7 @@ std::vector<std::uint8_t> header(const DdsLayoutInfo& info, std::uint32_t width,
     constexpr std::uint32_t kComplex = 0x8, kTexture = 0x1000, kMipmap = 0x400000;
     std::vector<std::uint8_t> h(128, 0);
     std::memcpy(h.data(), "DDS ", 4);
-    putU32(h, 4, 124);
+    storeU32(h.data() + 4, 124);
     // 8-bit luminance gives its whole level's size, as the game's own
     // files do and its reader expects; the other uncompressed layouts a row's.
     const bool linear = info.compressed || info.layout == DdsLayout::kL8;
@@ -353,29 +350,28 @@ std::vector<std::uint8_t> header(const DdsLayoutInfo& info, std::uint32_t width,
     flags |= linear ? kLinearSize : kPitch;
     if (levels > 1)
         flags |= kMipmapCount;
-    putU32(h, 8, flags);
-    putU32(h, 12, height);
-    putU32(h, 16, width);
-    putU32(h, 20,
-           linear ? std::uint32_t(levelBytes(info, width, height))
-                  : width * (info.masks.bitCount / 8));
-    putU32(h, 28, levels);
-    putU32(h, 76, 32);
+    storeU32(h.data() + 8, flags);
+    storeU32(h.data() + 12, height);
+    storeU32(h.data() + 16, width);
+    storeU32(h.data() + 20, linear ? std::uint32_t(levelBytes(info, width, height))
+                                   : width * (info.masks.bitCount / 8));
+    storeU32(h.data() + 28, levels);
+    storeU32(h.data() + 76, 32);
     if (info.compressed) {
-        putU32(h, 80, kDdpfFourCC);
+        storeU32(h.data() + 80, kDdpfFourCC);
         const char* code = info.layout == DdsLayout::kDxt3   ? "DXT3"
                            : info.layout == DdsLayout::kDxt5 ? "DXT5"
                                                              : "DXT1";
         std::memcpy(h.data() + 84, code, 4);
     } else {
-        putU32(h, 80, info.masks.flags);
-        putU32(h, 88, info.masks.bitCount);
-        putU32(h, 92, info.masks.red);
-        putU32(h, 96, info.masks.green);
-        putU32(h, 100, info.masks.blue);
-        putU32(h, 104, info.masks.alpha);
+        storeU32(h.data() + 80, info.masks.flags);
+        storeU32(h.data() + 88, info.masks.bitCount);
+        storeU32(h.data() + 92, info.masks.red);
+        storeU32(h.data() + 96, info.masks.green);
+        storeU32(h.data() + 100, info.masks.blue);
+        storeU32(h.data() + 104, info.masks.alpha);
     }
-    putU32(h, 108, kTexture | (levels > 1 ? kComplex | kMipmap : 0));
+    storeU32(h.data() + 108, kTexture | (levels > 1 ? kComplex | kMipmap : 0));
     return h;
 }
 
@@ -387,16 +383,6 @@ bool squishAvailable() {
 #else
     return false;
 #endif
-}
-
-std::uint32_t fullMipmapCount(std::uint32_t width, std::uint32_t height) {
-    std::uint32_t levels = 1;
-    while (width > 1 || height > 1) {
-        width = std::max(1u, width / 2);
-        height = std::max(1u, height / 2);
-        ++levels;
-    }
-    return levels;
 }
 
 RgbaImage resizeImage(const RgbaImage& image, std::uint32_t width, std::uint32_t height) {

@@ -1,4 +1,4 @@
-#include "archive/ArchiveEdit.h"
+#include "change/ArchiveEdit.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "archive/ArchiveSet.h"
-#include "archive/ArchiveWriter.h"
-#include "archive/ChangeSet.h"
+#include "change/ArchiveWriter.h"
+#include "change/ChangeSet.h"
 #include "util/Platform.h"
 #include "util/TextFormat.h"
 

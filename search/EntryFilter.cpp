@@ -1,4 +1,4 @@
-#include "archive/EntryFilter.h"
+#include "search/EntryFilter.h"
 
 #include <algorithm>
 

@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "archive/ArchiveEdit.h"
+#include "archive/ChangeJournal.h"
+#include "change/ArchiveEdit.h"
 #include "util/Status.h"
 
 namespace vestrel {
@@ -68,15 +69,5 @@ private:
     std::function<void(const std::string&)> waiting_;
     bool leftChanged_ = false;
 };
-
-// The start of a journal's file name.
-constexpr const char* kJournalPrefix = "vestrel-change.journal-";
-
-// Finishes or undoes each change of folder's archives that a killed process
-// left, whichever is safe: undone while any archive is still old, finished
-// when all of them had been renamed. One line for each journal, saying which
-// and what became of the archives (empty when there was none). A journal
-// whose change is still running is left alone.
-std::vector<std::string> recoverInterruptedChanges(const std::string& folder);
 
 }  // namespace vestrel

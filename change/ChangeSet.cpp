@@ -1,11 +1,11 @@
 // One change of many archives: prepared whole, then renamed under a journal.
-#include "archive/ChangeSet.h"
+#include "change/ChangeSet.h"
 
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <nlohmann/json.hpp>
 
+#include "archive/ChangeJournal.h"
 #include "util/Platform.h"
 #include "util/ReplacingFile.h"
 
@@ -44,104 +44,6 @@ private:
 };
 
 constexpr const char* kUndoSuffix = ".vestrel-undo";
-
-std::string joined(const std::vector<std::string>& names) {
-    std::string out;
-    for (const std::string& n : names) out += (out.empty() ? "" : ", ") + n;
-    return out;
-}
-
-bool exists(const std::string& path) {
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(platform::fsPath(path), ec));
-}
-
-// One archive's line of a journal.
-struct JournalEntry {
-    std::string archive;  // as named
-    std::string target;   // the file renamed over
-    std::string next;     // the new archive, until it is renamed
-    std::string undo;     // a second name of the old archive
-};
-
-std::string journalText(const std::vector<JournalEntry>& entries) {
-    nlohmann::json list = nlohmann::json::array();
-    for (const JournalEntry& e : entries)
-        list.push_back({{"archive", e.archive}, {"target", e.target}, {"new", e.next},
-                        {"undo", e.undo}});
-    return nlohmann::json{{"vestrel-change", 1}, {"archives", list}}.dump(1) + "\n";
-}
-
-// The entries of a journal; false when it does not read whole (its writer
-// was killed while writing it, before anything was renamed).
-bool parseJournal(const std::string& text, std::vector<JournalEntry>& entries) {
-    nlohmann::json doc = nlohmann::json::parse(text, nullptr, false);
-    if (doc.is_discarded() || !doc.is_object() || !doc.contains("archives") ||
-        !doc["archives"].is_array())
-        return false;
-    for (const nlohmann::json& a : doc["archives"]) {
-        if (!a.is_object())
-            return false;
-        JournalEntry e;
-        for (auto [key, field] : {std::pair{"archive", &e.archive}, {"target", &e.target},
-                                  {"new", &e.next}, {"undo", &e.undo}}) {
-            if (!a.contains(key) || !a[key].is_string())
-                return false;
-            *field = a[key].get<std::string>();
-        }
-        entries.push_back(std::move(e));
-    }
-    return true;
-}
-
-bool readAll(int fd, std::string& text) {
-    char buffer[4096];
-    for (;;) {
-        const long long n = platform::readSome(fd, buffer, sizeof buffer);
-        if (n < 0)
-            return false;
-        if (n == 0)
-            return true;
-        text.append(buffer, std::size_t(n));
-        if (text.size() > (16u << 20))
-            return false;  // no journal is this long
-    }
-}
-
-std::vector<std::string> journalsIn(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const std::string& name : platform::regularFilesIn(folder)) {
-        if (name.rfind(kJournalPrefix, 0) == 0)
-            names.push_back(name);
-    }
-    return names;
-}
-
-// The journal in folder that names target, whoever holds it; empty when none.
-std::string journalNaming(const std::string& folder, const std::string& target) {
-    for (const std::string& name : journalsIn(folder)) {
-        const int fd = platform::openForReading(folder + "/" + name);
-        if (fd < 0)
-            continue;
-        std::string text;
-        std::vector<JournalEntry> entries;
-        const bool read = readAll(fd, text) && parseJournal(text, entries);
-        platform::closeFile(fd);
-        for (const JournalEntry& e : entries) {
-            if (read && e.target == target)
-                return name;
-        }
-    }
-    return {};
-}
-
-// Whether the archive's new version is in place: its undo link names
-// another file than it.
-bool isRenamed(const JournalEntry& e) {
-    platform::FileIdentity now, old;
-    return exists(e.undo) && platform::fileIdentity(e.target, now) &&
-           platform::fileIdentity(e.undo, old) && !(now == old);
-}
 
 }  // namespace
 
@@ -308,40 +210,6 @@ public:
     ~InterruptsDeferred() { platform::deferInterrupts(false); }
 };
 
-// Puts back each renamed archive from its undo link; the names of those
-// that could not be.
-std::vector<std::string> undoRenames(const std::vector<JournalEntry>& entries,
-                                     std::string& why) {
-    std::vector<std::string> failed;
-    for (const JournalEntry& e : entries) {
-        if (!isRenamed(e))
-            continue;
-        if (platform::renameFile(e.undo, e.target)) {
-            platform::flushFolder(folderOf(e.target));
-        } else {
-            failed.push_back(fileNameOf(e.archive));
-            why = std::strerror(errno);
-        }
-    }
-    return failed;
-}
-
-void removeAll(const std::vector<JournalEntry>& entries, bool temporaries) {
-    for (const JournalEntry& e : entries) {
-        if (temporaries)
-            platform::removeFile(e.next);
-        platform::removeFile(e.undo);
-    }
-}
-
-void removeJournal(int& fd, const std::string& path) {
-    if (fd >= 0)
-        platform::closeFile(fd);  // Windows removes no open file
-    fd = -1;
-    platform::removeFile(path);
-    platform::flushFolder(folderOf(path));
-}
-
 }  // namespace
 
 Status ChangeSet::commit() {
@@ -418,7 +286,7 @@ Status ChangeSet::commit() {
         platform::flushFolder(folderOf(a->target));
     }
     if (!prepared) {
-        removeAll(entries, false);
+        removeJournaledFiles(entries, false);
         removeJournal(journal, journalPath);
         dropNewBackups();
         return prepared;
@@ -437,68 +305,23 @@ Status ChangeSet::commit() {
                 leftChanged_ = true;
                 platform::closeFile(journal);  // its lock goes: the next command finishes it
                 return Status::failure(
-                    s.message() + "; " + joined(stuck) + " could not be put back (" + why +
+                    s.message() + "; " + joinedNames(stuck) + " could not be put back (" + why +
                     "): the next command that opens the folder puts it back, from " +
                     fileNameOf(journalPath));
             }
-            removeAll(entries, true);
+            removeJournaledFiles(entries, true);
             removeJournal(journal, journalPath);
             dropNewBackups();
             if (renamed.empty())
                 return s;
-            return Status::failure(s.message() + "; " + joined(renamed) +
+            return Status::failure(s.message() + "; " + joinedNames(renamed) +
                                    ", changed already, was put back as it was");
         }
         a->renamed = true;
     }
     removeJournal(journal, journalPath);
-    removeAll(entries, false);
+    removeJournaledFiles(entries, false);
     return {};
-}
-
-std::vector<std::string> recoverInterruptedChanges(const std::string& folder) {
-    std::vector<std::string> lines;
-    for (const std::string& name : journalsIn(folder)) {
-        const std::string path = folder + "/" + name;
-        int fd = platform::openIfUnused(path);
-        if (fd < 0)
-            continue;  // its change is still running
-        std::string text;
-        std::vector<JournalEntry> entries;
-        if (!readAll(fd, text) || !parseJournal(text, entries)) {
-            // Cut short while it was written: nothing had been renamed yet.
-            removeJournal(fd, path);
-            lines.push_back("removed " + name + ", the journal of a change killed before it "
-                            "began; nothing had changed");
-            continue;
-        }
-        std::vector<std::string> names;
-        bool all = !entries.empty();
-        for (const JournalEntry& e : entries) {
-            names.push_back(fileNameOf(e.archive));
-            all = all && isRenamed(e);
-        }
-        if (all) {
-            removeJournal(fd, path);
-            removeAll(entries, false);
-            lines.push_back("finished the change of " + joined(names) +
-                            " that was interrupted after its last rename (" + name + ")");
-            continue;
-        }
-        std::string why;
-        if (std::vector<std::string> stuck = undoRenames(entries, why); !stuck.empty()) {
-            platform::closeFile(fd);
-            lines.push_back("could not undo the interrupted change of " + joined(names) + " (" +
-                            name + "): " + joined(stuck) + ": " + why +
-                            "; it is tried again the next time the folder is opened");
-            continue;
-        }
-        removeAll(entries, true);
-        removeJournal(fd, path);
-        lines.push_back("undid the interrupted change of " + joined(names) + " (" + name +
-                        "): the archives are as they were before it");
-    }
-    return lines;
 }
 
 }  // namespace vestrel
