@@ -50,7 +50,7 @@ std::string lowerExtension(std::string_view path) {
 
 }  // namespace
 
-ContentKind contentKindOf(std::span<const std::uint8_t> head) {
+FileKind fileKindOf(std::span<const std::uint8_t> head) {
     if (startsWith(head, "DDS "))
         return {ContentType::kDdsTexture, "a DDS texture"};
     if (startsWith(head, "\x89PNG\r\n\x1a\n"))
@@ -72,7 +72,7 @@ ContentKind contentKindOf(std::span<const std::uint8_t> head) {
     return {ContentType::kOther, "binary data"};
 }
 
-ContentKind kindOfName(std::string_view path) {
+FileKind fileKindOfName(std::string_view path) {
     const std::string extension = lowerExtension(path);
     if (extension == ".dds")
         return {ContentType::kDdsTexture, "a .dds texture"};
@@ -93,10 +93,10 @@ std::optional<KindMismatch> checkReplacementKind(const std::string& entryPath,
                                                  std::span<const std::uint8_t> entryHead,
                                                  const std::string& newFilePath,
                                                  std::span<const std::uint8_t> newHead) {
-    ContentKind expected = kindOfName(entryPath);
+    FileKind expected = fileKindOfName(entryPath);
     if (expected.type == ContentType::kUnknown)
-        expected = contentKindOf(entryHead);
-    const ContentKind found = contentKindOf(newHead);
+        expected = fileKindOf(entryHead);
+    const FileKind found = fileKindOf(newHead);
     const std::string newName = fileNameOf(newFilePath);
     const bool known =
         expected.type != ContentType::kUnknown && found.type != ContentType::kUnknown;

@@ -11,16 +11,16 @@ namespace vestrel {
 // What a file holds, as far as putting it into an archive is concerned.
 enum class ContentType { kUnknown, kDdsTexture, kTriModel, kImage, kText, kGltfBinary, kOther };
 
-struct ContentKind {
+struct FileKind {
     ContentType type = ContentType::kUnknown;
     std::string description;  // "a PNG image", "text", "a .tri model"
 };
 
 // The kind of a file's first bytes (the first 4 KB are plenty).
-ContentKind contentKindOf(std::span<const std::uint8_t> head);
+FileKind fileKindOf(std::span<const std::uint8_t> head);
 // The kind a name's extension stands for ("a/b.tri": a .tri model); kUnknown
 // for an extension that stands for nothing in particular.
-ContentKind kindOfName(std::string_view path);
+FileKind fileKindOfName(std::string_view path);
 
 // Why a file put in place of an archive entry looks like the wrong kind.
 struct KindMismatch {

@@ -15,6 +15,12 @@ struct Entry {
     std::string path;
     std::uint32_t size = 0;
     std::string archive;  // file name only
+    // The folder it was listed from, and where: an entry reads its own
+    // copy (a path two archives hold has an entry in each) while the
+    // archives are as they were when it was listed.
+    py::object folder;
+    std::uint32_t index = 0;
+    std::uint64_t generation = 0;
 };
 
 struct Change {
@@ -33,7 +39,14 @@ public:
 
     const std::string& folder() const { return folder_; }
     const ArchiveSet& archives() const { return archives_; }
-    std::vector<Entry> entries() const;
+    // self is the Python object of this folder, which each entry keeps.
+    std::vector<Entry> entries(const py::object& self) const;
+    bool contains(const std::string& path) const;
+    std::size_t size() const { return archives_.entries().size(); }
+    // The bytes of an entry listed before; Error once the archives changed.
+    py::bytes readEntry(const Entry& entry) const;
+    const ArchiveEntry& listedEntry(const Entry& entry) const;
+    std::string describe() const;
     const std::vector<std::string>& damaged() const { return damaged_; }
 
     // The first entry with this path (any case, either separator); Error when none.
@@ -49,11 +62,13 @@ public:
 
 private:
     void reopen();
+    py::bytes bytesOf(const ArchiveEntry& found) const;
     ArchiveEdit entryEdit(const std::string& path, ArchiveEdit::Kind kind) const;
     void edit(std::string archive, const ArchiveEdit& change, bool backup);
 
     std::string folder_;
     ArchiveSet archives_;
+    std::uint64_t generation_ = 0;  // grows each time the archives are read
     std::vector<std::string> damaged_;
 };
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "archive/ArchiveSet.h"
+#include "archive/EntryContent.h"
 #include "change/ArchiveChanges.h"
 #include "change/ArchiveEdit.h"
 #include "change/ReplacementKind.h"
@@ -33,6 +34,7 @@ GameFolder::GameFolder(const std::string& folder, const std::string& names) : fo
 }
 
 void GameFolder::reopen() {
+    ++generation_;
     archives_.openFolder(folder_);
     // A change a killed process left half done was finished or undone.
     for (const std::string& note : archives_.recoveryNotes())
@@ -44,12 +46,37 @@ void GameFolder::reopen() {
     }
 }
 
-std::vector<Entry> GameFolder::entries() const {
+std::vector<Entry> GameFolder::entries(const py::object& self) const {
     std::vector<Entry> out;
     out.reserve(archives_.entries().size());
-    for (const ArchiveEntry& entry : archives_.entries())
-        out.push_back({entry.path, entry.size, fileNameOf(entry.stream->path())});
+    for (std::size_t i = 0; i < archives_.entries().size(); ++i) {
+        const ArchiveEntry& entry = archives_.entries()[i];
+        out.push_back({entry.path, entry.size, fileNameOf(entry.stream->path()), self,
+                       std::uint32_t(i), generation_});
+    }
     return out;
+}
+
+bool GameFolder::contains(const std::string& path) const {
+    return archives_.findEntryIgnoringCase(path) >= 0;
+}
+
+const ArchiveEntry& GameFolder::listedEntry(const Entry& listed) const {
+    if (listed.generation != generation_ || listed.index >= archives_.entries().size())
+        throw Error(listed.path +
+                    ": the archives changed since this entry was listed; "
+                    "take the folder's entries again");
+    return archives_.entries()[listed.index];
+}
+
+py::bytes GameFolder::readEntry(const Entry& listed) const {
+    return bytesOf(listedEntry(listed));
+}
+
+std::string GameFolder::describe() const {
+    return formatC("<vestrel.GameFolder %s: %zu archives, %zu entries>",
+                   py::repr(py::str(folder_)).cast<std::string>().c_str(),
+                   archives_.streams().size(), archives_.entries().size());
 }
 
 const ArchiveEntry& GameFolder::entry(const std::string& path) const {
@@ -62,7 +89,10 @@ const ArchiveEntry& GameFolder::entry(const std::string& path) const {
 }
 
 py::bytes GameFolder::read(const std::string& path) const {
-    const ArchiveEntry& found = entry(path);
+    return bytesOf(entry(path));
+}
+
+py::bytes GameFolder::bytesOf(const ArchiveEntry& found) const {
     bool complete = true;
     ByteSpan bytes = ArchiveSet::entryBytes(found, &complete);
     if (!complete) {
@@ -104,7 +134,7 @@ void GameFolder::replace(const std::string& path, const py::handle& data, bool b
     const ArchiveEntry& found = entry(path);
     ArchiveEdit change = entryEdit(path, ArchiveEdit::Kind::kReplace);
     change.bytes = bytes.span();
-    const ContentKind expected = kindOfName(found.path), given = contentKindOf(bytes.span());
+    const FileKind expected = fileKindOfName(found.path), given = fileKindOf(bytes.span());
     const auto mismatch = [&] {
         return Error("the data is " + given.description + ", but " + found.path + " is " +
                      expected.description + "; nothing changed (raw=True stores it as it is)");
@@ -221,6 +251,31 @@ void defineGameFolder(py::module_& m) {
         .def_readonly("size", &Entry::size, "The size in bytes, as the archive's directory says.")
         .def_readonly("archive", &Entry::archive,
                       "The file name of the archive holding it, such as 'Data1.stuff'.")
+        .def(
+            "read", [](const Entry& e) { return e.folder.cast<const GameFolder&>().readEntry(e); },
+            "read() -> bytes\n\nThe bytes of this entry, from its own archive (a path two "
+            "archives hold reads each copy through its entry). Raises Error once the archives "
+            "changed since the entry was listed.")
+        .def_property_readonly(
+            "kind",
+            [](const Entry& e) {
+                // What the archive holds of it, whole or not, as the viewer reads it.
+                const ArchiveEntry& listed = e.folder.cast<const GameFolder&>().listedEntry(e);
+                switch (contentKindOf(e.path, ArchiveSet::entryBytes(listed))) {
+                    case ContentKind::Image:
+                        return "texture";
+                    case ContentKind::Text:
+                        return "text";
+                    case ContentKind::Model:
+                        return "model";
+                    case ContentKind::Sound:
+                        return "sound";
+                    case ContentKind::Binary:
+                        break;
+                }
+                return "binary";
+            },
+            "'model', 'texture', 'sound', 'text' or 'binary': what the viewer shows it as.")
         .def("__repr__", [](const Entry& e) {
             return formatC("Entry(path=%s, size=%u, archive=%s)",
                            py::repr(py::str(e.path)).cast<std::string>().c_str(), e.size,
@@ -270,8 +325,28 @@ own "windows-1250", or another the command line's --names takes ("utf-8",
 unknown code page. A damaged archive is listed in damaged, its readable
 files still in entries.)")
         .def_property_readonly("path", &GameFolder::folder, "The folder, as given.")
-        .def_property_readonly("entries", &GameFolder::entries,
-                               "Every file of the archives, in list order: a list of Entry.")
+        .def_property_readonly(
+            "entries",
+            [](const py::object& self) { return self.cast<const GameFolder&>().entries(self); },
+            "Every file of the archives, in list order: a list of Entry.")
+        .def(
+            "__getitem__",
+            [](const GameFolder& g, const std::string& path) {
+                if (!g.contains(path))
+                    throw py::key_error(path);
+                return g.read(path);
+            },
+            py::arg("path"), "folder[path] -> bytes: as read(path); KeyError when there is none.")
+        .def("__contains__", &GameFolder::contains, py::arg("path"),
+             "path in folder: whether the archives hold path (any case, either separator).")
+        .def("__len__", &GameFolder::size, "len(folder): how many entries the archives hold.")
+        .def(
+            "__iter__",
+            [](const py::object& self) {
+                return py::iter(py::cast(self.cast<const GameFolder&>().entries(self)));
+            },
+            "for entry in folder: each Entry, in list order.")
+        .def("__repr__", &GameFolder::describe)
         .def_property_readonly("damaged", &GameFolder::damaged,
                                "One 'ARCHIVE: reason' per archive that cannot be read whole.")
         .def("read", &GameFolder::read, py::arg("path"),

@@ -55,6 +55,7 @@ PYBIND11_MODULE(vestrel, m) {
     width, height, rgba = vestrel.read_dds(folder.read("models/ship/hull_d.dds"))
 
 Failures raise vestrel.Error, whose text is the reason vestrel-cli prints.)";
+    m.attr("__version__") = VESTREL_VERSION;
     auto& error = py::register_exception<Error>(m, "Error", PyExc_Exception);
     error.attr("__doc__") = "A file that could not be read, written or changed; str() says why.";
     defineGameFolder(m);

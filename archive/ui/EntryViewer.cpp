@@ -18,8 +18,8 @@
 #include "archive/ui/ProgressiveText.h"
 #include "archive/ui/SoundView.h"
 #include "archive/ui/TextLinesView.h"
-#include "model/DdsImage.h"
 #include "image/PngEncoder.h"
+#include "model/DdsImage.h"
 #include "model/TriModel.h"
 #include "model/ui/DdsLevels.h"
 #include "model/ui/TextureView.h"
@@ -250,7 +250,9 @@ void EntryViewer::showImage(ByteSpan bytes) {
 
 void EntryViewer::showText(ByteSpan bytes) {
     const ByteSpan shown = bytes.subspan(0, std::min(bytes.size(), kMostText));
-    const TextEncoding encoding = textEncodingOf(shown);
+    // Read as the whole file reads, as "Find in files" and grep read it, so
+    // that a match's line and column are where they said.
+    const TextEncoding encoding = textEncodingOf(bytes);
     textLoad_->start(shown, encoding);  // the first lines now, the rest as the window idles
     shownKind_ = ContentKind::Text;
     std::string info =

@@ -210,3 +210,28 @@ def test_reload_sees_what_another_program_changed(demo):
 def test_a_folder_without_archives_says_so(tmp_path):
     with pytest.raises(vestrel.Error, match="a.txt: no such file: .* holds no .stuff archives"):
         vestrel.GameFolder(tmp_path).read("a.txt")
+
+
+def test_the_folder_is_a_mapping_of_paths_and_its_entries_read_their_own_copy(demo):
+    game = vestrel.GameFolder(demo)
+    assert len(game) == len(game.entries) == 15
+    assert "Docs\\ReadMe.TXT" in game and "docs/nothing.txt" not in game
+    assert game["docs/readme.txt"] == game.read("docs/readme.txt")
+    with pytest.raises(KeyError):
+        game["docs/nothing.txt"]
+    assert [e.path for e in game] == [e.path for e in game.entries]
+    assert repr(game).startswith("<vestrel.GameFolder") and "15 entries" in repr(game)
+
+    kinds = {e.path: e.kind for e in game}
+    assert (kinds["models/crate.tri"], kinds["models/ship/hull_d.dds"], kinds["docs/readme.txt"],
+            kinds["sounds/waves.ogg"]) == ("model", "texture", "text", "sound")
+
+    # A path two archives hold: each entry reads the copy of its own archive.
+    with pytest.warns(UserWarning, match="is also in"):
+        game.add("Textures.STUFF", "models/crate.tri", b"the second copy")
+    copies = [e for e in game if e.path == "models/crate.tri"]
+    assert [c.archive for c in copies] == ["Models.stuff", "Textures.STUFF"]
+    assert copies[1].read() == b"the second copy" and copies[0].read() == game.read("models/crate.tri")
+    game.replace("docs/readme.txt", b"changed")
+    with pytest.raises(vestrel.Error, match="the archives changed since this entry was listed"):
+        copies[0].read()

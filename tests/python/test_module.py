@@ -45,3 +45,9 @@ def test_the_manual_script_runs(demo, tmp_path, monkeypatch):
     exec(script.replace('"/games/kor"', repr(str(demo))), {})
     assert (tmp_path / "hull.glb").stat().st_size > 0
     assert (demo / "Models.stuff.orig").exists()
+
+
+def test_the_version_is_the_programs():
+    import re
+
+    assert re.fullmatch(r"\d+\.\d+\.\d+(\.\d+)?", vestrel.__version__)
