@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -29,6 +30,14 @@ struct Change {
     std::string archive;
     std::uint32_t copy = 0;
     std::optional<std::uint64_t> oldSize, newSize, firstDifference;
+};
+
+// One change prepared for a commit: the archive it rewrites, and the edit
+// with the bytes it puts in (owned: the edit's span points into them).
+struct PendingEdit {
+    std::string archive;
+    ArchiveEdit edit;
+    std::shared_ptr<const std::vector<std::uint8_t>> bytes;
 };
 
 // The game folder a script opened: its archives stay mapped until a change
@@ -60,11 +69,20 @@ public:
     void remove(const std::string& path, bool backup);
     std::vector<Change> diffOriginal() const;
 
+    // The changes above, prepared (checked, converted) but not yet made; and
+    // any number of them made at once: each archive rewritten once, all of
+    // them or none (the change set).
+    PendingEdit prepareReplace(const std::string& path, const py::handle& data, bool raw,
+                               bool resize) const;
+    PendingEdit prepareAdd(const std::string& archive, const std::string& path,
+                           const py::handle& data, const std::string& separator) const;
+    PendingEdit prepareRemove(const std::string& path) const;
+    void commit(const std::vector<PendingEdit>& edits, bool backup);
+
 private:
     void reopen();
     py::bytes bytesOf(const ArchiveEntry& found) const;
     ArchiveEdit entryEdit(const std::string& path, ArchiveEdit::Kind kind) const;
-    void edit(std::string archive, const ArchiveEdit& change, bool backup);
 
     std::string folder_;
     ArchiveSet archives_;

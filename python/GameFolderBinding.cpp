@@ -1,6 +1,7 @@
 // vestrel.GameFolder: the archives of a game folder, read and changed in place.
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -103,16 +104,37 @@ py::bytes GameFolder::bytesOf(const ArchiveEntry& found) const {
     return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-void GameFolder::edit(std::string archive, const ArchiveEdit& change, bool backup) {
-    // The archive is rewritten and renamed over the old one: nothing may
-    // stay mapped (archive is a copy: the set's own path goes with it), and
-    // the entries are read again afterwards either way.
+void GameFolder::commit(const std::vector<PendingEdit>& edits, bool backup) {
+    if (edits.empty())
+        return;
+    std::vector<ArchiveChanges> changes;
+    for (const PendingEdit& pending : edits) {
+        auto it = std::find_if(changes.begin(), changes.end(), [&](const ArchiveChanges& c) {
+            return c.archivePath == pending.archive;
+        });
+        if (it == changes.end())
+            it = changes.insert(changes.end(), ArchiveChanges{pending.archive, {}, {}});
+        it->edits.push_back(pending.edit);
+    }
+    // The archives are rewritten and renamed over the old ones: nothing may
+    // stay mapped (the paths above are copies), and the entries are read
+    // again afterwards either way.
     archives_.close();
-    ArchiveEditResult result;
-    Status status = editArchive(archive, change, backup, &result);
+    Status status = editArchives(changes, backup);
     reopen();
     check(status);
 }
+
+namespace {
+
+// The bytes an edit puts in, kept with it.
+std::shared_ptr<const std::vector<std::uint8_t>> keep(ByteSpan bytes, ArchiveEdit& edit) {
+    auto owned = std::make_shared<const std::vector<std::uint8_t>>(bytes.begin(), bytes.end());
+    edit.bytes = ByteSpan(*owned);
+    return owned;
+}
+
+}  // namespace
 
 namespace {
 
@@ -128,34 +150,44 @@ bool strictKind(ContentType type) {
 // An image given for a texture goes in converted like it, as vestrel-cli
 // replace does; other bytes of a kind the entry is not are refused. raw
 // stores the bytes as given.
-void GameFolder::replace(const std::string& path, const py::handle& data, bool backup, bool raw,
-                         bool resize) {
+PendingEdit GameFolder::prepareReplace(const std::string& path, const py::handle& data, bool raw,
+                                       bool resize) const {
     BytesView bytes(data);
     const ArchiveEntry& found = entry(path);
     ArchiveEdit change = entryEdit(path, ArchiveEdit::Kind::kReplace);
-    change.bytes = bytes.span();
     const FileKind expected = fileKindOfName(found.path), given = fileKindOf(bytes.span());
     const auto mismatch = [&] {
         return Error("the data is " + given.description + ", but " + found.path + " is " +
                      expected.description + "; nothing changed (raw=True stores it as it is)");
     };
-    ConvertedTexture texture;
     // A TGA image has no mark of its own: bytes of no known kind are tried as one.
     if (!raw && expected.type == ContentType::kDdsTexture &&
         (given.type == ContentType::kImage || given.type == ContentType::kOther)) {
         TextureTarget target;
         if (Status s = textureTargetLike(ArchiveSet::entryBytes(found), target); !s)
             throw Error(found.path + ": " + s.message() + " (raw=True stores the data as it is)");
+        ConvertedTexture texture;
         Status converted = convertImage(bytes.span(), target, resize, BlockQuality::kFast, texture);
         if (!converted && given.type == ContentType::kOther)
             throw mismatch();
         check(converted);
-        change.bytes = ByteSpan(texture.dds);
-    } else if (!raw && expected.type != given.type && given.type != ContentType::kUnknown &&
-               (strictKind(expected.type) || strictKind(given.type))) {
-        throw mismatch();
+        auto owned = std::make_shared<const std::vector<std::uint8_t>>(std::move(texture.dds));
+        change.bytes = ByteSpan(*owned);
+        return {found.stream->path(), change, owned};
     }
-    edit(found.stream->path(), change, backup);
+    if (!raw && expected.type != given.type && given.type != ContentType::kUnknown &&
+        (strictKind(expected.type) || strictKind(given.type)))
+        throw mismatch();
+    auto owned = keep(bytes.span(), change);
+    return {found.stream->path(), change, owned};
+}
+
+// An image given for a texture goes in converted like it, as vestrel-cli
+// replace does; other bytes of a kind the entry is not are refused. raw
+// stores the bytes as given.
+void GameFolder::replace(const std::string& path, const py::handle& data, bool backup, bool raw,
+                         bool resize) {
+    commit({prepareReplace(path, data, raw, resize)}, backup);
 }
 
 void GameFolder::reload() {
@@ -163,9 +195,13 @@ void GameFolder::reload() {
     reopen();
 }
 
-void GameFolder::remove(const std::string& path, bool backup) {
+PendingEdit GameFolder::prepareRemove(const std::string& path) const {
     ArchiveEdit change = entryEdit(path, ArchiveEdit::Kind::kRemove);
-    edit(entry(path).stream->path(), change, backup);
+    return {entry(path).stream->path(), change, nullptr};
+}
+
+void GameFolder::remove(const std::string& path, bool backup) {
+    commit({prepareRemove(path)}, backup);
 }
 
 ArchiveEdit GameFolder::entryEdit(const std::string& path, ArchiveEdit::Kind kind) const {
@@ -181,6 +217,11 @@ ArchiveEdit GameFolder::entryEdit(const std::string& path, ArchiveEdit::Kind kin
 
 void GameFolder::add(const std::string& archive, const std::string& path, const py::handle& data,
                      bool backup, const std::string& separator) {
+    commit({prepareAdd(archive, path, data, separator)}, backup);
+}
+
+PendingEdit GameFolder::prepareAdd(const std::string& archive, const std::string& path,
+                                   const py::handle& data, const std::string& separator) const {
     if (separator != "\\" && separator != "/")
         throw py::value_error("separator must be '\\\\' or '/', not " + separator);
     namespace fs = std::filesystem;
@@ -216,8 +257,8 @@ void GameFolder::add(const std::string& archive, const std::string& path, const 
     change.kind = ArchiveEdit::Kind::kAdd;
     change.name = *name;
     change.names = archives_.nameCodePage();
-    change.bytes = bytes.span();
-    edit(target, change, backup);
+    auto owned = keep(bytes.span(), change);
+    return {target, change, owned};
 }
 
 std::vector<Change> GameFolder::diffOriginal() const {
@@ -243,6 +284,50 @@ std::vector<Change> GameFolder::diffOriginal() const {
     }
     return out;
 }
+
+namespace {
+
+// `with folder.changes() as c:` collects changes and makes them when the
+// block ends without an exception, each archive rewritten once, all or
+// none; an exception leaves the folder as it was.
+class Changes {
+public:
+    Changes(py::object folder, bool backup) : folder_(std::move(folder)), backup_(backup) {}
+
+    void replace(const std::string& path, const py::handle& data, bool raw, bool resize) {
+        pending().push_back(folder().prepareReplace(path, data, raw, resize));
+    }
+    void add(const std::string& archive, const std::string& path, const py::handle& data,
+             const std::string& separator) {
+        pending().push_back(folder().prepareAdd(archive, path, data, separator));
+    }
+    void remove(const std::string& path) { pending().push_back(folder().prepareRemove(path)); }
+    std::size_t size() const { return edits_.size(); }
+
+    void finish(bool commit) {
+        if (done_)
+            return;
+        done_ = true;
+        const std::vector<PendingEdit> edits = std::move(edits_);
+        if (commit)
+            folder().commit(edits, backup_);
+    }
+
+private:
+    GameFolder& folder() { return folder_.cast<GameFolder&>(); }
+    std::vector<PendingEdit>& pending() {
+        if (done_)
+            throw Error("these changes were made (or dropped) already; start new ones");
+        return edits_;
+    }
+
+    py::object folder_;
+    bool backup_;
+    bool done_ = false;
+    std::vector<PendingEdit> edits_;
+};
+
+}  // namespace
 
 void defineGameFolder(py::module_& m) {
     py::class_<Entry>(m, "Entry", "One file of the archives, as the tree shows it.")
@@ -281,6 +366,26 @@ void defineGameFolder(py::module_& m) {
                            py::repr(py::str(e.path)).cast<std::string>().c_str(), e.size,
                            py::repr(py::str(e.archive)).cast<std::string>().c_str());
         });
+
+    py::class_<Changes>(m, "Changes",
+                        "Changes of a game folder made at once: see GameFolder.changes().")
+        .def("replace", &Changes::replace, py::arg("path"), py::arg("data"), py::arg("raw") = false,
+             py::arg("resize") = false,
+             "replace(path, data, raw=False, resize=False)\n\nAs GameFolder.replace, made with "
+             "the others; checked and converted now.")
+        .def("add", &Changes::add, py::arg("archive"), py::arg("path"), py::arg("data"),
+             py::arg("separator") = "\\",
+             "add(archive, path, data, separator='\\\\')\n\nAs GameFolder.add, made with the "
+             "others.")
+        .def("remove", &Changes::remove, py::arg("path"),
+             "remove(path)\n\nAs GameFolder.remove, made with the others.")
+        .def("__len__", &Changes::size, "How many changes are waiting.")
+        .def("__enter__", [](const py::object& self) { return self; })
+        .def("__exit__",
+             [](Changes& c, const py::handle& type, const py::handle&, const py::handle&) {
+                 c.finish(type.is_none());
+                 return false;
+             });
 
     py::class_<Change>(m, "Change", "One difference between an archive and its original.")
         .def_readonly("kind", &Change::kind, "'added', 'removed' or 'changed'.")
@@ -362,6 +467,15 @@ files still in entries.)")
              "like it, as vestrel-cli replace does (resize filters one of another size to the "
              "texture's); data of another kind than the entry's (a texture for a model, text for "
              "a texture) raises Error. raw=True stores data as given.")
+        .def(
+            "changes", [](const py::object& self, bool backup) { return Changes(self, backup); },
+            py::arg("backup") = true,
+            "changes(backup=True) -> Changes\n\nMany changes made at once: `with "
+            "folder.changes() as c: c.replace(...); c.add(...); c.remove(...)` rewrites each "
+            "archive once when the block ends, all of them or none (an interrupted change is "
+            "finished or undone the next time the folder is opened); an exception in the block "
+            "changes nothing. Paths are looked up in the folder as it was when the block "
+            "began.")
         .def("reload", &GameFolder::reload,
              "reload()\n\nReads the archives again: after another program changed them.")
         .def("add", &GameFolder::add, py::arg("archive"), py::arg("path"), py::arg("data"),

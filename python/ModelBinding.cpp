@@ -15,6 +15,7 @@
 #include "python/GameFolder.h"
 #include "util/ReplacingFile.h"
 #include "util/TextFormat.h"
+#include "util/WholeFile.h"
 
 namespace vestrel::python {
 
@@ -229,12 +230,20 @@ ModelPtr importModel(const py::handle& path, const py::handle& like, double scal
 }
 
 py::tuple readDdsImage(const py::handle& data) {
-    if (!isBytesLike(data))
-        throw py::type_error("read_dds takes the bytes of a .dds file");
+    std::vector<std::uint8_t> file;
+    if (!isBytesLike(data)) {
+        if (!py::isinstance<py::str>(data) && !py::hasattr(data, "__fspath__"))
+            throw py::type_error("read_dds takes the bytes of a .dds file, or its path");
+        const std::string path = pathArgument(data);
+        if (!readWholeFile(path, file))
+            throw Error(path + ": cannot read the file");
+    }
     DdsImage image;
-    {
+    if (file.empty() && isBytesLike(data)) {
         BytesView bytes(data);
         check(readDds(bytes.span(), image));
+    } else {
+        check(readDds(file, image));
     }
     std::optional<std::vector<std::uint8_t>> rgba = decodeToRgba(image);
     if (!rgba) {
@@ -443,7 +452,7 @@ or missing file, a buffer outside the model's folder.)");
     m.def("read_dds", &readDdsImage, py::arg("data"),
           R"(read_dds(data) -> (width, height, pixels)
 
-Decodes level 0 of a .dds file's bytes: (width, height, pixels), pixels a
+Decodes level 0 of a .dds file (its bytes, or its path): (width, height, pixels), pixels a
 (height, width, 4) uint8 array of red, green, blue, alpha, rows top to
 bottom. Reads DXT1, DXT3, DXT5 and the uncompressed layouts; raises Error
 for others, cube maps, volume textures and files shorter than they say.)");

@@ -60,4 +60,5 @@ Failures raise vestrel.Error, whose text is the reason vestrel-cli prints.)";
     error.attr("__doc__") = "A file that could not be read, written or changed; str() says why.";
     defineGameFolder(m);
     defineModel(m);
+    defineTextures(m);
 }

@@ -235,3 +235,36 @@ def test_the_folder_is_a_mapping_of_paths_and_its_entries_read_their_own_copy(de
     game.replace("docs/readme.txt", b"changed")
     with pytest.raises(vestrel.Error, match="the archives changed since this entry was listed"):
         copies[0].read()
+
+
+def test_changes_in_a_block_rewrite_each_archive_once_or_not_at_all(demo):
+    game = vestrel.GameFolder(demo)
+    before = {p.name: p.read_bytes() for p in demo.iterdir()}
+    with pytest.raises(RuntimeError):
+        with game.changes() as c:
+            c.replace("docs/readme.txt", b"never")
+            raise RuntimeError("the script stops")
+    assert {p.name: p.read_bytes() for p in demo.iterdir()} == before
+
+    with game.changes() as c:
+        c.replace("docs/readme.txt", b"one")
+        c.add("misc.Stuff", "docs/new.txt", b"two")
+        c.remove("models/crate.tri")
+        c.replace("models/ship/hull.tri", game.read("models/ship/hull.tri"))
+        assert len(c) == 4
+        assert game.read("docs/readme.txt") != b"one"  # nothing made before the block ends
+    assert (game.read("docs/readme.txt"), game.read("docs/new.txt")) == (b"one", b"two")
+    assert "models/crate.tri" not in game
+    # One backup per archive, of the archive as it was before the block.
+    assert (demo / "misc.Stuff.orig").read_bytes() == before["misc.Stuff"]
+    assert (demo / "Models.stuff.orig").read_bytes() == before["Models.stuff"]
+    with pytest.raises(vestrel.Error, match="made \\(or dropped\\) already"):
+        c.remove("docs/readme.txt")
+
+    # A refused change in the block leaves every archive as it was.
+    now = {p.name: p.read_bytes() for p in demo.iterdir()}
+    with pytest.raises(vestrel.Error, match="nothing changed"):
+        with game.changes() as c:
+            c.replace("docs/readme.txt", b"three")
+            c.replace("models/ship/hull.tri", b"no model")
+    assert {p.name: p.read_bytes() for p in demo.iterdir()} == now

@@ -224,8 +224,11 @@ def test_read_dds_gives_rgba_rows_top_down(game):
     ]:
         with pytest.raises(vestrel.Error, match=reason):
             vestrel.read_dds(data)
-    with pytest.raises(TypeError):
+    # A text is a path on disk (an archive's path is not one), bytes the file.
+    with pytest.raises(vestrel.Error, match="textures/crate_d.dds: cannot read the file"):
         vestrel.read_dds("textures/crate_d.dds")
+    with pytest.raises(TypeError):
+        vestrel.read_dds(3)
 
 
 def test_views_take_in_place_operators_and_arrays_of_their_shape(game):
