@@ -11,8 +11,9 @@ all: build
 deps:
 	@scripts/install-deps
 
+# The benchmarks are built by `make bench` alone, in a Release build of their own.
 build: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVESTREL_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory
 
 run: build
@@ -46,7 +47,7 @@ windows: deps
 	@JOBS=$(JOBS) scripts/build-windows $(WINBUILD)-app $(BUILD)
 
 bench: deps
-	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD)-bench -DCMAKE_BUILD_TYPE=Release -DVESTREL_BUILD_BENCH=ON >/dev/null
 	@cmake --build $(BUILD)-bench -j $(JOBS) --target vestrel_bench vestrel-cli vestrel_picture_bench vestrel_render_bench vestrel_window_bench demo-game -- --no-print-directory
 	@scripts/run-bench $(BUILD)-bench
 
