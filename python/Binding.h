@@ -2,8 +2,10 @@
 
 #include <pybind11/pybind11.h>
 
+#include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "util/ByteReader.h"
 #include "util/Status.h"
@@ -51,6 +53,18 @@ public:
 private:
     Py_buffer buffer_{};
     ByteSpan span_;
+};
+
+// The bytes a script gives as a bytes-like value (viewed, not copied) or as
+// the path of a file (read whole); typeError is raised for anything else.
+class SourceBytes {
+public:
+    SourceBytes(const py::handle& source, const char* typeError);
+    ByteSpan span() const { return view_ ? view_->span() : ByteSpan(file_); }
+
+private:
+    std::optional<BytesView> view_;
+    std::vector<std::uint8_t> file_;
 };
 
 // Issues a Python UserWarning.

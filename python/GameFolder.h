@@ -50,7 +50,9 @@ public:
     const ArchiveSet& archives() const { return archives_; }
     // self is the Python object of this folder, which each entry keeps.
     std::vector<Entry> entries(const py::object& self) const;
-    bool contains(const std::string& path) const;
+    // The first entry with this path (any case, either separator), or null.
+    const ArchiveEntry* find(const std::string& path) const;
+    bool contains(const std::string& path) const { return find(path) != nullptr; }
     std::size_t size() const { return archives_.entries().size(); }
     // The bytes of an entry listed before; Error once the archives changed.
     py::bytes readEntry(const Entry& entry) const;
@@ -61,6 +63,7 @@ public:
     // The first entry with this path (any case, either separator); Error when none.
     const ArchiveEntry& entry(const std::string& path) const;
     py::bytes read(const std::string& path) const;
+    py::bytes read(const ArchiveEntry& found) const;
     void replace(const std::string& path, const py::handle& data, bool backup, bool raw,
                  bool resize);
     void reload();
@@ -81,7 +84,6 @@ public:
 
 private:
     void reopen();
-    py::bytes bytesOf(const ArchiveEntry& found) const;
     ArchiveEdit entryEdit(const std::string& path, ArchiveEdit::Kind kind) const;
 
     std::string folder_;

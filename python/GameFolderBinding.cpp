@@ -58,8 +58,9 @@ std::vector<Entry> GameFolder::entries(const py::object& self) const {
     return out;
 }
 
-bool GameFolder::contains(const std::string& path) const {
-    return archives_.findEntryIgnoringCase(path) >= 0;
+const ArchiveEntry* GameFolder::find(const std::string& path) const {
+    const std::int32_t index = archives_.findEntryIgnoringCase(path);
+    return index < 0 ? nullptr : &archives_.entries()[std::size_t(index)];
 }
 
 const ArchiveEntry& GameFolder::listedEntry(const Entry& listed) const {
@@ -71,7 +72,7 @@ const ArchiveEntry& GameFolder::listedEntry(const Entry& listed) const {
 }
 
 py::bytes GameFolder::readEntry(const Entry& listed) const {
-    return bytesOf(listedEntry(listed));
+    return read(listedEntry(listed));
 }
 
 std::string GameFolder::describe() const {
@@ -81,19 +82,19 @@ std::string GameFolder::describe() const {
 }
 
 const ArchiveEntry& GameFolder::entry(const std::string& path) const {
-    std::int32_t index = archives_.findEntryIgnoringCase(path);
-    if (index < 0 && archives_.streams().empty())
+    const ArchiveEntry* found = find(path);
+    if (!found && archives_.streams().empty())
         throw Error(path + ": no such file: " + folder_ + " holds no .stuff archives");
-    if (index < 0)
+    if (!found)
         throw Error(path + ": no such file in the archives");
-    return archives_.entries()[std::size_t(index)];
+    return *found;
 }
 
 py::bytes GameFolder::read(const std::string& path) const {
-    return bytesOf(entry(path));
+    return read(entry(path));
 }
 
-py::bytes GameFolder::bytesOf(const ArchiveEntry& found) const {
+py::bytes GameFolder::read(const ArchiveEntry& found) const {
     bool complete = true;
     ByteSpan bytes = ArchiveSet::entryBytes(found, &complete);
     if (!complete) {
@@ -437,9 +438,10 @@ files still in entries.)")
         .def(
             "__getitem__",
             [](const GameFolder& g, const std::string& path) {
-                if (!g.contains(path))
+                const ArchiveEntry* found = g.find(path);
+                if (!found)
                     throw py::key_error(path);
-                return g.read(path);
+                return g.read(*found);
             },
             py::arg("path"), "folder[path] -> bytes: as read(path); KeyError when there is none.")
         .def("__contains__", &GameFolder::contains, py::arg("path"),
@@ -454,7 +456,8 @@ files still in entries.)")
         .def("__repr__", &GameFolder::describe)
         .def_property_readonly("damaged", &GameFolder::damaged,
                                "One 'ARCHIVE: reason' per archive that cannot be read whole.")
-        .def("read", &GameFolder::read, py::arg("path"),
+        .def("read", py::overload_cast<const std::string&>(&GameFolder::read, py::const_),
+             py::arg("path"),
              "read(path) -> bytes\n\nThe bytes of the archived file path. Raises Error when there "
              "is none, or when a "
              "damaged archive holds only part of it.")

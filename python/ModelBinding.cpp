@@ -230,21 +230,9 @@ ModelPtr importModel(const py::handle& path, const py::handle& like, double scal
 }
 
 py::tuple readDdsImage(const py::handle& data) {
-    std::vector<std::uint8_t> file;
-    if (!isBytesLike(data)) {
-        if (!py::isinstance<py::str>(data) && !py::hasattr(data, "__fspath__"))
-            throw py::type_error("read_dds takes the bytes of a .dds file, or its path");
-        const std::string path = pathArgument(data);
-        if (!readWholeFile(path, file))
-            throw Error(path + ": cannot read the file");
-    }
+    const SourceBytes bytes(data, "read_dds takes the bytes of a .dds file, or its path");
     DdsImage image;
-    if (file.empty() && isBytesLike(data)) {
-        BytesView bytes(data);
-        check(readDds(bytes.span(), image));
-    } else {
-        check(readDds(file, image));
-    }
+    check(readDds(bytes.span(), image));
     std::optional<std::vector<std::uint8_t>> rgba = decodeToRgba(image);
     if (!rgba) {
         throw Error(

@@ -3,6 +3,7 @@
 #include <pybind11/pybind11.h>
 
 #include "python/Binding.h"
+#include "util/WholeFile.h"
 
 namespace vestrel::python {
 
@@ -25,6 +26,18 @@ BytesView::BytesView(const py::handle& value) {
     if (PyObject_GetBuffer(value.ptr(), &buffer_, PyBUF_C_CONTIGUOUS) != 0)
         throw py::error_already_set();
     span_ = ByteSpan(static_cast<const std::uint8_t*>(buffer_.buf), std::size_t(buffer_.len));
+}
+
+SourceBytes::SourceBytes(const py::handle& source, const char* typeError) {
+    if (isBytesLike(source)) {
+        view_.emplace(source);
+        return;
+    }
+    if (!py::isinstance<py::str>(source) && !py::hasattr(source, "__fspath__"))
+        throw py::type_error(typeError);
+    const std::string path = pathArgument(source);
+    if (!readWholeFile(path, file_))
+        throw Error(path + ": cannot read the file");
 }
 
 BytesView::~BytesView() {

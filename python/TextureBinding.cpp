@@ -13,34 +13,18 @@
 #include "model/DdsLayout.h"
 #include "python/Binding.h"
 #include "util/TextFormat.h"
-#include "util/WholeFile.h"
 
 namespace vestrel::python {
 
 namespace {
-
-// The bytes of a bytes-like value, or of the file a path names.
-std::vector<std::uint8_t> bytesOrFile(const py::handle& source, const char* what) {
-    if (isBytesLike(source)) {
-        BytesView bytes(source);
-        return {bytes.span().begin(), bytes.span().end()};
-    }
-    if (!py::isinstance<py::str>(source) && !py::isinstance<py::bytes>(source) &&
-        !py::hasattr(source, "__fspath__"))
-        throw py::type_error(std::string(what) + " must be bytes or a path");
-    const std::string path = pathArgument(source);
-    std::vector<std::uint8_t> bytes;
-    if (!readWholeFile(path, bytes))
-        throw Error(path + ": cannot read the file");
-    return bytes;
-}
 
 py::bytes bytesObject(const std::vector<std::uint8_t>& bytes) {
     return py::bytes(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 py::bytes toPng(const py::handle& source, std::size_t level) {
-    const std::vector<std::uint8_t> dds = bytesOrFile(source, "to_png's texture");
+    const SourceBytes bytes(source, "to_png's texture must be bytes or a path");
+    const ByteSpan dds = bytes.span();
     std::vector<std::uint8_t> png;
     if (level == 0) {
         check(convertDdsToPng(dds, png));  // as vestrel-cli texture writes it
@@ -115,13 +99,14 @@ py::bytes textureImport(const py::handle& image, const py::object& like,
                         const std::string& quality, bool resize) {
     TextureTarget target;
     if (!like.is_none())
-        check(textureTargetLike(bytesOrFile(like, "like"), target));
+        check(textureTargetLike(SourceBytes(like, "like must be bytes or a path").span(), target));
     RgbaImage rgba;
     // An array of pixels has rows and columns; a flat one is a file's bytes.
     if (py::isinstance<py::array>(image) && py::reinterpret_borrow<py::array>(image).ndim() > 1) {
         rgba = imageOfArray(py::reinterpret_borrow<py::array>(image));
     } else {
-        check(decodeImage(bytesOrFile(image, "the image"), rgba, targetSizeCheck(target, resize)));
+        const SourceBytes file(image, "the image must be bytes, a path or an array of pixels");
+        check(decodeImage(file.span(), rgba, targetSizeCheck(target, resize)));
     }
     if (like.is_none() && hasTransparency(rgba))
         target.layout = DdsLayout::kDxt5;
