@@ -97,4 +97,40 @@ void UpDownControl::resizeEvent(QResizeEvent*) {
     down_->setGeometry(0, half, width(), height() - half);
 }
 
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::setText(const QString& text) {
+    full_ = text;
+    elide();
+    updateGeometry();  // the size hint is the whole text's
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QMargins margins = contentsMargins();
+    return {fontMetrics().horizontalAdvance(full_) + margins.left() + margins.right() + 2 * margin(),
+            QLabel::sizeHint().height()};
+}
+
+// Room for a few characters: the rest of the window decides the width.
+QSize ElidedLabel::minimumSizeHint() const {
+    const QSize hint = QLabel::minimumSizeHint();
+    return {std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("Mm\u2026"))),
+            hint.height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::elide() {
+    const int room = contentsRect().width();
+    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, room);
+    QLabel::setText(shown);
+    setToolTip(shown == full_ ? QString() : full_);
+}
+
 }  // namespace vestrel

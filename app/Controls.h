@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QLabel>
 #include <QTreeView>
 #include <QWidget>
 #include <cstdint>
@@ -67,6 +68,27 @@ private:
     int minimum_ = 100;
     int maximum_ = 0;
     int pos_ = 0;
+};
+
+// A line of plain text that never widens its window: when it lacks the room it
+// ends in an ellipsis and its tooltip holds the whole of it. text() is the
+// whole text too.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const { return full_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+
+    QString full_;
 };
 
 }  // namespace vestrel

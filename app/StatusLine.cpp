@@ -34,6 +34,7 @@ QLabel* plainLabel() {
     return label;
 }
 
+
 }  // namespace
 
 // A scan of the entries: made only for the one selected or pointed at.
@@ -65,9 +66,10 @@ StatusLine::StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tr
     bar_ = dialog.statusBar();
     bar_->setSizeGripEnabled(true);
     bar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    outcome_ = plainLabel();
-    selection_ = plainLabel();
-    folder_ = plainLabel();
+    // Long texts are cut to the window's width, never the window widened.
+    outcome_ = new ElidedLabel;
+    selection_ = new ElidedLabel;
+    folder_ = new ElidedLabel;
     path_ = plainLabel();
     bar_->addWidget(outcome_, 1);
     bar_->addPermanentWidget(selection_);

@@ -14,6 +14,7 @@ class QWidget;
 namespace vestrel {
 
 class Dialog;
+class ElidedLabel;
 class TreePanel;
 
 // The status bar under the main window: the outcome of the last command on
@@ -44,9 +45,9 @@ private:
     Dialog& dialog_;
     const TreePanel& tree_;
     QStatusBar* bar_ = nullptr;
-    QLabel* outcome_ = nullptr;
-    QLabel* selection_ = nullptr;
-    QLabel* folder_ = nullptr;
+    ElidedLabel* outcome_ = nullptr;
+    ElidedLabel* selection_ = nullptr;
+    ElidedLabel* folder_ = nullptr;
     QLabel* path_ = nullptr;
     QWidget* hint_ = nullptr;
     std::vector<ArchiveSet::PathShare> shares_;  // of the archives shown

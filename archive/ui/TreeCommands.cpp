@@ -56,7 +56,7 @@ void TreePanel::contextMenu() {
         current >= 0 && archives().entries()[std::size_t(current)].path.ends_with(".tri");
     context.currentIsTexture =
         current >= 0 && archives().entries()[std::size_t(current)].path.ends_with(".dds");
-    context.currentIsMarked = marks_ && marks_->mark(current) != EntryMark::kNone;
+    context.currentIsMarked = markAgainstOriginal(current) != EntryMark::kNone;
     if (auto command = popupMenu(&dialog_, treeMenu(context)))
         dialog_.sendCommand(*command);
 }

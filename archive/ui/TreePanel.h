@@ -14,6 +14,8 @@ class QVBoxLayout;
 
 namespace vestrel {
 
+enum class EntryMark : std::uint8_t;
+
 class ChangeMarks;
 class Dialog;
 class ModelPanel;
@@ -87,6 +89,9 @@ public:
     // "Revert to original" of a marked entry.
     void toggleChangesView();
     void revertToOriginal();
+    // The entry against its archive's original: from the changes view's
+    // marks when they are up, else read for that entry alone.
+    EntryMark markAgainstOriginal(std::int32_t entry) const;
 
     void letGo() override;
     void archivesShown() override;
