@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "app/Dialog.h"
 
@@ -28,14 +29,19 @@ class TreeControl : public QTreeView {
 public:
     TreeControl(int id, ReportFn report, QWidget* parent);
     TreeModel& treeModel() const { return *model_; }
+    // Told where a shortcut menu asked for from the keyboard opens.
+    std::function<void(std::optional<QPoint> at)> setMenuAnchor;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
-    // Reported as a selection change: the current item moved.
+    // Reported as a selection change: the current item moved (a key), or
+    // the selection did (a click sets the current item before it selects).
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
 private:
     int id_;

@@ -40,6 +40,9 @@ public:
     std::string selectionText() const;
     std::string outcomeText() const;
     bool hintShown() const;
+    // What the empty tree says: no folder yet, a folder without archives, or
+    // archives without files.
+    std::string hintText() const;
 
 private:
     Dialog& dialog_;
@@ -50,6 +53,7 @@ private:
     ElidedLabel* folder_ = nullptr;
     QLabel* path_ = nullptr;
     QWidget* hint_ = nullptr;
+    QLabel* hintText_ = nullptr;
     std::vector<ArchiveSet::PathShare> shares_;  // of the archives shown
 };
 

@@ -38,7 +38,8 @@ std::string rewriteNotice(const std::string& archive) {
     std::error_code ec;
     const bool kept = std::filesystem::exists(backup, ec);
     return "This rewrites the archive " + archive + ".\n" +
-           (kept ? "Its original stays kept as " + fileNameOf(backup) + " from its first change."
+           (kept ? "Its original, kept as " + fileNameOf(backup) +
+                       " at its first change, stays as it is."
                  : "Its original is kept as " + fileNameOf(backup) + ".");
 }
 
@@ -160,7 +161,7 @@ void TreePanel::replaceWithImage() {
     FileDialogRequest request;
     request.filters = {
         {"Images (*.png *.tga *.bmp *.jpg *.jpeg)", "*.png *.tga *.bmp *.jpg *.jpeg"}};
-    const auto chosen = pickFile(&dialog_, request, PlaceKind::Replacements);
+    const auto chosen = pickFile(&dialog_, request, PlaceKind::Images);
     if (!chosen)
         return;
     const ArchiveEntry& entry = archives().entries()[std::size_t(index)];

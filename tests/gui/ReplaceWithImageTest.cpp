@@ -12,7 +12,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -20,9 +22,11 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "ModelWindowFixture.h"
 #include "app/StatusLine.h"
+#include "archive/ui/EntryViewer.h"
 #include "archive/ui/TextureReplaceDialog.h"
 #include "image/DdsWriter.h"
 #include "image/ImageFile.h"
@@ -150,7 +154,7 @@ protected:
     // walks to it with Down and presses Enter (else Escape).
     BoxScript::Step menuStep(std::vector<std::string>& lines, const std::string& wanted) {
         return {[] { return QApplication::activePopupWidget(); },
-                [&lines, wanted](QWidget* popup) {
+                [this, &lines, wanted](QWidget* popup) {
                     auto* menu = qobject_cast<QMenu*>(popup);
                     ASSERT_NE(menu, nullptr);
                     bool there = false;
@@ -159,6 +163,7 @@ protected:
                             continue;
                         lines.push_back(action->text().toStdString() +
                                         (action->isEnabled() ? "" : " (off)"));
+                        tips[action->text().toStdString()] = action->toolTip().toStdString();
                         there = there || action->text().toStdString() == wanted;
                     }
                     for (int i = 0; there && i < 20; ++i) {
@@ -208,33 +213,83 @@ protected:
     }
 
     QTemporaryDir textures, sources;
+    std::map<std::string, std::string> tips;  // of the last menu's lines
     std::vector<std::uint8_t> held_;
     std::string shownNow, shownConverted, shownQuestion;
     QImage shownImage;
 };
 
-TEST_F(ReplaceWithImageTest, TheMenuOffersItOnTexturesOnly) {
+// On a texture the item acts; elsewhere it is there greyed, its tip saying
+// why, so that a counted Down reaches the same line whatever is selected.
+TEST_F(ReplaceWithImageTest, TheMenuOffersItOnTexturesAndSaysWhyElsewhere) {
     const struct {
         const char* path;
         bool offered;
     } cases[] = {{"textures/crate_d.dds", true}, {"readme.txt", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        std::vector<std::string> lines;
+    std::vector<std::string> lines[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].path);
         {
-            BoxScript script({menuStep(lines, "")});
-            rightClick(c.path);
+            BoxScript script({menuStep(lines[i], "")});
+            rightClick(cases[i].path);
         }
-        // Not there at all elsewhere, not even greyed.
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& line) {
-                                    return line.starts_with("Replace with image...");
-                                }),
-                  c.offered ? 1 : 0);
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Replace with image..."),
-                  c.offered ? 1 : 0);
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Replace with file..."), 1);
+        EXPECT_EQ(
+            std::count(lines[i].begin(), lines[i].end(),
+                       cases[i].offered ? "Replace with image..." : "Replace with image... (off)"),
+            1);
     }
+    EXPECT_EQ(lines[0].size(), lines[1].size());
+    EXPECT_EQ(tips["Replace with image..."], "Only a texture (.dds) is replaced with an image");
+}
+
+// The menu key, pressed on the X display (xdotool), opens the menu under the
+// selected row, wherever the pointer is.
+TEST_F(ReplaceWithImageTest, TheMenuKeyOpensTheMenuAtTheSelectedRow) {
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_FAIL() << "xdotool is missing (scripts/install-deps installs it)";
+    auto* tree = static_cast<QTreeView*>(dialog.control(kTree));
+    dialog.selectTreeItem(kTree, itemOf("textures/sky.dds"));
+    ASSERT_TRUE(activateWithFocus(dialog.window(), tree));
+    const QRect row(tree->viewport()->mapToGlobal(tree->visualRect(tree->currentIndex()).topLeft()),
+                    tree->visualRect(tree->currentIndex()).size());
+    const QPoint far = dialog.window()->geometry().bottomRight() - QPoint(5, 5);
+    QPoint menuAt;
+    {
+        BoxScript script({{[] { return QApplication::activePopupWidget(); },
+                           [&](QWidget* popup) {
+                               menuAt = popup->pos();
+                               QTest::keyClick(popup, Qt::Key_Escape);
+                           }}});
+        QProcess keys;
+        keys.start("xdotool", {"mousemove", QString::number(far.x()), QString::number(far.y()),
+                               "sleep", "0.2", "key", "Menu"});
+        QElapsedTimer clock;
+        clock.start();
+        while (menuAt.isNull() && clock.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        keys.waitForFinished(2000);
+    }
+    EXPECT_LE(std::abs(menuAt.y() - row.bottom()), 4) << menuAt.y() << " " << row.bottom();
+    EXPECT_GE(menuAt.x(), row.left());
+    EXPECT_LT(menuAt.x(), row.left() + row.width());
+}
+
+// A viewer open on the texture stays open through the replace and shows the
+// new one.
+TEST_F(ReplaceWithImageTest, AnOpenViewerShowsTheNewTexture) {
+    auto* tree = static_cast<QTreeView*>(dialog.control(kTree));
+    dialog.selectTreeItem(kTree, itemOf("textures/crate_d.dds"));
+    ASSERT_TRUE(activateWithFocus(dialog.window(), tree));
+    QTest::keyClick(tree, Qt::Key_F3);
+    EntryViewer* viewer = dialog.viewer();
+    ASSERT_TRUE(viewer && viewer->isVisible());
+    const QImage before = viewer->textureView().shownImage();
+
+    replace("textures/crate_d.dds", image("new.png", picture(8)), true);
+    ASSERT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->shownIndex(), dialog.archives().findEntry("textures/crate_d.dds"));
+    EXPECT_NE(viewer->textureView().shownImage(), before);
+    EXPECT_EQ(viewer->textureView().shownImage(), shownImage);  // what the question showed
 }
 
 // Yes converts the image like the texture it replaces and rewrites the
@@ -248,7 +303,7 @@ TEST_F(ReplaceWithImageTest, YesReplacesTheTextureConvertedLikeIt) {
         double minimumPsnr;  // dB; infinity: the very pixels. The grey original scores 17.
     } cases[] = {
         {"textures/crate_d.dds", "DXT1, 8 x 8 pixels, 4 mipmap levels", 4, 25},
-        {"textures/sky.dds", "A8R8G8B8, 8 x 8 pixels, 1 mipmap levels", 1, INFINITY},
+        {"textures/sky.dds", "A8R8G8B8, 8 x 8 pixels, 1 mipmap level", 1, INFINITY},
     };
     const RgbaImage pixels = picture(8);
     const std::string png = image("new.png", pixels);
