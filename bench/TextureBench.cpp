@@ -1,6 +1,8 @@
 // Textures: the quality of our DXT1 next to ImageMagick's writer (PSNR, one
-// decoder for both), encoding speed, and apply of 500 textures next to
-// converting them alone.
+// decoder for both), textures as an artist judges them (a cut-out, a soft
+// alpha, a normal map) next to ImageMagick and nvcompress where they are
+// installed, encoding speed, and apply of 500 textures next to converting
+// them alone.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -8,10 +10,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <string>
 
+#include "demo/ArtImages.h"
 #include "demo/StuffWriter.h"
 #include "image/DdsWriter.h"
 #include "image/ImageFile.h"
@@ -68,9 +72,215 @@ RgbaImage flatImage(std::uint32_t side) {
     return image;
 }
 
+// --- textures as an artist judges them ----------------------------------------
+
+// A writer of .dds files from a PNG: ours in this process, or another
+// program's command line. kind is "cutout" (DXT1a), "alpha" (DXT5) or
+// "normal" (DXT1 of a normal map).
+struct DdsWriterRun {
+    const char* name;
+    std::function<bool(const fs::path& png, const RgbaImage& image, const std::string& kind,
+                       const fs::path& out)>
+        write;
+};
+
+bool writeOurs(const RgbaImage& image, const std::string& kind, BlockQuality quality,
+               const fs::path& out) {
+    const DdsLayout layout = kind == "cutout"  ? DdsLayout::kDxt1a
+                             : kind == "alpha" ? DdsLayout::kDxt5
+                                               : DdsLayout::kDxt1;
+    Bytes dds;
+    if (!encodeDds(image, {layout, 0, quality, kind == "normal"}, dds))
+        return false;
+    writeAll(out, dds);
+    return true;
+}
+
+std::string quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+std::vector<DdsWriterRun> writers(bool imageMagick, bool nvcompress) {
+    std::vector<DdsWriterRun> list;
+    list.push_back({"Vestrel", [](const fs::path&, const RgbaImage& image, const std::string& kind,
+                                  const fs::path& out) {
+                        return writeOurs(image, kind, BlockQuality::kFast, out);
+                    }});
+    if (squishAvailable())
+        list.push_back({"Vestrel best", [](const fs::path&, const RgbaImage& image,
+                                           const std::string& kind, const fs::path& out) {
+                            return writeOurs(image, kind, BlockQuality::kBest, out);
+                        }});
+    if (imageMagick)
+        list.push_back({"ImageMagick", [](const fs::path& png, const RgbaImage&,
+                                          const std::string& kind, const fs::path& out) {
+                            const char* compression = kind == "alpha" ? "dxt5" : "dxt1";
+                            return shell("convert " + quoted(png) + " -define dds:compression=" +
+                                         compression + " " + quoted(out));
+                        }});
+    if (nvcompress)
+        list.push_back({"nvcompress -fast", [](const fs::path& png, const RgbaImage&,
+                                               const std::string& kind, const fs::path& out) {
+                            const char* options = kind == "cutout"  ? "-alpha -bc1a"
+                                                  : kind == "alpha" ? "-alpha -bc3"
+                                                                    : "-normal -bc1";
+                            return shell(std::string("nvcompress -fast -nocuda ") + options + " " +
+                                         quoted(png) + " " + quoted(out) + " >/dev/null 2>&1");
+                        }});
+    return list;
+}
+
+std::vector<RgbaImage> levelsOf(const fs::path& dds) {
+    std::vector<RgbaImage> levels;
+    if (!decodeDdsLevels(readAll(dds), levels))
+        levels.clear();
+    return levels;
+}
+
+// The alpha-weighted mean of green: how bright a cut-out's blades look.
+double seenGreen(const RgbaImage& image) {
+    double green = 0, weight = 0;
+    for (std::size_t i = 0; i < image.pixels.size(); i += 4) {
+        green += image.pixels[i + 1] * image.pixels[i + 3];
+        weight += image.pixels[i + 3];
+    }
+    return weight > 0 ? green / weight : 0;
+}
+
+// The mean angle in degrees between a level's vectors and the mean
+// direction of the level 0 texels each covers.
+double meanTilt(const RgbaImage& source, const RgbaImage& level) {
+    auto vectorAt = [](const RgbaImage& image, std::size_t texel) {
+        const std::uint8_t* p = image.pixels.data() + texel * 4;
+        return std::array<double, 3>{p[0] / 127.5 - 1, p[1] / 127.5 - 1, p[2] / 127.5 - 1};
+    };
+    const std::uint32_t step = source.width / level.width;
+    double sum = 0;
+    for (std::uint32_t y = 0; y < level.height; ++y)
+        for (std::uint32_t x = 0; x < level.width; ++x) {
+            std::array<double, 3> mean{};
+            for (std::uint32_t j = 0; j < step; ++j)
+                for (std::uint32_t i = 0; i < step; ++i) {
+                    const auto v =
+                        vectorAt(source, std::size_t(y * step + j) * source.width + x * step + i);
+                    for (int c = 0; c < 3; ++c) mean[c] += v[c];
+                }
+            const auto v = vectorAt(level, std::size_t(y) * level.width + x);
+            double dot = 0, mm = 0, vv = 0;
+            for (int c = 0; c < 3; ++c) {
+                dot += mean[c] * v[c];
+                mm += mean[c] * mean[c];
+                vv += v[c] * v[c];
+            }
+            sum += std::acos(std::clamp(dot / std::sqrt(mm * vv), -1.0, 1.0)) * 180 / M_PI;
+        }
+    return sum / double(level.width * level.height);
+}
+
+void runArtistTable(const fs::path& dir, bool imageMagick, bool nvcompress) {
+    if (!imageMagick)
+        std::printf("(ImageMagick's convert is not installed: its columns are skipped)\n");
+    if (!nvcompress)
+        std::printf("(nvcompress is not installed: its columns are skipped)\n");
+    constexpr std::uint32_t kSide = 512;
+    const RgbaImage grass = demo::grassCutOut(kSide, {0, 0, 0});
+    const RgbaImage smoke = demo::softAlpha(kSide);
+    const RgbaImage bumps = demo::bumpNormalMap(kSide);
+    const struct {
+        const char* kind;
+        const RgbaImage& image;
+    } inputs[] = {{"cutout", grass}, {"alpha", smoke}, {"normal", bumps}};
+    for (const auto& input : inputs) {
+        Bytes png;
+        encodePng(input.image.width, input.image.height, input.image.pixels, png);
+        writeAll(dir / (std::string(input.kind) + ".png"), png);
+    }
+    std::printf(
+        "\nTextures as an artist judges them, 512 x 512 with mipmaps (our decoder for all)\n"
+        "grass cut-out, DXT1a: level 0 colour as seen and alpha PSNR (dB), share of texels\n"
+        "passing the alpha test at levels 0 to 4 (%%), green of the blades at level 3 (level 0: "
+        "%.0f)\n",
+        seenGreen(grass));
+    std::printf("%-18s %8s %8s %33s %8s %9s\n", "writer", "colour", "alpha",
+                "coverage 0 / 1 / 2 / 3 / 4", "green 3", "time (s)");
+    for (const DdsWriterRun& w : writers(imageMagick, nvcompress)) {
+        const fs::path out = dir / "grass.dds";
+        fs::remove(out);
+        const auto start = std::chrono::steady_clock::now();
+        const bool written = w.write(dir / "cutout.png", grass, "cutout", out);
+        const double time = seconds(start);
+        const std::vector<RgbaImage> levels = levelsOf(out);
+        if (!written || levels.size() < 5) {
+            std::printf("%-18s (failed)\n", w.name);
+            continue;
+        }
+        char coverage[64];
+        std::snprintf(coverage, sizeof coverage, "%.1f / %.1f / %.1f / %.1f / %.1f",
+                      100 * alphaCoverage(levels[0]), 100 * alphaCoverage(levels[1]),
+                      100 * alphaCoverage(levels[2]), 100 * alphaCoverage(levels[3]),
+                      100 * alphaCoverage(levels[4]));
+        std::printf("%-18s %8.2f %8.2f %33s %8.0f %9.3f\n", w.name,
+                    visibleColourPsnr(grass, levels[0]), alphaPsnr(grass, levels[0]), coverage,
+                    seenGreen(levels[3]), time);
+    }
+
+    std::printf("\nsoft alpha (smoke), DXT5: level 0 colour as seen and alpha PSNR (dB)\n");
+    std::printf("%-18s %8s %8s %9s\n", "writer", "colour", "alpha", "time (s)");
+    for (const DdsWriterRun& w : writers(imageMagick, nvcompress)) {
+        const fs::path out = dir / "smoke.dds";
+        fs::remove(out);
+        const auto start = std::chrono::steady_clock::now();
+        const bool written = w.write(dir / "alpha.png", smoke, "alpha", out);
+        const double time = seconds(start);
+        const std::vector<RgbaImage> levels = levelsOf(out);
+        if (!written || levels.empty()) {
+            std::printf("%-18s (failed)\n", w.name);
+            continue;
+        }
+        std::printf("%-18s %8.2f %8.2f %9.3f\n", w.name, visibleColourPsnr(smoke, levels[0]),
+                    alphaPsnr(smoke, levels[0]), time);
+    }
+
+    std::printf(
+        "\nnormal map of bumps, DXT1: mean tilt of levels 1 to 4 from the mean direction of "
+        "the\ntexels each covers (degrees), and ours filtered as colour\n");
+    std::printf("%-18s %8s %8s %8s %8s\n", "writer", "level 1", "level 2", "level 3", "level 4");
+    std::vector<DdsWriterRun> list = writers(imageMagick, nvcompress);
+    list.insert(list.begin() + 1,
+                {"Vestrel as colour", [](const fs::path&, const RgbaImage& image,
+                                         const std::string&, const fs::path& out) {
+                     return writeOurs(image, "colour", BlockQuality::kFast, out);
+                 }});
+    for (const DdsWriterRun& w : list) {
+        const fs::path out = dir / "bumps.dds";
+        fs::remove(out);
+        const std::vector<RgbaImage> levels =
+            w.write(dir / "normal.png", bumps, "normal", out) ? levelsOf(out) : std::vector<RgbaImage>{};
+        if (levels.size() < 5) {
+            std::printf("%-18s (failed)\n", w.name);
+            continue;
+        }
+        std::printf("%-18s %8.2f %8.2f %8.2f %8.2f\n", w.name, meanTilt(bumps, levels[1]),
+                    meanTilt(bumps, levels[2]), meanTilt(bumps, levels[3]),
+                    meanTilt(bumps, levels[4]));
+    }
+}
+
 }  // namespace
 
+// vestrel_bench --texture: the texture tables alone.
+int runTextureLookBench() {
+    const fs::path dir = fs::temp_directory_path() / "vestrel-texture-look-bench";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    runArtistTable(dir, shell("convert -version >/dev/null 2>&1"),
+                   shell("command -v nvcompress >/dev/null 2>&1"));
+    fs::remove_all(dir);
+    return 0;
+}
+
 int runTextureBench() {
+    runTextureLookBench();
     const fs::path dir = fs::temp_directory_path() / "vestrel-texture-bench";
     fs::remove_all(dir);
     fs::create_directories(dir);
