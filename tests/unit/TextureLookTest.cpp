@@ -56,6 +56,8 @@ TEST(TexturePsnr, ColourAsSeenAndAlphaApart) {
          10 * std::log10(255.0 * 255 * 3 / 100), INFINITY},
         {"clear in both, hidden colours apart", {255, 255, 255, 0}, {0, 0, 0, 0}, INFINITY,
          INFINITY},
+        {"beside a clear texel, which is not counted", {100, 100, 100, 255, 255, 255, 255, 0},
+         {110, 100, 100, 255, 0, 0, 0, 0}, 10 * std::log10(255.0 * 255 * 3 / 100), INFINITY},
         {"half clear in both, 20 off: 10 as seen", {100, 100, 100, 128}, {120, 100, 100, 128},
          10 * std::log10(255.0 * 255 * 3 / (20 * 128 / 255.0) / (20 * 128 / 255.0)), INFINITY},
         {"shown where it was clear", {255, 255, 255, 0}, {0, 0, 0, 255}, INFINITY,
@@ -63,7 +65,8 @@ TEST(TexturePsnr, ColourAsSeenAndAlphaApart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const RgbaImage a{1, 1, c.a}, b{1, 1, c.b};
+        const auto texels = std::uint32_t(c.a.size() / 4);
+        const RgbaImage a{texels, 1, c.a}, b{texels, 1, c.b};
         for (auto [measured, expected] :
              {std::pair{visibleColourPsnr(a, b), c.colour}, {alphaPsnr(a, b), c.alpha}}) {
             if (std::isinf(expected))
@@ -71,7 +74,7 @@ TEST(TexturePsnr, ColourAsSeenAndAlphaApart) {
             else
                 EXPECT_NEAR(measured, expected, 1e-9);
         }
-        if (c.a[3] == 255 && c.b[3] == 255) {
+        if (texels == 1 && c.a[3] == 255 && c.b[3] == 255) {
             EXPECT_EQ(visibleColourPsnr(a, b), imagePsnr(a, b, false));
         }
     }
