@@ -130,9 +130,19 @@ std::vector<DdsWriterRun> writers(bool imageMagick, bool nvcompress) {
     return list;
 }
 
-std::vector<RgbaImage> levelsOf(const fs::path& dds) {
+// What the writer makes of one image (written as a PNG in dir, named by
+// kind), level by level, and the time it took; no levels when it failed.
+std::vector<RgbaImage> writtenLevels(const DdsWriterRun& w, const fs::path& dir,
+                                     const RgbaImage& image, const std::string& kind,
+                                     double* time = nullptr) {
+    const fs::path out = dir / (kind + ".dds");
+    fs::remove(out);
+    const auto start = std::chrono::steady_clock::now();
+    const bool written = w.write(dir / (kind + ".png"), image, kind, out);
+    if (time != nullptr)
+        *time = seconds(start);
     std::vector<RgbaImage> levels;
-    if (!decodeDdsLevels(readAll(dds), levels))
+    if (!written || !decodeDdsLevels(readAll(out), levels))
         levels.clear();
     return levels;
 }
@@ -204,13 +214,9 @@ void runArtistTable(const fs::path& dir, bool imageMagick, bool nvcompress) {
     std::printf("%-18s %8s %8s %33s %8s %9s\n", "writer", "colour", "alpha",
                 "coverage 0 / 1 / 2 / 3 / 4", "green 3", "time (s)");
     for (const DdsWriterRun& w : writers(imageMagick, nvcompress)) {
-        const fs::path out = dir / "grass.dds";
-        fs::remove(out);
-        const auto start = std::chrono::steady_clock::now();
-        const bool written = w.write(dir / "cutout.png", grass, "cutout", out);
-        const double time = seconds(start);
-        const std::vector<RgbaImage> levels = levelsOf(out);
-        if (!written || levels.size() < 5) {
+        double time = 0;
+        const std::vector<RgbaImage> levels = writtenLevels(w, dir, grass, "cutout", &time);
+        if (levels.size() < 5) {
             std::printf("%-18s (failed)\n", w.name);
             continue;
         }
@@ -227,13 +233,9 @@ void runArtistTable(const fs::path& dir, bool imageMagick, bool nvcompress) {
     std::printf("\nsoft alpha (smoke), DXT5: level 0 colour as seen and alpha PSNR (dB)\n");
     std::printf("%-18s %8s %8s %9s\n", "writer", "colour", "alpha", "time (s)");
     for (const DdsWriterRun& w : writers(imageMagick, nvcompress)) {
-        const fs::path out = dir / "smoke.dds";
-        fs::remove(out);
-        const auto start = std::chrono::steady_clock::now();
-        const bool written = w.write(dir / "alpha.png", smoke, "alpha", out);
-        const double time = seconds(start);
-        const std::vector<RgbaImage> levels = levelsOf(out);
-        if (!written || levels.empty()) {
+        double time = 0;
+        const std::vector<RgbaImage> levels = writtenLevels(w, dir, smoke, "alpha", &time);
+        if (levels.empty()) {
             std::printf("%-18s (failed)\n", w.name);
             continue;
         }
@@ -252,10 +254,7 @@ void runArtistTable(const fs::path& dir, bool imageMagick, bool nvcompress) {
                      return writeOurs(image, "colour", BlockQuality::kFast, out);
                  }});
     for (const DdsWriterRun& w : list) {
-        const fs::path out = dir / "bumps.dds";
-        fs::remove(out);
-        const std::vector<RgbaImage> levels =
-            w.write(dir / "normal.png", bumps, "normal", out) ? levelsOf(out) : std::vector<RgbaImage>{};
+        const std::vector<RgbaImage> levels = writtenLevels(w, dir, bumps, "normal");
         if (levels.size() < 5) {
             std::printf("%-18s (failed)\n", w.name);
             continue;
