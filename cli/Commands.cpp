@@ -214,7 +214,8 @@ const std::string kTextureImportUsage =
     "                       to its size, as the mipmaps are; without it, refused\n"
     "  --normal-map         a normal map: filtered as vectors, not as sRGB colour,\n"
     "                       each level's vectors made unit length again (the\n"
-    "                       default for an OUT.dds named *_n, *_nrm or *_normal)\n"
+    "                       default where OUT.dds, ORIGINAL.dds or IMAGE is named\n"
+    "                       *_n, *_nrm or *_normal)\n"
     "  --no-normal-map      colour, whatever the name\n";
 
 const std::string kApplyUsage =

@@ -83,8 +83,10 @@ int runTextureImport(const Arguments& parsed, const char* usage) {
     ConvertChoices choices;
     if (auto error = textureOptions(parsed, target, choices))
         return usageError(*error, usage);
-    // The texture written is a normal map when its name says so.
-    target.normalMap = choices.normalMap.value_or(isNormalMapName(out));
+    // A normal map when the texture written, the original it is like or
+    // the image is named as one.
+    target.normalMap = choices.normalMap.value_or(
+        isNormalMapName(out) || isNormalMapName(parsed.value("--like")) || isNormalMapName(source));
 
     ConvertedTexture texture;
     if (Status s = convertRgbaImage(image, target, choices.resize, choices.quality, texture); !s) {

@@ -150,8 +150,8 @@ format ("dxt1", "dxt5", ...), mipmaps ("all", "none" or a count) and
 quality ("fast" or "best") as the command's options; resize filters an
 image of another size to like's. normal_map: True filters the image as a
 normal map's vectors (--normal-map), False as colour; None, the default,
-takes a normal map where like's path, or else image's, is named as one
-(rock_n.dds, wall_nrm.png, *_normal).)");
+takes a normal map where like's path or image's is named as one (rock_n.dds,
+wall_nrm.png, *_normal), as the command does.)");
 }
 
 }  // namespace vestrel::python
