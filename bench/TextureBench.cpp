@@ -192,7 +192,7 @@ void runArtistTable(const fs::path& dir, bool imageMagick, bool nvcompress) {
         std::printf("(ImageMagick's convert is not installed: its columns are skipped)\n");
     if (!nvcompress)
         std::printf("(nvcompress is not installed: its columns are skipped)\n");
-    constexpr std::uint32_t kSide = 512;
+    constexpr std::uint32_t kSide = 1024;
     const RgbaImage grass = demo::grassCutOut(kSide, {0, 0, 0});
     const RgbaImage smoke = demo::softAlpha(kSide);
     const RgbaImage bumps = demo::bumpNormalMap(kSide);
@@ -206,7 +206,8 @@ void runArtistTable(const fs::path& dir, bool imageMagick, bool nvcompress) {
         writeAll(dir / (std::string(input.kind) + ".png"), png);
     }
     std::printf(
-        "\nTextures as an artist judges them, 512 x 512 with mipmaps (our decoder for all)\n"
+        "\nTextures as an artist judges them, 1024 x 1024 with mipmaps (our decoder for all; the\n"
+        "times are ours in this process, the others' whole runs from reading the PNG)\n"
         "grass cut-out, DXT1a: level 0 colour as seen and alpha PSNR (dB), share of texels\n"
         "passing the alpha test at levels 0 to 4 (%%), green of the blades at level 3 (level 0: "
         "%.0f)\n",

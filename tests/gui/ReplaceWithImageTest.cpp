@@ -113,7 +113,8 @@ protected:
         openGame(textures,
                  {{"textures/crate_d.dds", ddsOf(grey, DdsLayout::kDxt1, 0)},
                   {"textures/sky.dds", ddsOf(grey, DdsLayout::kA8R8G8B8, 1)},
-                  {"textures/leaves.dds", ddsOf(demo::grassCutOut(64, {0, 0, 0}), DdsLayout::kDxt5, 0)},
+                  {"textures/leaves.dds",
+                   ddsOf(demo::grassCutOut(64, {0, 0, 0}), DdsLayout::kDxt1a, 0)},
                   {"textures/rock_n.dds",
                    ddsOf(demo::bumpNormalMap(64), DdsLayout::kX8R8G8B8, 0)},
                   {"readme.txt", "hello"}});
@@ -332,10 +333,12 @@ TEST_F(ReplaceWithImageTest, NoOrAWrongSizeChangesNothing) {
 TEST_F(ReplaceWithImageTest, TheQuestionShowsWhatIsSeenAndOffersNormalMaps) {
     replace("textures/leaves.dds",
             image("leaves.png", demo::grassCutOut(64, {255, 255, 255})), false);
-    const std::string said = "DXT5, 64 x 64, 7 mipmap levels, colour PSNR ";
+    // DXT1a keeps black under clear texels: counting the hidden white, the
+    // colour would score under 10 dB.
+    const std::string said = "DXT1 with 1-bit alpha, 64 x 64, 7 mipmap levels, colour PSNR ";
     const std::size_t colour = shownQuestion.find(said);
     ASSERT_NE(colour, std::string::npos) << shownQuestion;
-    EXPECT_GT(std::stod(shownQuestion.substr(colour + said.size())), 30.0) << shownQuestion;
+    EXPECT_GT(std::stod(shownQuestion.substr(colour + said.size())), 18.0) << shownQuestion;
     EXPECT_NE(shownQuestion.find(" dB, alpha "), std::string::npos) << shownQuestion;
     EXPECT_EQ(offeredNormalMap, std::optional(false));
 
