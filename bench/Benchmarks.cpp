@@ -264,7 +264,6 @@ namespace vestrel::bench {
 int runExportAllBench();
 int runModdingBench();
 int runTextureBench();
-int runTextureLookBench();
 int runChangesBench();
 int runSoundBench();
 int runGrepBench(const std::string& cli);
@@ -282,9 +281,9 @@ int main(int argc, char** argv) {
         const char* cli = std::getenv("VESTREL_CLI");
         return cli ? vestrel::bench::runGrepBench(cli) : 1;
     }
-    // vestrel_bench --texture: the tables of textures as an artist judges them alone.
+    // vestrel_bench --texture: the texture writer's figures alone.
     if (argc == 2 && std::string(argv[1]) == "--texture")
-        return vestrel::bench::runTextureLookBench();
+        return vestrel::bench::runTextureBench();
     // vestrel_bench --sound: the sound decoding and waveform alone.
     if (argc == 2 && std::string(argv[1]) == "--sound")
         return vestrel::bench::runSoundBench();

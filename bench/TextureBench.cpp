@@ -76,7 +76,7 @@ RgbaImage flatImage(std::uint32_t side) {
 
 // A writer of .dds files from a PNG: ours in this process, or another
 // program's command line. kind is "cutout" (DXT1a), "alpha" (DXT5) or
-// "normal" (DXT1 of a normal map).
+// "normal" (a normal map, uncompressed: the filter alone).
 struct DdsWriterRun {
     const char* name;
     std::function<bool(const fs::path& png, const RgbaImage& image, const std::string& kind,
@@ -86,9 +86,10 @@ struct DdsWriterRun {
 
 bool writeOurs(const RgbaImage& image, const std::string& kind, BlockQuality quality,
                const fs::path& out) {
-    const DdsLayout layout = kind == "cutout"  ? DdsLayout::kDxt1a
-                             : kind == "alpha" ? DdsLayout::kDxt5
-                                               : DdsLayout::kDxt1;
+    const DdsLayout layout = kind == "cutout"   ? DdsLayout::kDxt1a
+                             : kind == "alpha"  ? DdsLayout::kDxt5
+                             : kind == "normal" ? DdsLayout::kA8R8G8B8
+                                                : DdsLayout::kX8R8G8B8;
     Bytes dds;
     if (!encodeDds(image, {layout, 0, quality, kind == "normal"}, dds))
         return false;
@@ -114,7 +115,9 @@ std::vector<DdsWriterRun> writers(bool imageMagick, bool nvcompress) {
     if (imageMagick)
         list.push_back({"ImageMagick", [](const fs::path& png, const RgbaImage&,
                                           const std::string& kind, const fs::path& out) {
-                            const char* compression = kind == "alpha" ? "dxt5" : "dxt1";
+                            const char* compression = kind == "alpha"    ? "dxt5"
+                                                      : kind == "normal" ? "none"
+                                                                         : "dxt1";
                             return shell("convert " + quoted(png) + " -define dds:compression=" +
                                          compression + " " + quoted(out));
                         }});
@@ -123,7 +126,7 @@ std::vector<DdsWriterRun> writers(bool imageMagick, bool nvcompress) {
                                                const std::string& kind, const fs::path& out) {
                             const char* options = kind == "cutout"  ? "-alpha -bc1a"
                                                   : kind == "alpha" ? "-alpha -bc3"
-                                                                    : "-normal -bc1";
+                                                                    : "-normal -rgb";
                             return shell(std::string("nvcompress -fast -nocuda ") + options + " " +
                                          quoted(png) + " " + quoted(out) + " >/dev/null 2>&1");
                         }});
@@ -245,8 +248,8 @@ void runArtistTable(const fs::path& dir, bool imageMagick, bool nvcompress) {
     }
 
     std::printf(
-        "\nnormal map of bumps, DXT1: mean tilt of levels 1 to 4 from the mean direction of "
-        "the\ntexels each covers (degrees), and ours filtered as colour\n");
+        "\nnormal map of bumps, uncompressed: mean tilt of levels 1 to 4 from the mean "
+        "direction\nof the texels each covers (degrees), and ours filtered as colour\n");
     std::printf("%-18s %8s %8s %8s %8s\n", "writer", "level 1", "level 2", "level 3", "level 4");
     std::vector<DdsWriterRun> list = writers(imageMagick, nvcompress);
     list.insert(list.begin() + 1,
@@ -266,9 +269,7 @@ void runArtistTable(const fs::path& dir, bool imageMagick, bool nvcompress) {
     }
 }
 
-}  // namespace
-
-// vestrel_bench --texture: the texture tables alone.
+// The tables of textures as an artist judges them.
 int runTextureLookBench() {
     const fs::path dir = fs::temp_directory_path() / "vestrel-texture-look-bench";
     fs::remove_all(dir);
@@ -278,6 +279,8 @@ int runTextureLookBench() {
     fs::remove_all(dir);
     return 0;
 }
+
+}  // namespace
 
 int runTextureBench() {
     runTextureLookBench();
@@ -298,8 +301,9 @@ int runTextureBench() {
     writeAll(dir / "flat.png", png);
 
     std::printf("\nDXT1 quality (PSNR of level 0 in dB, our decoder for all)\n");
-    std::printf("%-8s %10s %14s %10s %16s\n", "image", "ours", "ImageMagick", "best",
-                "IM cluster fit");
+    const bool nvcompress = shell("command -v nvcompress >/dev/null 2>&1");
+    std::printf("%-8s %10s %14s %10s %16s %18s %12s\n", "image", "ours", "ImageMagick", "best",
+                "IM cluster fit", "nvcompress -fast", "nvcompress");
     for (const auto& [name, image] : {std::pair{"photo", photo}, std::pair{"flat", flat}}) {
         Bytes fast, best;
         encodeDds(image, {DdsLayout::kDxt1, 1, BlockQuality::kFast}, fast);
@@ -310,9 +314,16 @@ int runTextureBench() {
               "/im.dds'");
         shell("convert '" + in + "' -define dds:compression=dxt1 -define dds:cluster-fit=true " +
               "-define dds:mipmaps=0 '" + d + "/imc.dds'");
-        std::printf("%-8s %10.2f %14.2f %10.2f %16.2f\n", name, psnrOf(fast, image),
+        // nvcompress where installed (-1: not).
+        double nvFast = -1, nvBest = -1;
+        for (auto [options, psnr] : {std::pair{"-fast ", &nvFast}, std::pair{"", &nvBest}}) {
+            if (nvcompress && shell(std::string("nvcompress -nocuda -bc1 -nomips ") + options +
+                                    "'" + in + "' '" + d + "/nv.dds' >/dev/null 2>&1"))
+                *psnr = psnrOf(readAll(dir / "nv.dds"), image);
+        }
+        std::printf("%-8s %10.2f %14.2f %10.2f %16.2f %18.2f %12.2f\n", name, psnrOf(fast, image),
                     psnrOf(readAll(dir / "im.dds"), image), haveBest ? psnrOf(best, image) : -1.0,
-                    psnrOf(readAll(dir / "imc.dds"), image));
+                    psnrOf(readAll(dir / "imc.dds"), image), nvFast, nvBest);
     }
 
     // Encoding speed: 2048 x 2048, DXT1 with its whole chain. The blocks
