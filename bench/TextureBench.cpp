@@ -87,7 +87,7 @@ struct DdsWriterRun {
 bool writeOurs(const RgbaImage& image, const std::string& kind, BlockQuality quality,
                const fs::path& out) {
     const DdsLayout layout = kind == "cutout"   ? DdsLayout::kDxt1a
-                             : kind == "alpha"  ? DdsLayout::kDxt5
+                             : kind.starts_with("alpha") ? DdsLayout::kDxt5
                              : kind == "normal" ? DdsLayout::kA8R8G8B8
                                                 : DdsLayout::kX8R8G8B8;
     Bytes dds;
@@ -115,7 +115,7 @@ std::vector<DdsWriterRun> writers(bool imageMagick, bool nvcompress) {
     if (imageMagick)
         list.push_back({"ImageMagick", [](const fs::path& png, const RgbaImage&,
                                           const std::string& kind, const fs::path& out) {
-                            const char* compression = kind == "alpha"    ? "dxt5"
+                            const char* compression = kind.starts_with("alpha") ? "dxt5"
                                                       : kind == "normal" ? "none"
                                                                          : "dxt1";
                             return shell("convert " + quoted(png) + " -define dds:compression=" +
@@ -125,7 +125,7 @@ std::vector<DdsWriterRun> writers(bool imageMagick, bool nvcompress) {
         list.push_back({"nvcompress -fast", [](const fs::path& png, const RgbaImage&,
                                                const std::string& kind, const fs::path& out) {
                             const char* options = kind == "cutout"  ? "-alpha -bc1a"
-                                                  : kind == "alpha" ? "-alpha -bc3"
+                                                  : kind.starts_with("alpha") ? "-alpha -bc3"
                                                                     : "-normal -rgb";
                             return shell(std::string("nvcompress -fast -nocuda ") + options + " " +
                                          quoted(png) + " " + quoted(out) + " >/dev/null 2>&1");
@@ -202,7 +202,7 @@ void runArtistTable(const fs::path& dir, bool imageMagick, bool nvcompress) {
     const struct {
         const char* kind;
         const RgbaImage& image;
-    } inputs[] = {{"cutout", grass}, {"alpha", smoke}, {"normal", bumps}};
+    } inputs[] = {{"cutout", grass}, {"alpha", smoke}, {"alpha-grass", grass}, {"normal", bumps}};
     for (const auto& input : inputs) {
         Bytes png;
         encodePng(input.image.width, input.image.height, input.image.pixels, png);
@@ -234,17 +234,21 @@ void runArtistTable(const fs::path& dir, bool imageMagick, bool nvcompress) {
                     seenGreen(levels[3]), time);
     }
 
-    std::printf("\nsoft alpha (smoke), DXT5: level 0 colour as seen and alpha PSNR (dB)\n");
-    std::printf("%-18s %8s %8s %9s\n", "writer", "colour", "alpha", "time (s)");
+    std::printf("\nDXT5: level 0 colour as seen and alpha PSNR (dB) of a soft alpha (smoke) and of "
+                "the grass\n");
+    std::printf("%-18s %8s %8s %9s %8s %8s\n", "writer", "colour", "alpha", "time (s)", "colour",
+                "alpha");
     for (const DdsWriterRun& w : writers(imageMagick, nvcompress)) {
         double time = 0;
         const std::vector<RgbaImage> levels = writtenLevels(w, dir, smoke, "alpha", &time);
-        if (levels.empty()) {
+        const std::vector<RgbaImage> blades = writtenLevels(w, dir, grass, "alpha-grass");
+        if (levels.empty() || blades.empty()) {
             std::printf("%-18s (failed)\n", w.name);
             continue;
         }
-        std::printf("%-18s %8.2f %8.2f %9.3f\n", w.name, visibleColourPsnr(smoke, levels[0]),
-                    alphaPsnr(smoke, levels[0]), time);
+        std::printf("%-18s %8.2f %8.2f %9.3f %8.2f %8.2f\n", w.name,
+                    visibleColourPsnr(smoke, levels[0]), alphaPsnr(smoke, levels[0]), time,
+                    visibleColourPsnr(grass, blades[0]), alphaPsnr(grass, blades[0]));
     }
 
     std::printf(

@@ -415,6 +415,22 @@ void squishDxt5Alpha(const std::uint8_t rgba[64], int mask, std::uint8_t* block)
 }
 #endif
 
+// Whether the block's alpha takes two values at the most: stb_dxt's
+// extremes then hold it exactly, and libsquish has nothing to add.
+bool twoAlphasAtMost(const std::uint8_t rgba[64]) {
+    const std::uint8_t first = rgba[3];
+    int other = -1;
+    for (int i = 1; i < 16; ++i) {
+        const std::uint8_t a = rgba[i * 4 + 3];
+        if (a == first)
+            continue;
+        if (other >= 0 && a != other)
+            return false;
+        other = a;
+    }
+    return true;
+}
+
 void compressBlock(const BlockSettings& settings, std::uint8_t rgba[64], int mask,
                    std::uint8_t* block) {
     const DdsLayout layout = settings.layout;
@@ -426,7 +442,7 @@ void compressBlock(const BlockSettings& settings, std::uint8_t rgba[64], int mas
     if (stb || !squishAvailable()) {
         stb_compress_dxt_block(block, rgba, layout == DdsLayout::kDxt5 ? 1 : 0, 0);
 #ifdef VESTREL_HAVE_SQUISH
-        if (layout == DdsLayout::kDxt5)
+        if (layout == DdsLayout::kDxt5 && !twoAlphasAtMost(rgba))
             squishDxt5Alpha(rgba, mask, block);  // the first 8 bytes: alpha
 #endif
         return;
