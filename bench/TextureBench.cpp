@@ -10,8 +10,8 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 
@@ -86,10 +86,10 @@ struct DdsWriterRun {
 
 bool writeOurs(const RgbaImage& image, const std::string& kind, BlockQuality quality,
                const fs::path& out) {
-    const DdsLayout layout = kind == "cutout"   ? DdsLayout::kDxt1a
+    const DdsLayout layout = kind == "cutout"            ? DdsLayout::kDxt1a
                              : kind.starts_with("alpha") ? DdsLayout::kDxt5
-                             : kind == "normal" ? DdsLayout::kA8R8G8B8
-                                                : DdsLayout::kX8R8G8B8;
+                             : kind == "normal"          ? DdsLayout::kA8R8G8B8
+                                                         : DdsLayout::kX8R8G8B8;
     Bytes dds;
     if (!encodeDds(image, {layout, 0, quality, kind == "normal"}, dds))
         return false;
@@ -116,17 +116,17 @@ std::vector<DdsWriterRun> writers(bool imageMagick, bool nvcompress) {
         list.push_back({"ImageMagick", [](const fs::path& png, const RgbaImage&,
                                           const std::string& kind, const fs::path& out) {
                             const char* compression = kind.starts_with("alpha") ? "dxt5"
-                                                      : kind == "normal" ? "none"
-                                                                         : "dxt1";
+                                                      : kind == "normal"        ? "none"
+                                                                                : "dxt1";
                             return shell("convert " + quoted(png) + " -define dds:compression=" +
                                          compression + " " + quoted(out));
                         }});
     if (nvcompress)
         list.push_back({"nvcompress -fast", [](const fs::path& png, const RgbaImage&,
                                                const std::string& kind, const fs::path& out) {
-                            const char* options = kind == "cutout"  ? "-alpha -bc1a"
+                            const char* options = kind == "cutout"            ? "-alpha -bc1a"
                                                   : kind.starts_with("alpha") ? "-alpha -bc3"
-                                                                    : "-normal -rgb";
+                                                                              : "-normal -rgb";
                             return shell(std::string("nvcompress -fast -nocuda ") + options + " " +
                                          quoted(png) + " " + quoted(out) + " >/dev/null 2>&1");
                         }});
@@ -234,8 +234,9 @@ void runArtistTable(const fs::path& dir, bool imageMagick, bool nvcompress) {
                     seenGreen(levels[3]), time);
     }
 
-    std::printf("\nDXT5: level 0 colour as seen and alpha PSNR (dB) of a soft alpha (smoke) and of "
-                "the grass\n");
+    std::printf(
+        "\nDXT5: level 0 colour as seen and alpha PSNR (dB) of a soft alpha (smoke) and of "
+        "the grass\n");
     std::printf("%-18s %8s %8s %9s %8s %8s\n", "writer", "colour", "alpha", "time (s)", "colour",
                 "alpha");
     for (const DdsWriterRun& w : writers(imageMagick, nvcompress)) {

@@ -94,8 +94,7 @@ int runEntryEdit(const Arguments& parsed, ArchiveEdit::Kind kind, const char* us
         if (auto error = textureOptions(parsed, unused, choices))
             return usageError(*error, usage);
         const ArchiveEntry& entry = archives.entries()[std::size_t(findEntryPath(archives, shown))];
-        if (Status s = convertLikeEntry(entry, edit.sourcePath, choices, texture, kRawHint);
-            !s) {
+        if (Status s = convertLikeEntry(entry, edit.sourcePath, choices, texture, kRawHint); !s) {
             report(cliText(s) + "; nothing changed");
             return kExitFailed;
         }

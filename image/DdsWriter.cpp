@@ -334,7 +334,8 @@ LinearImage resample(const LinearImage& in, std::uint32_t width, std::uint32_t h
             }
             q[3] = p[3];
         }
-        const FloatBuffer sums = resampleChannels(spread, in.width, in.height, kSums, width, height);
+        const FloatBuffer sums =
+            resampleChannels(spread, in.width, in.height, kSums, width, height);
         out = {width, height, FloatBuffer(std::size_t(width) * height * 4)};
         for (std::size_t i = 0; i < std::size_t(width) * height; ++i) {
             const float* q = sums.data() + i * kSums;

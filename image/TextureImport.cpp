@@ -122,8 +122,8 @@ std::string psnrText(double psnr) {
 }  // namespace
 
 std::string describeTexture(const ConvertedTexture& t) {
-    const bool exact = (!t.colourPsnr || std::isinf(*t.colourPsnr)) &&
-                       (!t.alphaPsnr || std::isinf(*t.alphaPsnr));
+    const bool exact =
+        (!t.colourPsnr || std::isinf(*t.colourPsnr)) && (!t.alphaPsnr || std::isinf(*t.alphaPsnr));
     std::string psnr;
     if (exact)
         psnr = "lossless";

@@ -97,7 +97,8 @@ void applyOptions(const std::optional<std::string>& format, const py::object& mi
 // Whether a value given as a file names a normal map: a path (not bytes)
 // whose name says so.
 bool namesNormalMap(const py::handle& value) {
-    return !isBytesLike(value) && (py::isinstance<py::str>(value) || py::hasattr(value, "__fspath__")) &&
+    return !isBytesLike(value) &&
+           (py::isinstance<py::str>(value) || py::hasattr(value, "__fspath__")) &&
            isNormalMapName(pathArgument(value));
 }
 

@@ -184,8 +184,8 @@ void TreePanel::replaceWithImage() {
     question.offerNormalMap(texture.normalMap, [&](bool normalMap) {
         ConvertedTexture again;
         std::optional<TextureReplaceDialog::Conversion> shown;
-        if (Status s = convertLikeEntry(entry, chosen->path, {false, BlockQuality::kFast, normalMap},
-                                        again);
+        if (Status s = convertLikeEntry(entry, chosen->path,
+                                        {false, BlockQuality::kFast, normalMap}, again);
             !s) {
             messageBox(&dialog_, "The image was not converted:\n" + s.message(), "Error",
                        MessageIcon::Error);

@@ -81,8 +81,7 @@ void TextureReplaceDialog::offerNormalMap(bool normalMap,
     normalMap_ = new QCheckBox("&Normal map: filter the mipmaps as vectors, not as colour", this);
     normalMap_->setChecked(normalMap);
     // Above the buttons, below the question.
-    static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(question_) + 1,
-                                                      normalMap_);
+    static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(question_) + 1, normalMap_);
     connect(normalMap_, &QCheckBox::toggled, this, [this, convert](bool on) {
         const std::optional<Conversion> again = convert(on);
         if (!again) {

@@ -7,18 +7,18 @@
 #include <string>
 #include <vector>
 
-#include "support/ImageFixtures.h"
 #include "archive/ArchiveSet.h"
-#include "model/DdsImage.h"
+#include "demo/ArtImages.h"
 #include "image/DdsWriter.h"
 #include "image/ImageFile.h"
 #include "image/PngEncoder.h"
+#include "model/DdsImage.h"
 #include "model/TriModel.h"
 #include "support/ArchiveBuilder.h"
+#include "support/ImageFixtures.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
-#include "demo/ArtImages.h"
 
 using namespace vestrel;
 
@@ -475,8 +475,8 @@ TEST_F(TextureModding, PsnrOfAlphaTexturesIsOfWhatIsSeen) {
                          figures(grass, test::readFile(at("grass.dds"))));
     r = cli({"texture-import", at("soft.png"), at("soft.dds")});  // DXT5 for its alpha
     ASSERT_EQ(r.status, 0) << r.all();
-    EXPECT_EQ(r.out, at("soft.dds") + ": DXT5, 64 x 64, " +
-                         figures(soft, test::readFile(at("soft.dds"))));
+    EXPECT_EQ(r.out,
+              at("soft.dds") + ": DXT5, 64 x 64, " + figures(soft, test::readFile(at("soft.dds"))));
 
     r = cli({"replace", game(), "textures/grass.dds", at("grass.png"), "--no-backup"});
     ASSERT_EQ(r.status, 0) << r.all();
@@ -549,13 +549,14 @@ TEST_F(TextureModding, NormalMapsByNameOrByChoice) {
         else
             EXPECT_GT(worst, 0.02);
     }
-    test::ProgramRun r = cli({"texture-import", at("bumps.png"), at("x.dds"), "--normal-map",
-                              "--no-normal-map"});
+    test::ProgramRun r =
+        cli({"texture-import", at("bumps.png"), at("x.dds"), "--normal-map", "--no-normal-map"});
     EXPECT_EQ(r.status, 2) << r.all();
 
     // replace and apply go by the entry's name.
-    test::writeFile(game() + "/Data2.stuff",
-                    test::stuffBytes({{"textures\\rock_n.dds", ddsOf(bumps, DdsLayout::kDxt1, 0)}}));
+    test::writeFile(
+        game() + "/Data2.stuff",
+        test::stuffBytes({{"textures\\rock_n.dds", ddsOf(bumps, DdsLayout::kDxt1, 0)}}));
     r = cli({"replace", game(), "textures/rock_n.dds", at("bumps.png"), "--no-backup"});
     ASSERT_EQ(r.status, 0) << r.all();
     EXPECT_NE(r.err.find("PSNR"), std::string::npos) << r.err;

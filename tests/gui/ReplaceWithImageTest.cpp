@@ -110,14 +110,13 @@ protected:
         // An 8 x 8 grey texture in each kind: DXT1 with its mipmaps, and
         // uncompressed A8R8G8B8 with one level.
         const RgbaImage grey{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 128)};
-        openGame(textures,
-                 {{"textures/crate_d.dds", ddsOf(grey, DdsLayout::kDxt1, 0)},
-                  {"textures/sky.dds", ddsOf(grey, DdsLayout::kA8R8G8B8, 1)},
-                  {"textures/leaves.dds",
-                   ddsOf(demo::grassCutOut(64, {0, 0, 0}), DdsLayout::kDxt1a, 0)},
-                  {"textures/rock_n.dds",
-                   ddsOf(demo::bumpNormalMap(64), DdsLayout::kX8R8G8B8, 0)},
-                  {"readme.txt", "hello"}});
+        openGame(
+            textures,
+            {{"textures/crate_d.dds", ddsOf(grey, DdsLayout::kDxt1, 0)},
+             {"textures/sky.dds", ddsOf(grey, DdsLayout::kA8R8G8B8, 1)},
+             {"textures/leaves.dds", ddsOf(demo::grassCutOut(64, {0, 0, 0}), DdsLayout::kDxt1a, 0)},
+             {"textures/rock_n.dds", ddsOf(demo::bumpNormalMap(64), DdsLayout::kX8R8G8B8, 0)},
+             {"readme.txt", "hello"}});
         dialog.setTreeItemExpanded(kTree, dialog.archiveTree().folderItem("textures"), true);
         setPromptHandler(nullptr);  // the toolkit's own menu, file dialog and boxes
         dialog.show();
@@ -201,9 +200,8 @@ protected:
                           {modal<TextureReplaceDialog>(), [&, yes](QWidget* box) {
                                auto* question = static_cast<TextureReplaceDialog*>(box);
                                auto* normalMap = question->findChild<QCheckBox*>();
-                               offeredNormalMap = normalMap
-                                                      ? std::optional(normalMap->isChecked())
-                                                      : std::nullopt;
+                               offeredNormalMap =
+                                   normalMap ? std::optional(normalMap->isChecked()) : std::nullopt;
                                if (normalMap && clickNormalMap)
                                    QTest::mouseClick(normalMap, Qt::LeftButton, {},
                                                      QPoint(8, normalMap->height() / 2));
@@ -331,8 +329,8 @@ TEST_F(ReplaceWithImageTest, NoOrAWrongSizeChangesNothing) {
 // one; a click on it converts the image again, and Yes writes what the
 // question shows.
 TEST_F(ReplaceWithImageTest, TheQuestionShowsWhatIsSeenAndOffersNormalMaps) {
-    replace("textures/leaves.dds",
-            image("leaves.png", demo::grassCutOut(64, {255, 255, 255})), false);
+    replace("textures/leaves.dds", image("leaves.png", demo::grassCutOut(64, {255, 255, 255})),
+            false);
     // DXT1a keeps black under clear texels: counting the hidden white, the
     // colour would score under 10 dB.
     const std::string said = "DXT1 with 1-bit alpha, 64 x 64, 7 mipmap levels, colour PSNR ";
@@ -348,8 +346,7 @@ TEST_F(ReplaceWithImageTest, TheQuestionShowsWhatIsSeenAndOffersNormalMaps) {
         SCOPED_TRACE(click ? "unticked" : "kept");
         replace("textures/rock_n.dds", png, true, click);
         EXPECT_EQ(offeredNormalMap, std::optional(true));
-        EXPECT_EQ(shownQuestion.find(", normal map") != std::string::npos, !click)
-            << shownQuestion;
+        EXPECT_EQ(shownQuestion.find(", normal map") != std::string::npos, !click) << shownQuestion;
         // Level 3 of the texture written: unit vectors for a normal map.
         const std::int32_t index = dialog.archives().findEntry("textures/rock_n.dds");
         ASSERT_GE(index, 0);
@@ -360,8 +357,7 @@ TEST_F(ReplaceWithImageTest, TheQuestionShowsWhatIsSeenAndOffersNormalMaps) {
         double worst = 0;
         for (std::size_t i = 0; i < levels[3].pixels.size(); i += 4) {
             double squares = 0;
-            for (int c = 0; c < 3; ++c)
-                squares += std::pow(levels[3].pixels[i + c] / 127.5 - 1, 2);
+            for (int c = 0; c < 3; ++c) squares += std::pow(levels[3].pixels[i + c] / 127.5 - 1, 2);
             worst = std::max(worst, std::abs(std::sqrt(squares) - 1));
         }
         if (click)

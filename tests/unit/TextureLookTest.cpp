@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "demo/ArtImages.h"
 #include "image/DdsWriter.h"
 #include "image/ImageFile.h"
 #include "image/PngEncoder.h"
@@ -14,7 +15,6 @@
 #include "support/Required.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
-#include "demo/ArtImages.h"
 
 using namespace vestrel;
 
@@ -52,15 +52,30 @@ TEST(TexturePsnr, ColourAsSeenAndAlphaApart) {
         Bytes a, b;
         double colour, alpha;  // dB
     } cases[] = {
-        {"opaque, one channel 10 off", {100, 100, 100, 255}, {110, 100, 100, 255},
-         10 * std::log10(255.0 * 255 * 3 / 100), INFINITY},
-        {"clear in both, hidden colours apart", {255, 255, 255, 0}, {0, 0, 0, 0}, INFINITY,
+        {"opaque, one channel 10 off",
+         {100, 100, 100, 255},
+         {110, 100, 100, 255},
+         10 * std::log10(255.0 * 255 * 3 / 100),
          INFINITY},
-        {"beside a clear texel, which is not counted", {100, 100, 100, 255, 255, 255, 255, 0},
-         {110, 100, 100, 255, 0, 0, 0, 0}, 10 * std::log10(255.0 * 255 * 3 / 100), INFINITY},
-        {"half clear in both, 20 off: 10 as seen", {100, 100, 100, 128}, {120, 100, 100, 128},
-         10 * std::log10(255.0 * 255 * 3 / (20 * 128 / 255.0) / (20 * 128 / 255.0)), INFINITY},
-        {"shown where it was clear", {255, 255, 255, 0}, {0, 0, 0, 255}, INFINITY,
+        {"clear in both, hidden colours apart",
+         {255, 255, 255, 0},
+         {0, 0, 0, 0},
+         INFINITY,
+         INFINITY},
+        {"beside a clear texel, which is not counted",
+         {100, 100, 100, 255, 255, 255, 255, 0},
+         {110, 100, 100, 255, 0, 0, 0, 0},
+         10 * std::log10(255.0 * 255 * 3 / 100),
+         INFINITY},
+        {"half clear in both, 20 off: 10 as seen",
+         {100, 100, 100, 128},
+         {120, 100, 100, 128},
+         10 * std::log10(255.0 * 255 * 3 / (20 * 128 / 255.0) / (20 * 128 / 255.0)),
+         INFINITY},
+        {"shown where it was clear",
+         {255, 255, 255, 0},
+         {0, 0, 0, 255},
+         INFINITY,
          10 * std::log10(1.0)},
     };
     for (const auto& c : cases) {
@@ -120,8 +135,8 @@ TEST(TexturePsnr, ConversionMeasuresTheVisibleColour) {
         GTEST_SKIP() << "DXT1a needs libsquish";
     const RgbaImage grass = demo::grassCutOut(64, {255, 255, 255});
     ConvertedTexture out;
-    ASSERT_TRUE(convertRgbaImage(grass, {DdsLayout::kDxt1a, 0, 0, 1, {}}, false,
-                                 BlockQuality::kFast, out));
+    ASSERT_TRUE(
+        convertRgbaImage(grass, {DdsLayout::kDxt1a, 0, 0, 1, {}}, false, BlockQuality::kFast, out));
     ASSERT_TRUE(out.colourPsnr && out.alphaPsnr);
     RgbaImage back;
     ASSERT_TRUE(decodeDdsImage(out.dds, back));
@@ -189,8 +204,8 @@ TEST(TextureMipmaps, CutOutsKeepTheirCoverage) {
     const RgbaImage grass = demo::grassCutOut(64, {0, 0, 0});
     const double source = alphaCoverage(grass);
     ASSERT_NEAR(source, 0.36, 0.01);
-    for (DdsLayout layout : {DdsLayout::kDxt1a, DdsLayout::kDxt5, DdsLayout::kA8R8G8B8,
-                             DdsLayout::kA1R5G5B5}) {
+    for (DdsLayout layout :
+         {DdsLayout::kDxt1a, DdsLayout::kDxt5, DdsLayout::kA8R8G8B8, DdsLayout::kA1R5G5B5}) {
         SCOPED_TRACE(ddsLayoutName(layout));
         if (needsMissingSquish(layout))
             continue;
@@ -203,7 +218,7 @@ TEST(TextureMipmaps, CutOutsKeepTheirCoverage) {
 
     const RgbaImage soft = demo::softAlpha(64);
     EXPECT_FALSE(isCutOut(soft, DdsLayout::kDxt5));
-    EXPECT_TRUE(isCutOut(soft, DdsLayout::kDxt1a));  // one bit of alpha is always tested
+    EXPECT_TRUE(isCutOut(soft, DdsLayout::kDxt1a));   // one bit of alpha is always tested
     EXPECT_FALSE(isCutOut(grass, DdsLayout::kDxt1));  // no alpha to test
     const auto levels = levelsOf(encoded(soft, DdsLayout::kA8R8G8B8));
     ASSERT_GE(levels.size(), 4u);
@@ -232,7 +247,8 @@ double tiltAt(const RgbaImage& source, const RgbaImage& level, std::uint32_t x, 
     std::array<double, 3> mean{};
     for (std::uint32_t j = 0; j < step; ++j)
         for (std::uint32_t i = 0; i < step; ++i) {
-            const auto v = vectorAt(source, std::size_t(y * step + j) * source.width + x * step + i);
+            const auto v =
+                vectorAt(source, std::size_t(y * step + j) * source.width + x * step + i);
             for (int c = 0; c < 3; ++c) mean[c] += v[c];
         }
     const auto v = vectorAt(level, std::size_t(y) * level.width + x);
@@ -248,8 +264,7 @@ double tiltAt(const RgbaImage& source, const RgbaImage& level, std::uint32_t x, 
 // lean away and shorten.
 TEST(TextureMipmaps, NormalMapsStayUnitVectors) {
     const RgbaImage bumps = demo::bumpNormalMap(64);
-    const auto levels = levelsOf(encoded(bumps, DdsLayout::kA8R8G8B8,
-                                                BlockQuality::kFast, true));
+    const auto levels = levelsOf(encoded(bumps, DdsLayout::kA8R8G8B8, BlockQuality::kFast, true));
     ASSERT_EQ(levels.size(), 7u);
     for (std::size_t l = 1; l < 5; ++l) {
         SCOPED_TRACE("level " + std::to_string(l));
@@ -284,12 +299,18 @@ TEST(TextureImport, NormalMapsKnownByName) {
         const char* path;
         bool normal;
     } cases[] = {
-        {"rock_n.dds", true},         {"textures/wall_NRM.png", true},
-        {"a\\b\\hull_normal.tga", true}, {"rock_n", true},
-        {"bin.dds", false},           {"textures/n.dds", false},
-        {"_n.dds", false},            {"rock_n.old.dds", false},
-        {"rock_nm.dds", false},       {"rock_n/diffuse.dds", false},
-        {"normal.dds", false},        {"rock_d.dds", false},
+        {"rock_n.dds", true},
+        {"textures/wall_NRM.png", true},
+        {"a\\b\\hull_normal.tga", true},
+        {"rock_n", true},
+        {"bin.dds", false},
+        {"textures/n.dds", false},
+        {"_n.dds", false},
+        {"rock_n.old.dds", false},
+        {"rock_nm.dds", false},
+        {"rock_n/diffuse.dds", false},
+        {"normal.dds", false},
+        {"rock_d.dds", false},
     };
     for (const auto& c : cases) EXPECT_EQ(isNormalMapName(c.path), c.normal) << c.path;
 }
@@ -321,10 +342,10 @@ TEST(DdsWriter, Dxt5AlphaAtLeastAsGoodAsImageMagicks) {
         Bytes png;
         ASSERT_TRUE(encodePng(c.image.width, c.image.height, c.image.pixels, png));
         test::writeFile(dir / "in.png", png);
-        test::ProgramRun r = test::runCommand(
-            "convert " + test::shellQuoted(dir / "in.png") +
-            " -define dds:compression=dxt5 -define dds:mipmaps=0 " +
-            test::shellQuoted(dir / "im.dds"));
+        test::ProgramRun r =
+            test::runCommand("convert " + test::shellQuoted(dir / "in.png") +
+                             " -define dds:compression=dxt5 -define dds:mipmaps=0 " +
+                             test::shellQuoted(dir / "im.dds"));
         ASSERT_EQ(r.status, 0) << r.all();
         Bytes ours;
         ASSERT_TRUE(encodeDds(c.image, {DdsLayout::kDxt5, 1, BlockQuality::kFast}, ours));
