@@ -94,8 +94,8 @@ int runApply(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() != 2)
         return usageError("apply needs GAMEDIR and MODFOLDER", usage);
     TextureTarget unused;
-    BlockQuality quality = BlockQuality::kFast;
-    if (auto error = textureOptions(parsed, unused, quality))
+    ConvertChoices choices;
+    if (auto error = textureOptions(parsed, unused, choices))
         return usageError(*error, usage);
     const std::string& gameDir = parsed.positional[0];
     const std::string& modFolder = parsed.positional[1];
@@ -153,8 +153,7 @@ int runApply(const Arguments& parsed, const char* usage) {
         Status s;
         if (match == Match::kImage) {
             ConvertedTexture texture;
-            s = convertLikeEntry(entry, file.sourcePath, parsed.has("--resize"), quality, texture,
-                                 kRawHint);
+            s = convertLikeEntry(entry, file.sourcePath, choices, texture, kRawHint);
             if (s) {
                 file.bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(texture.dds));
                 file.how = "converted: " + describeTexture(texture);

@@ -167,7 +167,7 @@ void TreePanel::replaceWithImage() {
     const ArchiveEntry& entry = archives().entries()[std::size_t(index)];
     const std::string archive = entry.stream->path(), path = entry.path;
     ConvertedTexture texture;
-    if (Status s = convertLikeEntry(entry, chosen->path, false, BlockQuality::kFast, texture); !s) {
+    if (Status s = convertLikeEntry(entry, chosen->path, ConvertChoices{}, texture); !s) {
         const std::string why = s.message();
         messageBox(&dialog_, "The image was not converted:\n" + why + "\n\nNothing was changed.",
                    "Error", MessageIcon::Error);
@@ -175,11 +175,27 @@ void TreePanel::replaceWithImage() {
         return;
     }
     const std::string caption = "Replace with image";
-    TextureReplaceDialog question(dialog_.window(), caption,
-                                  "Replace " + path + " with " + chosen->path +
-                                      ", converted like it?\n" + describeTexture(texture) + "\n\n" +
-                                      rewriteNotice(archive),
+    auto questionOf = [&](const ConvertedTexture& converted) {
+        return "Replace " + path + " with " + chosen->path + ", converted like it?\n" +
+               describeTexture(converted) + "\n\n" + rewriteNotice(archive);
+    };
+    TextureReplaceDialog question(dialog_.window(), caption, questionOf(texture),
                                   ArchiveSet::entryBytes(entry), ByteSpan(texture.dds));
+    // A normal map is told by its name; the user may say otherwise.
+    question.offerNormalMap(texture.normalMap, [&](bool normalMap) {
+        ConvertedTexture again;
+        std::optional<TextureReplaceDialog::Conversion> shown;
+        if (Status s = convertLikeEntry(entry, chosen->path,
+                                        {false, BlockQuality::kFast, normalMap}, again);
+            !s) {
+            messageBox(&dialog_, "The image was not converted:\n" + s.message(), "Error",
+                       MessageIcon::Error);
+            return shown;
+        }
+        texture = std::move(again);
+        shown = {questionOf(texture), texture.dds};
+        return shown;
+    });
     if (!question.ask())
         return;
     ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);

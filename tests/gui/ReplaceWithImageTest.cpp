@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -28,6 +29,7 @@
 #include "app/StatusLine.h"
 #include "archive/ui/EntryViewer.h"
 #include "archive/ui/TextureReplaceDialog.h"
+#include "demo/ArtImages.h"
 #include "image/DdsWriter.h"
 #include "image/ImageFile.h"
 #include "image/PngEncoder.h"
@@ -112,9 +114,13 @@ protected:
         // An 8 x 8 grey texture in each kind: DXT1 with its mipmaps, and
         // uncompressed A8R8G8B8 with one level.
         const RgbaImage grey{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 128)};
-        openGame(textures, {{"textures/crate_d.dds", ddsOf(grey, DdsLayout::kDxt1, 0)},
-                            {"textures/sky.dds", ddsOf(grey, DdsLayout::kA8R8G8B8, 1)},
-                            {"readme.txt", "hello"}});
+        openGame(
+            textures,
+            {{"textures/crate_d.dds", ddsOf(grey, DdsLayout::kDxt1, 0)},
+             {"textures/sky.dds", ddsOf(grey, DdsLayout::kA8R8G8B8, 1)},
+             {"textures/leaves.dds", ddsOf(demo::grassCutOut(64, {0, 0, 0}), DdsLayout::kDxt1a, 0)},
+             {"textures/rock_n.dds", ddsOf(demo::bumpNormalMap(64), DdsLayout::kX8R8G8B8, 0)},
+             {"readme.txt", "hello"}});
         dialog.setTreeItemExpanded(kTree, dialog.archiveTree().folderItem("textures"), true);
         setPromptHandler(nullptr);  // the toolkit's own menu, file dialog and boxes
         dialog.show();
@@ -189,13 +195,21 @@ protected:
                 }};
     }
     // Chooses "Replace with image..." on path, picks file and answers the
-    // question: Yes on its button, or No by Enter (No is the default).
-    void replace(const std::string& path, const std::string& file, bool yes) {
+    // question: Yes on its button, or No by Enter (No is the default);
+    // first, when asked, a click on its "Normal map" box.
+    void replace(const std::string& path, const std::string& file, bool yes,
+                 bool clickNormalMap = false) {
         std::vector<std::string> lines;
         BoxScript script({menuStep(lines, "Replace with image..."),
                           fileStep(file),
                           {modal<TextureReplaceDialog>(), [&, yes](QWidget* box) {
                                auto* question = static_cast<TextureReplaceDialog*>(box);
+                               auto* normalMap = question->findChild<QCheckBox*>();
+                               offeredNormalMap =
+                                   normalMap ? std::optional(normalMap->isChecked()) : std::nullopt;
+                               if (normalMap && clickNormalMap)
+                                   QTest::mouseClick(normalMap, Qt::LeftButton, {},
+                                                     QPoint(8, normalMap->height() / 2));
                                shownNow = question->figuresText(false);
                                shownConverted = question->figuresText(true);
                                shownImage = question->convertedView().shownImage();
@@ -216,6 +230,7 @@ protected:
     std::map<std::string, std::string> tips;  // of the last menu's lines
     std::vector<std::uint8_t> held_;
     std::string shownNow, shownConverted, shownQuestion;
+    std::optional<bool> offeredNormalMap;  // the "Normal map" box: there, and ticked
     QImage shownImage;
 };
 
@@ -361,6 +376,50 @@ TEST_F(ReplaceWithImageTest, NoOrAWrongSizeChangesNothing) {
     EXPECT_EQ(std::distance(fs::directory_iterator(textures.path().toStdString()),
                             fs::directory_iterator()),
               1);
+}
+
+// The question of a texture with alpha gives the PSNR of the colour as seen
+// (the colour hidden under clear texels counts for nothing) and of alpha
+// apart. Every question offers "Normal map", ticked for a texture named as
+// one; a click on it converts the image again, and Yes writes what the
+// question shows.
+TEST_F(ReplaceWithImageTest, TheQuestionShowsWhatIsSeenAndOffersNormalMaps) {
+    replace("textures/leaves.dds", image("leaves.png", demo::grassCutOut(64, {255, 255, 255})),
+            false);
+    // DXT1a keeps black under clear texels: counting the hidden white, the
+    // colour would score under 10 dB.
+    const std::string said = "DXT1 with 1-bit alpha, 64 x 64, 7 mipmap levels, colour PSNR ";
+    const std::size_t colour = shownQuestion.find(said);
+    ASSERT_NE(colour, std::string::npos) << shownQuestion;
+    EXPECT_GT(std::stod(shownQuestion.substr(colour + said.size())), 18.0) << shownQuestion;
+    EXPECT_NE(shownQuestion.find(" dB, alpha "), std::string::npos) << shownQuestion;
+    EXPECT_EQ(offeredNormalMap, std::optional(false));
+
+    const RgbaImage bumps = demo::bumpNormalMap(64);
+    const std::string png = image("rock.png", bumps);
+    for (bool click : {false, true}) {
+        SCOPED_TRACE(click ? "unticked" : "kept");
+        replace("textures/rock_n.dds", png, true, click);
+        EXPECT_EQ(offeredNormalMap, std::optional(true));
+        EXPECT_EQ(shownQuestion.find(", normal map") != std::string::npos, !click) << shownQuestion;
+        // Level 3 of the texture written: unit vectors for a normal map.
+        const std::int32_t index = dialog.archives().findEntry("textures/rock_n.dds");
+        ASSERT_GE(index, 0);
+        std::vector<RgbaImage> levels;
+        ASSERT_TRUE(decodeDdsLevels(
+            ArchiveSet::readEntry(dialog.archives().entries()[std::size_t(index)]), levels));
+        ASSERT_GE(levels.size(), 4u);
+        double worst = 0;
+        for (std::size_t i = 0; i < levels[3].pixels.size(); i += 4) {
+            double squares = 0;
+            for (int c = 0; c < 3; ++c) squares += std::pow(levels[3].pixels[i + c] / 127.5 - 1, 2);
+            worst = std::max(worst, std::abs(std::sqrt(squares) - 1));
+        }
+        if (click)
+            EXPECT_GT(worst, 0.02);
+        else
+            EXPECT_LT(worst, 0.012);
+    }
 }
 
 }  // namespace
