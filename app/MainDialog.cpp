@@ -7,6 +7,7 @@
 #include "app/RecentMenus.h"
 #include "app/RecentPlaces.h"
 #include "app/StatusLine.h"
+#include "app/Translation.h"
 #include "app/WindowLayout.h"
 #include "app/WindowMenus.h"
 #include "archive/ui/TreePanel.h"
@@ -156,7 +157,8 @@ std::intptr_t MainDialog::onAbout(const Message&) {
 }
 
 std::intptr_t MainDialog::onSetFolder(const Message&) {
-    if (auto folder = pickFolder(this, "Path to KOR's folder:", PlaceKind::GameFolder))
+    if (auto folder = pickFolder(this, translate("MainDialog", "Path to KOR's folder:"),
+                                 PlaceKind::GameFolder))
         setGameFolder(*folder);
     return 0;
 }
@@ -168,8 +170,10 @@ void MainDialog::setGameFolder(const std::string& folder) {
     openGameFolder(folder);
     rememberGameFolder(folder);
     if (!stored) {
-        messageBox(this, "The game folder could not be saved: " + stored.message(), "Error",
-                   MessageIcon::Warning);
+        messageBox(this,
+                   translate("MainDialog", "The game folder could not be saved: ") +
+                       stored.message(),
+                   translate("Caption", "Error"), MessageIcon::Warning);
     }
 }
 

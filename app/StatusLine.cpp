@@ -10,6 +10,7 @@
 
 #include "app/Controls.h"
 #include "app/Dialog.h"
+#include "app/Translation.h"
 #include "app/TreeModel.h"
 #include "archive/ui/TreePanel.h"
 #include "resources/ResourceIds.h"
@@ -78,12 +79,12 @@ StatusLine::StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tr
     if (auto* tree = qobject_cast<QTreeView*>(dialog.control(kTree))) {
         hint_ = new QWidget(tree->viewport());
         auto* column = new QVBoxLayout(hint_);
-        auto* text = new QLabel(
-            QStringLiteral("No game folder yet.\nChoose the folder that holds\nthe game's "
-                           ".stuff archives."));
+        auto* text = new QLabel(QString::fromStdString(
+            translate("StatusLine", "No game folder yet.\nChoose the folder that holds\nthe game's "
+                                    ".stuff archives.")));
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
-        auto* button = new QPushButton(QStringLiteral("Set folder..."));
+        auto* button = new QPushButton(QString::fromStdString(translate("StatusLine", "Set folder...")));
         button->setAutoDefault(false);
         column->addWidget(text);
         column->addWidget(button, 0, Qt::AlignHCenter);
@@ -100,7 +101,8 @@ StatusLine::StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tr
                 if (entry >= entries.size())
                     return std::string();
                 std::string tip = entries[entry].stream
-                                      ? "In " + fileNameOf(entries[entry].stream->path())
+                                      ? withArgs(translate("StatusLine", "In %1"),
+                                                 {fileNameOf(entries[entry].stream->path())})
                                       : std::string();
                 const std::string note = duplicateNote(session_.archives(), entry);
                 return note.empty() ? tip : tip + " (" + note + ")";
@@ -119,8 +121,12 @@ void StatusLine::showFolder() {
     const std::size_t archives = session_.archives().streams().size();
     const std::size_t entries = session_.archives().entries().size();
     folder_->setText(QString::fromStdString(
-        groupDigits(archives) + (archives == 1 ? " archive, " : " archives, ") +
-        groupDigits(entries) + (entries == 1 ? " entry" : " entries")));
+        withArgs(archives == 1 ? translate("StatusLine", "%1 archive, ", nullptr, pluralCount(archives))
+                               : translate("StatusLine", "%1 archives, ", nullptr, pluralCount(archives)),
+                 {groupDigits(archives)}) +
+        withArgs(entries == 1 ? translate("StatusLine", "%1 entry", nullptr, pluralCount(entries))
+                              : translate("StatusLine", "%1 entries", nullptr, pluralCount(entries)),
+                 {groupDigits(entries)})));
     // A long path shows its end, which names the game; all of it in the tip.
     const QString path = QString::fromStdString(session_.folder());
     path_->setText(
@@ -150,7 +156,9 @@ std::string StatusLine::selectionText() const {
         return {};
     const ArchiveEntry& entry = entries[data - 1];
     std::string archive = entry.stream ? fileNameOf(entry.stream->path()) : std::string();
-    std::string text = archive + ": " + entry.path + ", " + groupDigits(entry.size) + " bytes";
+    std::string text =
+        archive + ": " + entry.path + ", " +
+        withArgs(translate("StatusLine", "%1 bytes", nullptr, pluralCount(entry.size)), {groupDigits(entry.size)});
     if (const std::string note = duplicateNote(session_.archives(), data - 1); !note.empty())
         text += " (" + note + ")";
     return text;

@@ -9,6 +9,7 @@
 
 #include "app/Controls.h"
 #include "app/Dialog.h"
+#include "app/Translation.h"
 #include "app/TreeModel.h"
 #include "archive/ui/ArchiveTreeSource.h"
 #include "archive/ui/TreeViewState.h"
@@ -20,8 +21,10 @@ namespace {
 const QColor kAddedColour(0, 128, 0);
 const QColor kChangedColour(192, 80, 0);
 
-std::string counted(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+// "1 archive", "2 archives": one and many are the two forms, each with %1
+// for n and translated for n.
+std::string counted(std::size_t n, const std::string& one, const std::string& many) {
+    return withArgs(n == 1 ? one : many, {std::to_string(n)});
 }
 
 }  // namespace
@@ -53,14 +56,25 @@ ChangeSummary ChangeSummary::of(const ArchiveComparison& comparison, std::size_t
 
 std::string changeCountText(const ChangeSummary& summary) {
     if (summary.originals == 0)
-        return "No archive has an original (.orig) to compare with";
-    std::string text = counted(summary.changed, "file changed", "files changed") + ", " +
-                       std::to_string(summary.added) + " added";
+        return translate("ChangeMarks", "No archive has an original (.orig) to compare with");
+    const int changed = pluralCount(summary.changed);
+    std::string text =
+        counted(summary.changed, translate("ChangeMarks", "%1 file changed", nullptr, changed),
+                translate("ChangeMarks", "%1 files changed", nullptr, changed)) +
+        ", " +
+        withArgs(translate("ChangeMarks", "%1 added", nullptr, pluralCount(summary.added)),
+                 {std::to_string(summary.added)});
     if (summary.removed != 0)
-        text += ", " + std::to_string(summary.removed) + " removed";
-    text += " against the originals";
-    if (!summary.damaged.empty())
-        text += "; " + counted(summary.damaged.size(), "archive", "archives") + " not read whole";
+        text += ", " + withArgs(translate("ChangeMarks", "%1 removed", nullptr,
+                                          pluralCount(summary.removed)),
+                                {std::to_string(summary.removed)});
+    text += translate("ChangeMarks", " against the originals");
+    if (!summary.damaged.empty()) {
+        const int damaged = pluralCount(summary.damaged.size());
+        text += "; " + counted(summary.damaged.size(),
+                               translate("ChangeMarks", "%1 archive not read whole", nullptr, damaged),
+                               translate("ChangeMarks", "%1 archives not read whole", nullptr, damaged));
+    }
     return text;
 }
 
@@ -117,7 +131,8 @@ void ChangeMarks::start(const ArchiveSet& archives) {
     running_ = true;
     const std::uint64_t generation = generation_;
     if (count_) {
-        count_->setText(QStringLiteral("Comparing with the originals..."));
+        count_->setText(QString::fromStdString(
+            translate("ChangeMarks", "Comparing with the originals...")));
         count_->show();
     }
     repaint();
@@ -201,10 +216,11 @@ void ChangeMarks::installMarks(bool on) {
                 return font;
             }
             case Qt::ToolTipRole:
-                return own.toString() + (holds ? QStringLiteral("\nholds changed or added files")
-                                         : added
-                                             ? QStringLiteral("\nadded against the original")
-                                             : QStringLiteral("\nchanged against the original"));
+                return own.toString() + "\n" +
+                       QString::fromStdString(
+                           holds   ? translate("ChangeMarks", "holds changed or added files")
+                           : added ? translate("ChangeMarks", "added against the original")
+                                   : translate("ChangeMarks", "changed against the original"));
             case Qt::DecorationRole:
                 if (mark != EntryMark::kNone && own.canConvert<QPixmap>())
                     return marked(std::uint8_t(source.picture(item)), mark, own.value<QPixmap>());

@@ -14,6 +14,7 @@
 #include <QMediaDevices>
 #endif
 
+#include "app/Translation.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -26,7 +27,7 @@ public:
     // Empty when there is an output to play on.
     static std::string unavailableReason() {
         if (QMediaDevices::defaultAudioOutput().isNull())
-            return "No sound device: the sound can be seen but not played.";
+            return translate("SoundView", "No sound device: the sound can be seen but not played.");
         return {};
     }
 
@@ -76,7 +77,7 @@ private:
     std::unique_ptr<QAudioSink> sink_;
 #else
     static std::string unavailableReason() {
-        return "This build plays no sounds.";
+        return translate("SoundView", "This build plays no sounds.");
     }
     bool start(const Sound&) {
         return false;
@@ -162,8 +163,8 @@ SoundView::SoundView(QWidget* parent) : QWidget(parent), player_(std::make_uniqu
     waveform_ = new WaveformView(*this, this);
     layout->addWidget(waveform_, 1);
     auto* controls = new QHBoxLayout;
-    play_ = new QPushButton("Play", this);
-    stop_ = new QPushButton("Stop", this);
+    play_ = new QPushButton(QString::fromStdString(translate("SoundView", "Play")), this);
+    stop_ = new QPushButton(QString::fromStdString(translate("SoundView", "Stop")), this);
     for (QPushButton* b : {play_, stop_}) {
         b->setAutoDefault(false);
         controls->addWidget(b);
@@ -212,8 +213,9 @@ void SoundView::play() {
     if (sound_.frames() == 0)
         return;
     if (!player_->start(sound_)) {
-        failure_ = formatC("The sound device cannot play %d Hz with %d channels.",
-                           sound_.sampleRate, sound_.channels);
+        failure_ = withArgs(translate("SoundView", "The sound device cannot play %1 Hz with %2 channels.",
+                                      nullptr, sound_.channels),
+                            {std::to_string(sound_.sampleRate), std::to_string(sound_.channels)});
         return updateButtons();
     }
     tick_->start();

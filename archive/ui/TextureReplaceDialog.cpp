@@ -1,5 +1,6 @@
 #include "archive/ui/TextureReplaceDialog.h"
 
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "app/Prompts.h"
+#include "app/Translation.h"
 #include "model/DdsImage.h"
 #include "model/ui/TextureView.h"
 
@@ -21,16 +23,17 @@ constexpr int kViewSide = 256;
 TextureView* textureColumn(QWidget* parent, QHBoxLayout* row, const char* title, ByteSpan dds,
                            QLabel*& figures) {
     auto* column = new QVBoxLayout;
-    column->addWidget(new QLabel(title, parent));
+    column->addWidget(new QLabel(QString::fromStdString(translate("TextureReplace", title)), parent));
     auto* view = new TextureView(parent);
     view->setMinimumSize(kViewSide, kViewSide);
     for (QPushButton* button : view->findChildren<QPushButton*>())
-        if (button->text() == "Save as PNG...")
+        if (button->text() == QCoreApplication::translate("TextureView", "Save as PNG..."))
             button->hide();
     const auto image = parseDds(dds);
     const bool shown = image && view->setImage(*image);
     figures = new QLabel(shown ? QString::fromStdString(view->infoText())
-                               : QStringLiteral("Not shown: the texture is not read"),
+                               : QCoreApplication::translate("TextureReplace",
+                                                             "Not shown: the texture is not read"),
                          parent);
     figures->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(view, 1);
@@ -48,9 +51,11 @@ TextureReplaceDialog::TextureReplaceDialog(QWidget* parent, const std::string& c
     setWindowTitle(QString::fromStdString(caption));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    now_ = textureColumn(this, row, "In the archive now:", now, nowFigures_);
+    now_ = textureColumn(this, row, QT_TRANSLATE_NOOP("TextureReplace", "In the archive now:"), now,
+                         nowFigures_);
     converted_ =
-        textureColumn(this, row, "The image, converted like it:", converted, convertedFigures_);
+        textureColumn(this, row, QT_TRANSLATE_NOOP("TextureReplace", "The image, converted like it:"),
+                      converted, convertedFigures_);
     layout->addLayout(row, 1);
     auto* text = new QLabel(QString::fromStdString(question), this);
     text->setObjectName("question");

@@ -1,7 +1,9 @@
 #include "archive/ui/TreeContextMenu.h"
 
+#include <QtGlobal>
 #include <string>
 
+#include "app/Translation.h"
 #include "resources/ResourceIds.h"
 
 namespace vestrel {
@@ -30,19 +32,19 @@ bool texturesForModel(const TreeMenuContext& c) {
 }
 
 constexpr TreeMenuItem kItems[] = {
-    {"Open", kCmdTreeOpen, &currentModel},
-    {"View\tF3", kCmdView, &currentFile},
-    {"Add as texture", kCmdAddAsTexture, &texturesForModel},
+    {QT_TRANSLATE_NOOP("Menu", "Open"), kCmdTreeOpen, &currentModel},
+    {QT_TRANSLATE_NOOP("Menu", "View\tF3"), kCmdView, &currentFile},
+    {QT_TRANSLATE_NOOP("Menu", "Add as texture"), kCmdAddAsTexture, &texturesForModel},
     {"", 0, nullptr},
-    {"Extract to...", kCmdExtractTo, &always},
-    {"Export model as...", kCmdExportEntry, &currentModel},
+    {QT_TRANSLATE_NOOP("Menu", "Extract to..."), kCmdExtractTo, &always},
+    {QT_TRANSLATE_NOOP("Menu", "Export model as..."), kCmdExportEntry, &currentModel},
     {"", 0, nullptr},
-    {"Replace with file...", kCmdReplaceWithFile, &currentFile},
-    {"Replace with image...", kCmdReplaceWithImage, &currentTexture, &currentTexture},
-    {"Import model into archive...", kCmdImportIntoArchive, &currentModel},
-    {"Revert to original", kCmdRevertToOriginal, &currentMarked},
+    {QT_TRANSLATE_NOOP("Menu", "Replace with file..."), kCmdReplaceWithFile, &currentFile},
+    {QT_TRANSLATE_NOOP("Menu", "Replace with image..."), kCmdReplaceWithImage, &currentTexture, &currentTexture},
+    {QT_TRANSLATE_NOOP("Menu", "Import model into archive..."), kCmdImportIntoArchive, &currentModel},
+    {QT_TRANSLATE_NOOP("Menu", "Revert to original"), kCmdRevertToOriginal, &currentMarked},
     {"", 0, nullptr},
-    {"Copy path", kCmdCopyPath, &always},
+    {QT_TRANSLATE_NOOP("Menu", "Copy path"), kCmdCopyPath, &always},
 };
 
 }  // namespace
@@ -57,7 +59,9 @@ std::vector<PopupMenuItem> treeMenu(const TreeMenuContext& context) {
         if (item.shown != nullptr && !item.shown(context))
             continue;
         bool enabled = item.enabled != nullptr && item.enabled(context);
-        menu.push_back({std::string(item.text), item.command, item.command != 0 && enabled});
+        // The table's texts are literals, so each view ends in a zero.
+        menu.push_back({item.command != 0 ? translate("Menu", item.text.data()) : std::string(),
+                        item.command, item.command != 0 && enabled});
     }
     return menu;
 }

@@ -10,6 +10,7 @@
 #include "app/Dialog.h"
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
+#include "app/Translation.h"
 #include "export/ExportCommand.h"
 #include "export/ui/ModelExport.h"
 #include "model/DdsImage.h"
@@ -116,7 +117,8 @@ void ModelPanel::scroll(int controlId) {
 
 void ModelPanel::openModelFile() {
     FileDialogRequest request;
-    request.filters = {{"All files (*.tri)", "*.tri"}, {"Tri models (*.tri)", "*.tri"}};
+    request.filters = {{translate("ModelPanel", "All files (*.tri)"), "*.tri"},
+                       {translate("ModelPanel", "Tri models (*.tri)"), "*.tri"}};
     if (auto chosen = pickFile(&dialog_, request, PlaceKind::Models))
         loadModelFromPath(chosen->path);
 }
@@ -149,8 +151,10 @@ bool ModelPanel::loadModelFromEntry(std::int32_t index) {
 // follow on the lines below.
 bool ModelPanel::finishModelLoad(const Status& loaded, const std::string& source) {
     if (!loaded) {
-        messageBox(&dialog_, "Model not loaded\n" + source + "\n" + loaded.message(), "Error",
-                   MessageIcon::Error);
+        messageBox(&dialog_,
+                   translate("ModelPanel", "Model not loaded") + "\n" + source + "\n" +
+                       loaded.message(),
+                   translate("Caption", "Error"), MessageIcon::Error);
         return false;
     }
     // A model without surfaces has no type to show; the panel shows 0.
@@ -163,7 +167,7 @@ bool ModelPanel::finishModelLoad(const Status& loaded, const std::string& source
     refillTextureList();
     showModelFigures(firstType);
     loaded_ = true;
-    reportOutcome_("Opened " + source);
+    reportOutcome_(withArgs(translate("ModelPanel", "Opened %1"), {source}));
     return true;
 }
 
@@ -201,8 +205,9 @@ void ModelPanel::openRecentModel(const RecentModel& recent) {
     const std::int32_t index = session_.archives().findEntry(recent.path);
     if (index < 0) {
         messageBox(&dialog_,
-                   "Model not loaded\n" + recent.path + "\nnot in the game folder's archives",
-                   "Error", MessageIcon::Error);
+                   translate("ModelPanel", "Model not loaded") + "\n" + recent.path + "\n" +
+                       translate("ModelPanel", "not in the game folder's archives"),
+                   translate("Caption", "Error"), MessageIcon::Error);
         return;
     }
     if (loadModelFromEntry(index))
@@ -262,8 +267,9 @@ bool ModelPanel::addTexture(const std::string& name, std::int32_t entry,
     if (slot < 0)
         slot = slots_.firstFreeSlot();
     if (slot < 0) {
-        messageBox(&dialog_, "You have to remove one of textures to add another", "Error",
-                   MessageIcon::Error);
+        messageBox(&dialog_,
+                   translate("ModelPanel", "You have to remove one of textures to add another"),
+                   translate("Caption", "Error"), MessageIcon::Error);
         return false;
     }
     const auto i = std::size_t(slot);
@@ -273,9 +279,10 @@ bool ModelPanel::addTexture(const std::string& name, std::int32_t entry,
     refillTextureList();
     if (!slots_.slotFailures[i].empty()) {
         messageBox(&dialog_,
-                   "Texture not loaded\n" + (diskFile.empty() ? archivePath : diskFile) + "\n" +
+                   translate("ModelPanel", "Texture not loaded") + "\n" +
+                       (diskFile.empty() ? archivePath : diskFile) + "\n" +
                        slots_.slotFailures[i],
-                   "Error", MessageIcon::Error);
+                   translate("Caption", "Error"), MessageIcon::Error);
     }
     return true;
 }
@@ -286,11 +293,12 @@ std::string ModelPanel::textureFailure(std::size_t i) const {
     if (const ArchiveEntry* entry = slots_.archiveEntry(i, session_.archives())) {
         readable = readDds(ArchiveSet::entryBytes(*entry), image);
     } else if (!slots_.slotPaths[i].empty()) {
-        return "not in the game folder's archives";
+        return translate("ModelPanel", "not in the game folder's archives");
     } else if (!slots_.slotFiles[i].empty()) {
         MappedFile file;
         readable = file.open(slots_.slotFiles[i]) ? readDds(file.bytes(), image)
-                                                  : Status::failure("cannot be read as a file");
+                                                  : Status::failure(translate(
+                                                        "ModelPanel", "cannot be read as a file"));
     }
     return readable ? std::string() : readable.message();
 }
@@ -339,7 +347,8 @@ void ModelPanel::addTextureFromEdit() {
 // Only picks a file into the edit, shown by its title; "Add" adds it.
 void ModelPanel::browseTexture() {
     FileDialogRequest request;
-    request.filters = {{"All files (*.*)", "*.*"}, {"Textures (*.dds)", "*.dds"}};
+    request.filters = {{translate("ArchiveEdit", "All files (*.*)"), "*.*"},
+                       {translate("ModelPanel", "Textures (*.dds)"), "*.dds"}};
     if (auto chosen = pickFile(&dialog_, request, PlaceKind::Textures)) {
         pickedTextureFile_ = chosen->path;
         dialog_.setText(kTextureEdit, chosen->fileTitle);

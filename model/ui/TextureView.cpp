@@ -1,6 +1,7 @@
 #include "model/ui/TextureView.h"
 
 #include <QButtonGroup>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QPaintEvent>
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/Translation.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -104,11 +106,11 @@ std::string formatName(DdsImage::Format format) {
         case DdsImage::Format::Dxt5:
             return "DXT5";
         case DdsImage::Format::Argb8:
-            return "8-bit palette (A8R8G8B8)";
+            return translate("TextureView", "8-bit palette (A8R8G8B8)");
         case DdsImage::Format::Luminance8:
-            return "8-bit luminance";
+            return translate("TextureView", "8-bit luminance");
     }
-    return "unknown";
+    return translate("TextureView", "unknown");
 }
 
 TextureView::TextureView(QWidget* parent) : QWidget(parent) {
@@ -118,8 +120,8 @@ TextureView::TextureView(QWidget* parent) : QWidget(parent) {
     zoomButtons_ = new QButtonGroup(this);
     channels_ = new QButtonGroup(this);
     int id = 0;
-    for (const char* text : {"Fit", "1:1"}) {
-        QPushButton* b = toolButton(text, this);
+    for (const char* text : {QT_TRANSLATE_NOOP("TextureView", "Fit"), "1:1"}) {
+        QPushButton* b = toolButton(QCoreApplication::translate("TextureView", text), this);
         zoomButtons_->addButton(b, id++);
         bar->addWidget(b);
     }
@@ -130,16 +132,17 @@ TextureView::TextureView(QWidget* parent) : QWidget(parent) {
         channels_->addButton(b, id++);
         bar->addWidget(b);
     }
-    auto* alpha = toolButton("Alpha", this);
+    auto* alpha = toolButton(QCoreApplication::translate("TextureView", "Alpha"), this);
     alpha->setChecked(true);
-    alpha->setToolTip("Blend the image over the checkerboard by its alpha");
+    alpha->setToolTip(
+        QCoreApplication::translate("TextureView", "Blend the image over the checkerboard by its alpha"));
     bar->addWidget(alpha);
     levelChoice_ = new QComboBox(this);
-    levelChoice_->setToolTip("The mipmap level shown");
+    levelChoice_->setToolTip(QCoreApplication::translate("TextureView", "The mipmap level shown"));
     levelChoice_->hide();
     bar->addWidget(levelChoice_);
     bar->addStretch();
-    auto* save = new QPushButton("Save as PNG...", this);
+    auto* save = new QPushButton(QCoreApplication::translate("TextureView", "Save as PNG..."), this);
     save->setAutoDefault(false);
     bar->addWidget(save);
     layout->addLayout(bar);
@@ -191,8 +194,10 @@ bool TextureView::setImage(const DdsImage& image) {
     const bool masked =
         image.format == DdsImage::Format::Argb8 && image.layout != DdsLayout::kPalette8;
     const std::string name = masked ? ddsLayoutName(image.layout) : formatName(image.format);
-    info_ = formatC("%s, %u x %u pixels, %u mipmap levels", name.c_str(), image.width, image.height,
-                    image.mipmapCount);
+    info_ = withArgs(translate("TextureView", "%1, %2 x %3 pixels, %4 mipmap levels", nullptr,
+                               pluralCount(image.mipmapCount)),
+                     {name, std::to_string(image.width), std::to_string(image.height),
+                      std::to_string(image.mipmapCount)});
     return true;
 }
 
@@ -201,7 +206,9 @@ void TextureView::setLevels(std::vector<DdsImage> levels) {
     levelChoice_->clear();
     for (std::size_t i = 0; i < levels_.size(); ++i)
         levelChoice_->addItem(QString::fromStdString(
-            formatC("Level %zu: %u x %u", i, levels_[i].width, levels_[i].height)));
+            withArgs(translate("TextureView", "Level %1: %2 x %3"),
+                     {std::to_string(i), std::to_string(levels_[i].width),
+                      std::to_string(levels_[i].height)})));
     levelChoice_->setVisible(levels_.size() > 1);
     level_ = -1;
     showLevel(0);
