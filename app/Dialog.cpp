@@ -1028,8 +1028,9 @@ std::shared_ptr<ImageList> createImageList(int bitmapId) {
     if (factory == bitmaps().end())
         return list;
     QImage strip = factory->second();
-    // The background's colour-table entry becomes the colour behind the items.
-    strip.setColor(strip.pixelIndex(0, 0), QApplication::palette().color(QPalette::Base).rgb());
+    // The background's colour-table entry becomes transparent: the items'
+    // ground shows through, in any palette.
+    strip.setColor(strip.pixelIndex(0, 0), qRgba(0, 0, 0, 0));
     for (int x = 0; x + 16 <= strip.width(); x += 16)
         list->images.push_back(QPixmap::fromImage(strip.copy(x, 0, 16, 16)));
     return list;

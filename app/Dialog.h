@@ -258,8 +258,8 @@ std::vector<std::string> droppedFilePaths(const QDropEvent* event);
 void setClipboardText(const std::string& text);
 
 // A strip of 16 x 16 pictures from a registered bitmap (none for an unknown
-// one), its background colour (the top-left pixel's colour-table entry)
-// shown in the window colour.
+// one); its background colour (the top-left pixel's colour-table entry) is
+// transparent, so the items' ground shows through.
 std::shared_ptr<ImageList> createImageList(int bitmapId);
 
 }  // namespace vestrel

@@ -2,6 +2,7 @@
 
 #include "app/AboutDialog.h"
 #include "app/AppModule.h"
+#include "app/AppearanceMenus.h"
 #include "app/GameFolder.h"
 #include "app/Prompts.h"
 #include "app/RecentMenus.h"
@@ -57,6 +58,11 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Command, kCmdChangesView, NotifyCode::None, &MainDialog::onChangesView},
     {MessageKind::Command, kCmdRevertToOriginal, NotifyCode::None, &MainDialog::onRevertToOriginal},
     {MessageKind::Command, kCmdFindInFiles, NotifyCode::None, &MainDialog::onFindInFiles},
+    {MessageKind::Command, kCmdLanguageEnglish, NotifyCode::None, &MainDialog::onLanguageEnglish},
+    {MessageKind::Command, kCmdLanguagePolish, NotifyCode::None, &MainDialog::onLanguagePolish},
+    {MessageKind::Command, kCmdThemeSystem, NotifyCode::None, &MainDialog::onThemeSystem},
+    {MessageKind::Command, kCmdThemeLight, NotifyCode::None, &MainDialog::onThemeLight},
+    {MessageKind::Command, kCmdThemeDark, NotifyCode::None, &MainDialog::onThemeDark},
     {MessageKind::DropFiles, 0, NotifyCode::None, &MainDialog::onDropFiles},
     {MessageKind::DropFiles, kTextureList, NotifyCode::None, &MainDialog::onDropOnTextureList},
     {MessageKind::Notify, kTree, NotifyCode::BeginDrag, &MainDialog::onTreeBeginDrag},
@@ -113,6 +119,7 @@ std::intptr_t MainDialog::onInitDialog(const Message&) {
     tree_->create(layout_->aboveTree());
     statusLine_ = new StatusLine(*this, session_, *tree_);
     addWindowMenus(*this);
+    addAppearanceMenus(*this);
     recentMenus_ = new RecentMenus(*this);
     tree_->createChangeMarks();
     model_->create();
@@ -357,6 +364,31 @@ std::intptr_t MainDialog::onFilter(const Message&) {
 
 std::intptr_t MainDialog::onFindInFiles(const Message&) {
     viewers_->openFindInFiles();
+    return 0;
+}
+
+std::intptr_t MainDialog::onLanguageEnglish(const Message&) {
+    chooseLanguage(*this, "en");
+    return 0;
+}
+
+std::intptr_t MainDialog::onLanguagePolish(const Message&) {
+    chooseLanguage(*this, "pl");
+    return 0;
+}
+
+std::intptr_t MainDialog::onThemeSystem(const Message&) {
+    chooseTheme(*this, ThemeChoice::System);
+    return 0;
+}
+
+std::intptr_t MainDialog::onThemeLight(const Message&) {
+    chooseTheme(*this, ThemeChoice::Light);
+    return 0;
+}
+
+std::intptr_t MainDialog::onThemeDark(const Message&) {
+    chooseTheme(*this, ThemeChoice::Dark);
     return 0;
 }
 

@@ -120,6 +120,12 @@ public:
     // Edit > "Find in files...": the window that searches inside the files
     // the tree shows, and a match of it opened in the viewer.
     std::intptr_t onFindInFiles(const Message& message);
+    // View > Language and View > Theme.
+    std::intptr_t onLanguageEnglish(const Message& message);
+    std::intptr_t onLanguagePolish(const Message& message);
+    std::intptr_t onThemeSystem(const Message& message);
+    std::intptr_t onThemeLight(const Message& message);
+    std::intptr_t onThemeDark(const Message& message);
     std::intptr_t onResetView(const Message& message);
 
 protected:

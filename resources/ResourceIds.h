@@ -70,5 +70,11 @@ constexpr int kCmdChangesView = 32812;
 constexpr int kCmdRevertToOriginal = 32813;
 // Edit > "Find in files...".
 constexpr int kCmdFindInFiles = 32814;
+// View > Language and View > Theme.
+constexpr int kCmdLanguageEnglish = 32840;
+constexpr int kCmdLanguagePolish = 32841;
+constexpr int kCmdThemeSystem = 32842;
+constexpr int kCmdThemeLight = 32843;
+constexpr int kCmdThemeDark = 32844;
 
 }  // namespace vestrel::res

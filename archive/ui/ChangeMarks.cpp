@@ -1,5 +1,6 @@
 #include "archive/ui/ChangeMarks.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -7,6 +8,7 @@
 #include <QStatusBar>
 #include <algorithm>
 
+#include "app/ColorScheme.h"
 #include "app/Controls.h"
 #include "app/Dialog.h"
 #include "app/Translation.h"
@@ -20,6 +22,14 @@ namespace {
 
 const QColor kAddedColour(0, 128, 0);
 const QColor kChangedColour(192, 80, 0);
+
+// The names' colours, readable on the tree's ground: the dot's dark green
+// and orange on a light one, lighter shades of them on a dark one.
+QColor nameColour(bool added) {
+    if (isDarkPalette(QApplication::palette()))
+        return added ? QColor(110, 210, 110) : QColor(255, 160, 80);
+    return added ? kAddedColour : kChangedColour;
+}
 
 // "1 archive", "2 archives": one and many are the two forms, each with %1
 // for n and translated for n.
@@ -208,7 +218,7 @@ void ChangeMarks::installMarks(bool on) {
         const bool added = mark == EntryMark::kAdded;
         switch (role) {
             case Qt::ForegroundRole:
-                return added ? kAddedColour : kChangedColour;
+                return nameColour(added);
             case Qt::FontRole: {
                 QFont font;
                 font.setBold(mark != EntryMark::kNone);

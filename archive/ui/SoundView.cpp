@@ -14,6 +14,7 @@
 #include <QMediaDevices>
 #endif
 
+#include "app/ColorScheme.h"
 #include "app/Translation.h"
 #include "util/TextFormat.h"
 
@@ -115,11 +116,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), QColor(250, 250, 252));
+        // The view's ground and lines from the palette; the wave in the
+        // highlight's blue, the part played the deeper of two shades.
+        const bool dark = isDarkPalette(palette());
+        p.fillRect(rect(), palette().color(QPalette::Base));
         const int w = width();
         const double middle = height() / 2.0;
         const double half = height() / 2.0 - 2.0;
-        p.setPen(QColor(200, 200, 210));
+        p.setPen(palette().color(QPalette::Mid));
         p.drawLine(0, int(middle), w, int(middle));
         const Sound& sound = view_.sound();
         if (sound.frames() == 0)
@@ -129,12 +133,13 @@ protected:
         const std::vector<WaveColumn>& columns = columnsAt(sound, w);
         for (int x = 0; x < w; ++x) {
             const WaveColumn& c = columns[std::size_t(x)];
-            p.setPen(x < played ? QColor(30, 80, 160) : QColor(70, 130, 210));
+            p.setPen(x < played ? (dark ? QColor(140, 190, 255) : QColor(30, 80, 160))
+                                : QColor(70, 130, 210));
             p.drawLine(x, int(std::lround(middle - c.high * half)), x,
                        int(std::lround(middle - c.low * half)));
         }
         if (view_.playing()) {
-            p.setPen(QColor(200, 40, 40));
+            p.setPen(dark ? QColor(255, 90, 90) : QColor(200, 40, 40));
             p.drawLine(played, 0, played, height());
         }
     }

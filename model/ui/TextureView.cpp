@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ColorScheme.h"
 #include "app/Translation.h"
 #include "util/TextFormat.h"
 
@@ -67,6 +68,11 @@ protected:
         if (exposed.isEmpty())
             return;
         painter.setClipRect(exposed);
+        // The checkerboard in the view's ground and a shade of it: white and
+        // light grey, or two dark greys.
+        const QColor base = palette().color(QPalette::Base);
+        const QColor squares[2] = {isDarkPalette(palette()) ? base.lighter(300) : base.darker(125),
+                                   isDarkPalette(palette()) ? base.lighter(200) : base};
         const int firstX =
             target.left() + (exposed.left() - target.left()) / kCheckerSquare * kCheckerSquare;
         const int firstY =
@@ -77,8 +83,7 @@ protected:
                     ((x - target.left()) / kCheckerSquare + (y - target.top()) / kCheckerSquare) %
                         2 ==
                     0;
-                painter.fillRect(x, y, kCheckerSquare, kCheckerSquare,
-                                 light ? QColor(204, 204, 204) : QColor(255, 255, 255));
+                painter.fillRect(x, y, kCheckerSquare, kCheckerSquare, light ? squares[0] : squares[1]);
             }
         painter.drawImage(target, image_);
     }
