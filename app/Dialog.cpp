@@ -31,8 +31,8 @@
 #include "app/Controls.h"
 #include "app/ImageList.h"
 #include "app/Template.h"
-#include "app/TreeModel.h"
 #include "app/Translation.h"
+#include "app/TreeModel.h"
 
 namespace vestrel {
 
@@ -77,9 +77,9 @@ void retranslate(QObject* object) {
     const QVariant source = object->property(kSourceText);
     if (!source.isValid())
         return;
-    const QString text = QCoreApplication::translate(
-        object->property(kSourceContext).toByteArray().constData(),
-        source.toString().toUtf8().constData());
+    const QString text =
+        QCoreApplication::translate(object->property(kSourceContext).toByteArray().constData(),
+                                    source.toString().toUtf8().constData());
     if (auto* action = qobject_cast<QAction*>(object))
         action->setText(text);
     else if (auto* box = qobject_cast<QGroupBox*>(object))
@@ -581,7 +581,8 @@ void Dialog::setIcon(int iconId) {
     if (!d->host || factory == icons().end())
         return;
     QIcon icon;
-    for (int size : {16, 32}) icon.addPixmap(QPixmap::fromImage(factory->second(size)));
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(factory->second(size)));
     d->host->setWindowIcon(icon);
 }
 
@@ -1027,12 +1028,17 @@ std::shared_ptr<ImageList> createImageList(int bitmapId) {
     auto factory = bitmaps().find(bitmapId);
     if (factory == bitmaps().end())
         return list;
-    QImage strip = factory->second();
+    const int scale = qApp->devicePixelRatio() > 1.0 ? 2 : 1;
+    QImage strip = factory->second(scale);
     // The background's colour-table entry becomes transparent: the items'
     // ground shows through, in any palette.
     strip.setColor(strip.pixelIndex(0, 0), qRgba(0, 0, 0, 0));
-    for (int x = 0; x + 16 <= strip.width(); x += 16)
-        list->images.push_back(QPixmap::fromImage(strip.copy(x, 0, 16, 16)));
+    const int side = 16 * scale;
+    for (int x = 0; x + side <= strip.width(); x += side) {
+        QPixmap picture = QPixmap::fromImage(strip.copy(x, 0, side, side));
+        picture.setDevicePixelRatio(scale);
+        list->images.push_back(picture);
+    }
     return list;
 }
 

@@ -81,9 +81,10 @@ std::string changeCountText(const ChangeSummary& summary) {
     text += translate("ChangeMarks", " against the originals");
     if (!summary.damaged.empty()) {
         const int damaged = pluralCount(summary.damaged.size());
-        text += "; " + counted(summary.damaged.size(),
-                               translate("ChangeMarks", "%1 archive not read whole", nullptr, damaged),
-                               translate("ChangeMarks", "%1 archives not read whole", nullptr, damaged));
+        text += "; " +
+                counted(summary.damaged.size(),
+                        translate("ChangeMarks", "%1 archive not read whole", nullptr, damaged),
+                        translate("ChangeMarks", "%1 archives not read whole", nullptr, damaged));
     }
     return text;
 }
@@ -141,8 +142,8 @@ void ChangeMarks::start(const ArchiveSet& archives) {
     running_ = true;
     const std::uint64_t generation = generation_;
     if (count_) {
-        count_->setText(QString::fromStdString(
-            translate("ChangeMarks", "Comparing with the originals...")));
+        count_->setText(
+            QString::fromStdString(translate("ChangeMarks", "Comparing with the originals...")));
         count_->show();
     }
     repaint();
@@ -252,8 +253,10 @@ QPixmap ChangeMarks::marked(std::uint8_t image, EntryMark mark, const QPixmap& p
         result.fill(Qt::transparent);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min(result.width(), result.height()) * 0.5625;
-    const QRectF dot(result.width() - side, result.height() - side, side, side);
+    // In the picture's own units: on a dense screen it has more pixels.
+    const QSizeF size = result.deviceIndependentSize();
+    const qreal side = std::min(size.width(), size.height()) * 0.5625;
+    const QRectF dot(size.width() - side, size.height() - side, side, side);
     const QColor colour = mark == EntryMark::kAdded ? kAddedColour : kChangedColour;
     painter.setPen(QPen(Qt::white, 1.0));
     painter.setBrush(colour);
