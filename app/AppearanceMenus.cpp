@@ -63,8 +63,7 @@ void useTheme(ThemeChoice theme) {
 }
 
 void checkItems(Dialog& dialog) {
-    for (const LanguageItem& l : kLanguages)
-        dialog.checkMenuItem(l.command, language() == l.code);
+    for (const LanguageItem& l : kLanguages) dialog.checkMenuItem(l.command, language() == l.code);
     const ThemeChoice theme = storedTheme();
     for (const ThemeItem& t : kThemes) dialog.checkMenuItem(t.command, t.theme == theme);
 }

@@ -35,8 +35,8 @@ ColorScheme& current() {
 }
 
 QPalette darkPalette() {
-    const QColor window(45, 45, 48), base(30, 30, 32), text(230, 230, 230),
-        disabled(128, 128, 128), highlight(42, 130, 218);
+    const QColor window(45, 45, 48), base(30, 30, 32), text(230, 230, 230), disabled(128, 128, 128),
+        highlight(42, 130, 218);
     QPalette p;
     p.setColor(QPalette::Window, window);
     p.setColor(QPalette::WindowText, text);
@@ -87,16 +87,15 @@ ColorScheme desktopColorScheme() {
 #endif
 #ifdef VESTREL_HAVE_DBUS
     // org.freedesktop.appearance color-scheme: 1 prefers dark, 2 light, 0 neither.
-    QDBusMessage read = QDBusMessage::createMethodCall(
-        "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-        "org.freedesktop.portal.Settings", "Read");
+    QDBusMessage read = QDBusMessage::createMethodCall("org.freedesktop.portal.Desktop",
+                                                       "/org/freedesktop/portal/desktop",
+                                                       "org.freedesktop.portal.Settings", "Read");
     read << QString("org.freedesktop.appearance") << QString("color-scheme");
     const QDBusMessage reply = QDBusConnection::sessionBus().call(read, QDBus::Block, 1000);
     if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
         QVariant value = reply.arguments().first();
         // The value comes wrapped once or twice in a variant.
-        while (value.canConvert<QDBusVariant>())
-            value = value.value<QDBusVariant>().variant();
+        while (value.canConvert<QDBusVariant>()) value = value.value<QDBusVariant>().variant();
         if (value.toUInt() == 1)
             return ColorScheme::Dark;
     }

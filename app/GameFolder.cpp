@@ -22,7 +22,8 @@ Status storeGameFolder(const std::string& folder) {
         case QSettings::NoError:
             return {};
         case QSettings::AccessError:
-            return Status::failure(withArgs(translate("GameFolder", "%1 cannot be written"), {file}));
+            return Status::failure(
+                withArgs(translate("GameFolder", "%1 cannot be written"), {file}));
         default:
             return Status::failure(
                 withArgs(translate("GameFolder", "%1 is not a settings file"), {file}));

@@ -177,10 +177,10 @@ void MainDialog::setGameFolder(const std::string& folder) {
     openGameFolder(folder);
     rememberGameFolder(folder);
     if (!stored) {
-        messageBox(this,
-                   translate("MainDialog", "The game folder could not be saved: ") +
-                       stored.message(),
-                   translate("Caption", "Error"), MessageIcon::Warning);
+        messageBox(
+            this,
+            translate("MainDialog", "The game folder could not be saved: ") + stored.message(),
+            translate("Caption", "Error"), MessageIcon::Warning);
     }
 }
 

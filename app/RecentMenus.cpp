@@ -67,7 +67,7 @@ void RecentMenus::refresh() {
 }
 
 void RecentMenus::addNone(QMenu* menu) {
-    dialog_.addMenuItem(menu, "(none)", nullptr)->setEnabled(false);
+    dialog_.addMenuItem(menu, translate("RecentMenus", "(none)"), nullptr)->setEnabled(false);
 }
 
 }  // namespace vestrel

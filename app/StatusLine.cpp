@@ -80,11 +80,13 @@ StatusLine::StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tr
         hint_ = new QWidget(tree->viewport());
         auto* column = new QVBoxLayout(hint_);
         auto* text = new QLabel(QString::fromStdString(
-            translate("StatusLine", "No game folder yet.\nChoose the folder that holds\nthe game's "
-                                    ".stuff archives.")));
+            translate("StatusLine",
+                      "No game folder yet.\nChoose the folder that holds\nthe game's "
+                      ".stuff archives.")));
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
-        auto* button = new QPushButton(QString::fromStdString(translate("StatusLine", "Set folder...")));
+        auto* button =
+            new QPushButton(QString::fromStdString(translate("StatusLine", "Set folder...")));
         button->setAutoDefault(false);
         column->addWidget(text);
         column->addWidget(button, 0, Qt::AlignHCenter);
@@ -121,11 +123,13 @@ void StatusLine::showFolder() {
     const std::size_t archives = session_.archives().streams().size();
     const std::size_t entries = session_.archives().entries().size();
     folder_->setText(QString::fromStdString(
-        withArgs(archives == 1 ? translate("StatusLine", "%1 archive, ", nullptr, pluralCount(archives))
-                               : translate("StatusLine", "%1 archives, ", nullptr, pluralCount(archives)),
+        withArgs(archives == 1
+                     ? translate("StatusLine", "%1 archive, ", nullptr, pluralCount(archives))
+                     : translate("StatusLine", "%1 archives, ", nullptr, pluralCount(archives)),
                  {groupDigits(archives)}) +
-        withArgs(entries == 1 ? translate("StatusLine", "%1 entry", nullptr, pluralCount(entries))
-                              : translate("StatusLine", "%1 entries", nullptr, pluralCount(entries)),
+        withArgs(entries == 1
+                     ? translate("StatusLine", "%1 entry", nullptr, pluralCount(entries))
+                     : translate("StatusLine", "%1 entries", nullptr, pluralCount(entries)),
                  {groupDigits(entries)})));
     // A long path shows its end, which names the game; all of it in the tip.
     const QString path = QString::fromStdString(session_.folder());
@@ -158,7 +162,8 @@ std::string StatusLine::selectionText() const {
     std::string archive = entry.stream ? fileNameOf(entry.stream->path()) : std::string();
     std::string text =
         archive + ": " + entry.path + ", " +
-        withArgs(translate("StatusLine", "%1 bytes", nullptr, pluralCount(entry.size)), {groupDigits(entry.size)});
+        withArgs(translate("StatusLine", "%1 bytes", nullptr, pluralCount(entry.size)),
+                 {groupDigits(entry.size)});
     if (const std::string note = duplicateNote(session_.archives(), data - 1); !note.empty())
         text += " (" + note + ")";
     return text;

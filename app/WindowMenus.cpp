@@ -25,11 +25,16 @@ void addWindowMenus(Dialog& dialog) {
     QAction* beforeHelp = help ? help->menuAction() : nullptr;
     QMenu* edit = dialog.addMenuPopup(nullptr, QT_TRANSLATE_NOOP("Menu", "&Edit"), beforeHelp);
     QMenu* view = dialog.addMenuPopup(nullptr, QT_TRANSLATE_NOOP("Menu", "&View"), beforeHelp);
-    dialog.addMenuItem(edit, {kCmdFindInFiles, QT_TRANSLATE_NOOP("Menu", "Find in files..."), "Ctrl+Shift+F", false});
-    dialog.addMenuItem(view, {kCmdFilter, QT_TRANSLATE_NOOP("Menu", "&Filter tree"), "Ctrl+F", false});
-    dialog.addMenuItem(view, {kCmdResetView, QT_TRANSLATE_NOOP("Menu", "&Reset view"), "Ctrl+R", false});
+    dialog.addMenuItem(edit, {kCmdFindInFiles, QT_TRANSLATE_NOOP("Menu", "Find in files..."),
+                              "Ctrl+Shift+F", false});
+    dialog.addMenuItem(view,
+                       {kCmdFilter, QT_TRANSLATE_NOOP("Menu", "&Filter tree"), "Ctrl+F", false});
+    dialog.addMenuItem(view,
+                       {kCmdResetView, QT_TRANSLATE_NOOP("Menu", "&Reset view"), "Ctrl+R", false});
     // Its handler sets the check.
-    dialog.addMenuItem(view, {kCmdChangesView, QT_TRANSLATE_NOOP("Menu", "&Changes against the original"), {}, true});
+    dialog.addMenuItem(
+        view,
+        {kCmdChangesView, QT_TRANSLATE_NOOP("Menu", "&Changes against the original"), {}, true});
 }
 
 }  // namespace vestrel

@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/AppModule.h"
-#include "app/Application.h"
 #include "app/AppearanceMenus.h"
+#include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/ProgramResources.h"
 #include "app/StartupMessages.h"

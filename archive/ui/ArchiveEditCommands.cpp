@@ -67,7 +67,8 @@ std::string importedFigures(const TriModel& model) {
 // "\nWarning: ..." for each thing the import did without.
 std::string importWarningLines(const ImportWarnings& warnings) {
     std::string lines;
-    for (const std::string& warning : warnings) lines += "\n" + translate("ArchiveEdit", "Warning: ") + warning;
+    for (const std::string& warning : warnings)
+        lines += "\n" + translate("ArchiveEdit", "Warning: ") + warning;
     return lines;
 }
 
@@ -109,8 +110,9 @@ void TreePanel::replaceWithFile() {
         // A picture goes in as the game reads it through the conversion.
         const std::string convert =
             mismatch->imageOverTexture
-                ? "\n\n" + translate("ArchiveEdit", "Replace with image... converts a picture "
-                                                     "like the texture it replaces.")
+                ? "\n\n" + translate("ArchiveEdit",
+                                     "Replace with image... converts a picture "
+                                     "like the texture it replaces.")
                 : std::string();
         if (askYesNo(&dialog_,
                      mismatch->text + convert + "\n\n" +
@@ -136,7 +138,8 @@ void TreePanel::importIntoArchive() {
     if (index < 0 || !archives().entries()[std::size_t(index)].path.ends_with(".tri"))
         return;
     FileDialogRequest request;
-    request.filters = {{translate("ArchiveEdit", "Models (*.glb *.gltf *.obj)"), "*.glb *.gltf *.obj"}};
+    request.filters = {
+        {translate("ArchiveEdit", "Models (*.glb *.gltf *.obj)"), "*.glb *.gltf *.obj"}};
     const auto chosen = pickFile(&dialog_, request, PlaceKind::Models);
     if (!chosen)
         return;
@@ -147,7 +150,8 @@ void TreePanel::importIntoArchive() {
     TriModel imported;
     ImportWarnings warnings;
     if (Status s = importModelFile(chosen->path, options, imported, &warnings); !s) {
-        messageBox(&dialog_, translate("ArchiveEdit", "The model was not imported:") + "\n" + s.message(),
+        messageBox(&dialog_,
+                   translate("ArchiveEdit", "The model was not imported:") + "\n" + s.message(),
                    translate("Caption", "Error"), MessageIcon::Error);
         reportOutcome_(translate("ArchiveEdit", "Not imported: ") + s.message());
         return;
@@ -156,13 +160,13 @@ void TreePanel::importIntoArchive() {
     ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);
     edit.bytes = ByteSpan(bytes);
     const std::string archive = entry.stream->path(), path = entry.path;
-    rewriteArchive(archive, path, edit,
-                   withArgs(translate("ArchiveEdit", "Import %1 into %2?"), {chosen->path, path}) +
-                       "\n" + importedFigures(imported) + importWarningLines(warnings) + "\n\n" +
-                       rewriteNotice(archive),
-                   translate("ArchiveEdit", "Import model into archive"),
-                   withArgs(translate("ArchiveEdit", "Imported %1 as %2"),
-                            {fileNameOf(chosen->path), path}));
+    rewriteArchive(
+        archive, path, edit,
+        withArgs(translate("ArchiveEdit", "Import %1 into %2?"), {chosen->path, path}) + "\n" +
+            importedFigures(imported) + importWarningLines(warnings) + "\n\n" +
+            rewriteNotice(archive),
+        translate("ArchiveEdit", "Import model into archive"),
+        withArgs(translate("ArchiveEdit", "Imported %1 as %2"), {fileNameOf(chosen->path), path}));
 }
 
 // The image is converted like the texture it replaces (as vestrel-cli
@@ -172,9 +176,8 @@ void TreePanel::replaceWithImage() {
     if (index < 0 || !archives().entries()[std::size_t(index)].path.ends_with(".dds"))
         return;
     FileDialogRequest request;
-    request.filters = {
-        {translate("ArchiveEdit", "Images (*.png *.tga *.bmp *.jpg *.jpeg)"),
-         "*.png *.tga *.bmp *.jpg *.jpeg"}};
+    request.filters = {{translate("ArchiveEdit", "Images (*.png *.tga *.bmp *.jpg *.jpeg)"),
+                        "*.png *.tga *.bmp *.jpg *.jpeg"}};
     const auto chosen = pickFile(&dialog_, request, PlaceKind::Replacements);
     if (!chosen)
         return;
@@ -191,13 +194,12 @@ void TreePanel::replaceWithImage() {
         return;
     }
     const std::string caption = translate("ArchiveEdit", "Replace with image");
-    TextureReplaceDialog question(dialog_.window(), caption,
-                                  withArgs(translate("ArchiveEdit",
-                                                     "Replace %1 with %2, converted like it?"),
-                                           {path, chosen->path}) +
-                                      "\n" + describeTexture(texture) + "\n\n" +
-                                      rewriteNotice(archive),
-                                  ArchiveSet::entryBytes(entry), ByteSpan(texture.dds));
+    TextureReplaceDialog question(
+        dialog_.window(), caption,
+        withArgs(translate("ArchiveEdit", "Replace %1 with %2, converted like it?"),
+                 {path, chosen->path}) +
+            "\n" + describeTexture(texture) + "\n\n" + rewriteNotice(archive),
+        ArchiveSet::entryBytes(entry), ByteSpan(texture.dds));
     if (!question.ask())
         return;
     ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);
@@ -221,8 +223,10 @@ bool TreePanel::rewriteAnswered(const std::string& archive, const std::string& e
     const Status changed =
         session_.change([&] { return editArchive(archive, edit, true, &result); });
     if (!changed) {
-        messageBox(&dialog_, translate("ArchiveEdit", "The archive was not changed:") + "\n" + changed.message(),
-                   translate("Caption", "Error"), MessageIcon::Error);
+        messageBox(
+            &dialog_,
+            translate("ArchiveEdit", "The archive was not changed:") + "\n" + changed.message(),
+            translate("Caption", "Error"), MessageIcon::Error);
         reportOutcome_(withArgs(translate("ArchiveEdit", "%1 failed; %2 is unchanged"),
                                 {caption, fileNameOf(archive)}));
         return false;

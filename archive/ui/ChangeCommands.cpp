@@ -52,10 +52,10 @@ void TreePanel::revertToOriginal() {
     const CodePage names = archives().nameCodePage();
     const Status reverted = session_.change([&] { return revertEntries(archive, {path}, names); });
     if (!reverted) {
-        messageBox(&dialog_,
-                   translate("ArchiveEdit", "The archive was not changed:") + "\n" +
-                       reverted.message(),
-                   translate("Caption", "Error"), MessageIcon::Error);
+        messageBox(
+            &dialog_,
+            translate("ArchiveEdit", "The archive was not changed:") + "\n" + reverted.message(),
+            translate("Caption", "Error"), MessageIcon::Error);
         reportOutcome_(withArgs(translate("ArchiveEdit", "%1 failed; %2 is unchanged"),
                                 {translate("ChangeCommands", "Revert to original"), name}));
         return;

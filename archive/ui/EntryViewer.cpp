@@ -75,7 +75,8 @@ EntryViewer::EntryViewer(Dialog* owner)
     modelFigures_ = new QLabel(modelPage_);
     modelFigures_->setTextFormat(Qt::PlainText);
     modelFigures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* open = new QPushButton(QString::fromStdString(translate("EntryViewer", "Open")), modelPage_);
+    auto* open =
+        new QPushButton(QString::fromStdString(translate("EntryViewer", "Open")), modelPage_);
     open->setAutoDefault(false);
     QObject::connect(open, &QPushButton::clicked, this, [this] { pressOpen(); });
     modelLayout->addWidget(modelFigures_);
@@ -171,8 +172,8 @@ void EntryViewer::showEntry(const ArchiveEntry& entry, std::int32_t index, bool 
     bool complete = true;
     const ByteSpan bytes = ArchiveSet::entryBytes(entry, &complete);
     // Archive paths are UTF-8 from the moment they are read.
-    setWindowTitle(QString::fromStdString(
-        withArgs(translate("EntryViewer", "%1 - View"), {entry.path})));
+    setWindowTitle(
+        QString::fromStdString(withArgs(translate("EntryViewer", "%1 - View"), {entry.path})));
     path_->setText(QString::fromStdString(entry.path));
     notice_->setVisible(!complete);
     if (!complete)
@@ -277,27 +278,26 @@ void EntryViewer::showModel(ByteSpan bytes) {
     TriModel model;
     if (!model.loadFromStream(bytes)) {
         showHex(bytes);
-        setInfo(withArgs(
-            translate("EntryViewer", "Not a model this program reads; %1, shown as bytes"),
-            {sizeText(entry_.size)}));
+        setInfo(
+            withArgs(translate("EntryViewer", "Not a model this program reads; %1, shown as bytes"),
+                     {sizeText(entry_.size)}));
         return;
     }
     const TriHeader& h = model.header;
     const std::size_t triangles = model.triangleTotal;
-    modelFigures_->setText(QString::fromStdString(
-        withArgs(translate("EntryViewer",
-                           "Version: %1\nVertices: %2 of %3 bytes\nSurfaces: %4 (type of the "
-                           "first: %5)\nTriangles: %6\nBox: %7 to %8",
-                           nullptr, pluralCount(h.vertexSize)),
-                 {formatC("%i.%i", int(h.versionMajor), int(h.versionMinor)),
-                  std::to_string(h.vertexCount), std::to_string(h.vertexSize),
-                  std::to_string(h.surfaceCount),
-                  std::to_string(model.surfaces.empty() ? 0u : model.surfaces[0].primitiveType),
-                  std::to_string(triangles),
-                  formatC("{%1.2f; %1.2f; %1.2f}", double(h.boundsMin[0]), double(h.boundsMin[1]),
-                          double(h.boundsMin[2])),
-                  formatC("{%1.2f; %1.2f; %1.2f}", double(h.boundsMax[0]), double(h.boundsMax[1]),
-                          double(h.boundsMax[2]))})));
+    modelFigures_->setText(QString::fromStdString(withArgs(
+        translate("EntryViewer",
+                  "Version: %1\nVertices: %2 of %3 bytes\nSurfaces: %4 (type of the "
+                  "first: %5)\nTriangles: %6\nBox: %7 to %8",
+                  nullptr, pluralCount(h.vertexSize)),
+        {formatC("%i.%i", int(h.versionMajor), int(h.versionMinor)), std::to_string(h.vertexCount),
+         std::to_string(h.vertexSize), std::to_string(h.surfaceCount),
+         std::to_string(model.surfaces.empty() ? 0u : model.surfaces[0].primitiveType),
+         std::to_string(triangles),
+         formatC("{%1.2f; %1.2f; %1.2f}", double(h.boundsMin[0]), double(h.boundsMin[1]),
+                 double(h.boundsMin[2])),
+         formatC("{%1.2f; %1.2f; %1.2f}", double(h.boundsMax[0]), double(h.boundsMax[1]),
+                 double(h.boundsMax[2]))})));
     shownKind_ = ContentKind::Model;
     setInfo(withArgs(translate("EntryViewer", "Tri model, %1"), {sizeText(entry_.size)}));
     pages_->setCurrentWidget(modelPage_);

@@ -1,7 +1,6 @@
 #include "archive/ui/FindBar.h"
 
 #include <QCoreApplication>
-
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -82,7 +81,9 @@ FindBar::FindBar(QWidget* parent) : QWidget(parent) {
     row->addWidget(previous);
     row->addWidget(next);
     state_ = new QLabel(this);
-    state_->setMinimumWidth(fontMetrics().horizontalAdvance(QCoreApplication::translate("FindBar", "Not valid hex bytes")) + 8);
+    state_->setMinimumWidth(fontMetrics().horizontalAdvance(
+                                QCoreApplication::translate("FindBar", "Not valid hex bytes")) +
+                            8);
     row->addWidget(state_);
     connect(previous, &QPushButton::clicked, this, [this] { findNext(true); });
     connect(next, &QPushButton::clicked, this, [this] { findNext(false); });
@@ -113,7 +114,9 @@ void FindBar::findNext(bool backwards) {
         state_->setText(QCoreApplication::translate("FindBar", "Not valid hex bytes"));
         return;
     }
-    state_->setText(search(field_->text(), hexChosen(), backwards) ? QString() : QCoreApplication::translate("FindBar", "Not found"));
+    state_->setText(search(field_->text(), hexChosen(), backwards)
+                        ? QString()
+                        : QCoreApplication::translate("FindBar", "Not found"));
 }
 
 std::string FindBar::stateText() const {
@@ -153,7 +156,8 @@ void GoToBar::go() {
         state_->setText(QCoreApplication::translate("FindBar", "Not an offset"));
         return;
     }
-    state_->setText(goTo && goTo(*offset) ? QString() : QCoreApplication::translate("FindBar", "Past the end"));
+    state_->setText(goTo && goTo(*offset) ? QString()
+                                          : QCoreApplication::translate("FindBar", "Past the end"));
 }
 
 std::string GoToBar::stateText() const {

@@ -38,9 +38,9 @@ std::string counted(std::size_t n, const std::string& one, const std::string& ma
 
 // " (3 of 10 files searched)"
 std::string searchedText(std::size_t searched, std::size_t total) {
-    return withArgs(translate("FindInFiles", " (%1 of %2 files searched)", nullptr,
-                              pluralCount(total)),
-                    {std::to_string(searched), std::to_string(total)});
+    return withArgs(
+        translate("FindInFiles", " (%1 of %2 files searched)", nullptr, pluralCount(total)),
+        {std::to_string(searched), std::to_string(total)});
 }
 
 }  // namespace
@@ -51,7 +51,8 @@ FindInFilesDialog::FindInFilesDialog(QWidget* owner) : QWidget(owner, Qt::Window
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     field_ = new QLineEdit(this);
-    field_->setPlaceholderText(QCoreApplication::translate("FindInFiles", "Text to find in the files the tree shows"));
+    field_->setPlaceholderText(
+        QCoreApplication::translate("FindInFiles", "Text to find in the files the tree shows"));
     find_ = new QPushButton(QCoreApplication::translate("FindInFiles", "&Find"), this);
     cancel_ = new QPushButton(QCoreApplication::translate("FindInFiles", "Cancel"), this);
     cancel_->setEnabled(false);

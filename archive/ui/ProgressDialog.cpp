@@ -57,9 +57,9 @@ void ProgressDialog::work() {
                     postRange(res::kProgressBar, 0, int(count));
                 postText(res::kProgressLabel, path);
                 postPos(res::kProgressBar, int(index));
-                postText(res::kProgressCount, withArgs(translate("ProgressDialog", "%1 of %2"),
-                                                          {std::to_string(index + 1),
-                                                           std::to_string(count)}));
+                postText(res::kProgressCount,
+                         withArgs(translate("ProgressDialog", "%1 of %2"),
+                                  {std::to_string(index + 1), std::to_string(count)}));
                 if (beforeFile)
                     beforeFile(*this, index);
             },

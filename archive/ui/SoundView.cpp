@@ -218,9 +218,10 @@ void SoundView::play() {
     if (sound_.frames() == 0)
         return;
     if (!player_->start(sound_)) {
-        failure_ = withArgs(translate("SoundView", "The sound device cannot play %1 Hz with %2 channels.",
-                                      nullptr, sound_.channels),
-                            {std::to_string(sound_.sampleRate), std::to_string(sound_.channels)});
+        failure_ =
+            withArgs(translate("SoundView", "The sound device cannot play %1 Hz with %2 channels.",
+                               nullptr, sound_.channels),
+                     {std::to_string(sound_.sampleRate), std::to_string(sound_.channels)});
         return updateButtons();
     }
     tick_->start();

@@ -23,7 +23,8 @@ constexpr int kViewSide = 256;
 TextureView* textureColumn(QWidget* parent, QHBoxLayout* row, const char* title, ByteSpan dds,
                            QLabel*& figures) {
     auto* column = new QVBoxLayout;
-    column->addWidget(new QLabel(QString::fromStdString(translate("TextureReplace", title)), parent));
+    column->addWidget(
+        new QLabel(QString::fromStdString(translate("TextureReplace", title)), parent));
     auto* view = new TextureView(parent);
     view->setMinimumSize(kViewSide, kViewSide);
     for (QPushButton* button : view->findChildren<QPushButton*>())
@@ -31,10 +32,10 @@ TextureView* textureColumn(QWidget* parent, QHBoxLayout* row, const char* title,
             button->hide();
     const auto image = parseDds(dds);
     const bool shown = image && view->setImage(*image);
-    figures = new QLabel(shown ? QString::fromStdString(view->infoText())
-                               : QCoreApplication::translate("TextureReplace",
-                                                             "Not shown: the texture is not read"),
-                         parent);
+    figures = new QLabel(
+        shown ? QString::fromStdString(view->infoText())
+              : QCoreApplication::translate("TextureReplace", "Not shown: the texture is not read"),
+        parent);
     figures->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(view, 1);
     column->addWidget(figures);
@@ -53,9 +54,9 @@ TextureReplaceDialog::TextureReplaceDialog(QWidget* parent, const std::string& c
     auto* row = new QHBoxLayout;
     now_ = textureColumn(this, row, QT_TRANSLATE_NOOP("TextureReplace", "In the archive now:"), now,
                          nowFigures_);
-    converted_ =
-        textureColumn(this, row, QT_TRANSLATE_NOOP("TextureReplace", "The image, converted like it:"),
-                      converted, convertedFigures_);
+    converted_ = textureColumn(this, row,
+                               QT_TRANSLATE_NOOP("TextureReplace", "The image, converted like it:"),
+                               converted, convertedFigures_);
     layout->addLayout(row, 1);
     auto* text = new QLabel(QString::fromStdString(question), this);
     text->setObjectName("question");

@@ -119,8 +119,8 @@ void TreePanel::exportEntry() {
     }
     TriModel other;
     if (!other.loadFromEntry(source)) {
-        messageBox(&dialog_, translate("ModelPanel", "Model not loaded"), translate("Caption", "Error"),
-                   MessageIcon::Error);
+        messageBox(&dialog_, translate("ModelPanel", "Model not loaded"),
+                   translate("Caption", "Error"), MessageIcon::Error);
         return;
     }
     TextureSlots none;

@@ -230,10 +230,10 @@ void TreeFilter::showResult(std::uint64_t generation, std::shared_ptr<FilteredTr
     }
     shownGeneration_ = generation;
     const std::size_t total = archives_->entries().size();
-    showCount(QCoreApplication::translate("TreeFilter", "%1 of %2 files", nullptr,
-                                          pluralCount(total))
-                  .arg(qulonglong(shown_->matched))
-                  .arg(qulonglong(total)));
+    showCount(
+        QCoreApplication::translate("TreeFilter", "%1 of %2 files", nullptr, pluralCount(total))
+            .arg(qulonglong(shown_->matched))
+            .arg(qulonglong(total)));
 }
 
 // The count takes its line from the tree, so the window keeps its size: at

@@ -72,9 +72,9 @@ std::string unstuffOutcome(const ExtractionReport& report, const std::string& de
                            : translate("Unstuff", "Unstuffed %1 of %2 files to %3", nullptr, files),
                        {groupDigits(written), groupDigits(report.files), destination});
     if (report.replaced > 0)
-        text += withArgs(translate("Unstuff", " (%1 replaced)", nullptr,
-                                   pluralCount(report.replaced)),
-                         {groupDigits(report.replaced)});
+        text +=
+            withArgs(translate("Unstuff", " (%1 replaced)", nullptr, pluralCount(report.replaced)),
+                     {groupDigits(report.replaced)});
     if (report.skipped > 0)
         text += withArgs(translate("Unstuff", "; %1 skipped, already there", nullptr,
                                    pluralCount(report.skipped)),
@@ -96,27 +96,29 @@ std::string unstuffMessage(const ExtractionReport& report, const std::string& de
     std::string text = translate("Unstuff", "Unstuffed done");
     if (!destination.empty()) {
         text += "\n\n" + withArgs(translate("Unstuff", "%1 of %2 files written to %3.", nullptr,
-                                             pluralCount(report.files)),
-                                   {std::to_string(report.written()),
-                                    std::to_string(report.files), destination});
+                                            pluralCount(report.files)),
+                                  {std::to_string(report.written()), std::to_string(report.files),
+                                   destination});
         if (report.replaced > 0)
-            text += "\n" + withArgs(translate("Unstuff", "%1 of them replaced files that were there.",
-                                              nullptr, pluralCount(report.replaced)),
-                                    {std::to_string(report.replaced)});
+            text +=
+                "\n" + withArgs(translate("Unstuff", "%1 of them replaced files that were there.",
+                                          nullptr, pluralCount(report.replaced)),
+                                {std::to_string(report.replaced)});
         if (report.skipped > 0)
             text += "\n" + withArgs(translate("Unstuff", "%1 skipped: they were there already.",
                                               nullptr, pluralCount(report.skipped)),
                                     {std::to_string(report.skipped)});
         if (report.notStarted > 0)
-            text += "\n" + withArgs(translate("Unstuff", "Cancelled: %1 files not written.", nullptr,
-                                              pluralCount(report.notStarted)),
+            text += "\n" + withArgs(translate("Unstuff", "Cancelled: %1 files not written.",
+                                              nullptr, pluralCount(report.notStarted)),
                                     {std::to_string(report.notStarted)});
     }
     if (hardFailures(report) > 0) {
         std::size_t files = std::max(report.files, report.failures.size());
-        text += "\n\n" + withArgs(translate("Unstuff", "%1 of %2 files could not be written:",
-                                             nullptr, pluralCount(files)),
-                                   {std::to_string(hardFailures(report)), std::to_string(files)});
+        text +=
+            "\n\n" + withArgs(translate("Unstuff", "%1 of %2 files could not be written:", nullptr,
+                                        pluralCount(files)),
+                              {std::to_string(hardFailures(report)), std::to_string(files)});
         std::size_t listed = 0;
         for (const ExtractionFailure& f : report.failures) {
             if (f.zeroFilled)

@@ -181,17 +181,17 @@ void exportModelAs(Dialog& owner, const ArchiveSet& archives, TriModel& source,
         exportedFiles(*format, target.name, target.folder, slots);
     const std::vector<std::string> existing =
         filesToReplace(files, chosen->path, target.folder, slots, archives);
-    if (!existing.empty() && !askYesNo(&owner, replaceQuestion(existing),
-                                         translate("ModelExport", "Export model")))
+    if (!existing.empty() &&
+        !askYesNo(&owner, replaceQuestion(existing), translate("ModelExport", "Export model")))
         return;
     const std::vector<std::string> failures =
         runExport(source, *format, scale, target.name, target.folder, slots, archives);
-    reportOutcome(failures.empty()
-                      ? withArgs(translate("ModelExport", "Exported %1 to %2"),
-                                 {target.name, target.folder})
-                      : withArgs(translate("ModelExport", "Export of %1 failed: %2 file(s) not written",
-                                           nullptr, pluralCount(failures.size())),
-                                 {target.name, std::to_string(failures.size())}));
+    reportOutcome(
+        failures.empty()
+            ? withArgs(translate("ModelExport", "Exported %1 to %2"), {target.name, target.folder})
+            : withArgs(translate("ModelExport", "Export of %1 failed: %2 file(s) not written",
+                                 nullptr, pluralCount(failures.size())),
+                       {target.name, std::to_string(failures.size())}));
     // The English text is the one the command line's export gives.
     if (failures.empty())
         messageBox(&owner,

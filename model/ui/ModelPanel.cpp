@@ -151,10 +151,10 @@ bool ModelPanel::loadModelFromEntry(std::int32_t index) {
 // follow on the lines below.
 bool ModelPanel::finishModelLoad(const Status& loaded, const std::string& source) {
     if (!loaded) {
-        messageBox(&dialog_,
-                   translate("ModelPanel", "Model not loaded") + "\n" + source + "\n" +
-                       loaded.message(),
-                   translate("Caption", "Error"), MessageIcon::Error);
+        messageBox(
+            &dialog_,
+            translate("ModelPanel", "Model not loaded") + "\n" + source + "\n" + loaded.message(),
+            translate("Caption", "Error"), MessageIcon::Error);
         return false;
     }
     // A model without surfaces has no type to show; the panel shows 0.
@@ -280,8 +280,7 @@ bool ModelPanel::addTexture(const std::string& name, std::int32_t entry,
     if (!slots_.slotFailures[i].empty()) {
         messageBox(&dialog_,
                    translate("ModelPanel", "Texture not loaded") + "\n" +
-                       (diskFile.empty() ? archivePath : diskFile) + "\n" +
-                       slots_.slotFailures[i],
+                       (diskFile.empty() ? archivePath : diskFile) + "\n" + slots_.slotFailures[i],
                    translate("Caption", "Error"), MessageIcon::Error);
     }
     return true;
@@ -296,9 +295,9 @@ std::string ModelPanel::textureFailure(std::size_t i) const {
         return translate("ModelPanel", "not in the game folder's archives");
     } else if (!slots_.slotFiles[i].empty()) {
         MappedFile file;
-        readable = file.open(slots_.slotFiles[i]) ? readDds(file.bytes(), image)
-                                                  : Status::failure(translate(
-                                                        "ModelPanel", "cannot be read as a file"));
+        readable = file.open(slots_.slotFiles[i])
+                       ? readDds(file.bytes(), image)
+                       : Status::failure(translate("ModelPanel", "cannot be read as a file"));
     }
     return readable ? std::string() : readable.message();
 }

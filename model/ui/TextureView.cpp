@@ -1,8 +1,8 @@
 #include "model/ui/TextureView.h"
 
 #include <QButtonGroup>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPaintEvent>
 #include <QPainter>
@@ -83,7 +83,8 @@ protected:
                     ((x - target.left()) / kCheckerSquare + (y - target.top()) / kCheckerSquare) %
                         2 ==
                     0;
-                painter.fillRect(x, y, kCheckerSquare, kCheckerSquare, light ? squares[0] : squares[1]);
+                painter.fillRect(x, y, kCheckerSquare, kCheckerSquare,
+                                 light ? squares[0] : squares[1]);
             }
         painter.drawImage(target, image_);
     }
@@ -139,15 +140,16 @@ TextureView::TextureView(QWidget* parent) : QWidget(parent) {
     }
     auto* alpha = toolButton(QCoreApplication::translate("TextureView", "Alpha"), this);
     alpha->setChecked(true);
-    alpha->setToolTip(
-        QCoreApplication::translate("TextureView", "Blend the image over the checkerboard by its alpha"));
+    alpha->setToolTip(QCoreApplication::translate(
+        "TextureView", "Blend the image over the checkerboard by its alpha"));
     bar->addWidget(alpha);
     levelChoice_ = new QComboBox(this);
     levelChoice_->setToolTip(QCoreApplication::translate("TextureView", "The mipmap level shown"));
     levelChoice_->hide();
     bar->addWidget(levelChoice_);
     bar->addStretch();
-    auto* save = new QPushButton(QCoreApplication::translate("TextureView", "Save as PNG..."), this);
+    auto* save =
+        new QPushButton(QCoreApplication::translate("TextureView", "Save as PNG..."), this);
     save->setAutoDefault(false);
     bar->addWidget(save);
     layout->addLayout(bar);
@@ -210,10 +212,10 @@ void TextureView::setLevels(std::vector<DdsImage> levels) {
     levels_ = std::move(levels);
     levelChoice_->clear();
     for (std::size_t i = 0; i < levels_.size(); ++i)
-        levelChoice_->addItem(QString::fromStdString(
-            withArgs(translate("TextureView", "Level %1: %2 x %3"),
-                     {std::to_string(i), std::to_string(levels_[i].width),
-                      std::to_string(levels_[i].height)})));
+        levelChoice_->addItem(
+            QString::fromStdString(withArgs(translate("TextureView", "Level %1: %2 x %3"),
+                                            {std::to_string(i), std::to_string(levels_[i].width),
+                                             std::to_string(levels_[i].height)})));
     levelChoice_->setVisible(levels_.size() > 1);
     level_ = -1;
     showLevel(0);

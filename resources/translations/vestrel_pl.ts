@@ -816,6 +816,10 @@ Obwiednia: od %7 do %8</numerusform>
         <source>On disk</source>
         <translation>Na dysku</translation>
     </message>
+    <message>
+        <source>(none)</source>
+        <translation>(brak)</translation>
+    </message>
 </context>
 <context>
     <name>SoundView</name>
@@ -1015,6 +1019,17 @@ https://www.kor-game.example.com</translation>
     <message>
         <source>The image, converted like it:</source>
         <translation>Obraz przekształcony tak jak ona:</translation>
+    </message>
+</context>
+<context>
+    <name>TextureSlotList</name>
+    <message>
+        <source>%1: (none)</source>
+        <translation>%1: (brak)</translation>
+    </message>
+    <message>
+        <source>%1: %2 (failed: %3)</source>
+        <translation>%1: %2 (błąd: %3)</translation>
     </message>
 </context>
 <context>

@@ -67,8 +67,7 @@ protected:
     // The hex view's background, where no byte is drawn.
     QColor hexBackground(EntryViewer& viewer) {
         QWidget* viewport = viewer.hexView().viewport();
-        return viewport->grab().toImage().pixelColor(viewport->width() - 3,
-                                                     viewport->height() - 3);
+        return viewport->grab().toImage().pixelColor(viewport->width() - 3, viewport->height() - 3);
     }
 };
 
@@ -121,10 +120,8 @@ TEST_F(AppearanceTest, DarkThemeChosenInTheViewMenuDarkensTheWindowAndTheHexView
 TEST(PolishTranslation, CountsTakeTheirPolishForms) {
     ASSERT_TRUE(setLanguage("pl"));
     const std::pair<std::size_t, const char*> rows[] = {
-        {1, "Wypakowano 1 plik do D"},
-        {2, "Wypakowano 2 pliki do D"},
-        {5, "Wypakowano 5 plików do D"},
-        {22, "Wypakowano 22 pliki do D"},
+        {1, "Wypakowano 1 plik do D"},          {2, "Wypakowano 2 pliki do D"},
+        {5, "Wypakowano 5 plików do D"},        {22, "Wypakowano 22 pliki do D"},
         {1001, "Wypakowano 1,001 plików do D"},
     };
     for (const auto& [files, expected] : rows) {
