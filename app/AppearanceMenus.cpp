@@ -75,6 +75,11 @@ void useStoredAppearance() {
     if (stored.isEmpty() || !setLanguage(stored.toStdString()))
         setLanguage(desktopLanguage());
     useTheme(storedTheme());
+    // System follows the desktop when it changes its mind.
+    watchDesktopColorScheme([] {
+        if (storedTheme() == ThemeChoice::System)
+            useTheme(ThemeChoice::System);
+    });
 }
 
 void addAppearanceMenus(Dialog& dialog) {

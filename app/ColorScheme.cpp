@@ -18,6 +18,36 @@ namespace vestrel {
 
 namespace {
 
+std::function<void()>& schemeChanged() {
+    static std::function<void()> changed;
+    return changed;
+}
+
+void announceSchemeChange() {
+    if (schemeChanged())
+        schemeChanged()();
+}
+
+}  // namespace
+
+#ifdef VESTREL_HAVE_DBUS
+// Hears the settings portal announce another light or dark preference.
+class DesktopSchemeWatcher : public QObject {
+    Q_OBJECT
+public slots:
+    void settingChanged(const QString& group, const QString& key, const QDBusVariant&) {
+        if (group == "org.freedesktop.appearance" && key == "color-scheme")
+            announceSchemeChange();
+    }
+};
+#endif
+
+}  // namespace vestrel
+
+namespace vestrel {
+
+namespace {
+
 struct Started {
     QString styleName;
     QPalette palette;
@@ -103,6 +133,24 @@ ColorScheme desktopColorScheme() {
     return ColorScheme::Light;
 }
 
+void watchDesktopColorScheme(std::function<void()> changed) {
+    const bool first = !schemeChanged();
+    schemeChanged() = std::move(changed);
+    if (!first)
+        return;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 5, 0)
+    QObject::connect(QGuiApplication::styleHints(), &QStyleHints::colorSchemeChanged,
+                     QCoreApplication::instance(), [] { announceSchemeChange(); });
+#elif defined(VESTREL_HAVE_DBUS)
+    auto* watcher = new DesktopSchemeWatcher;
+    watcher->setParent(QCoreApplication::instance());
+    QDBusConnection::sessionBus().connect(
+        "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+        "org.freedesktop.portal.Settings", "SettingChanged", watcher,
+        SLOT(settingChanged(QString, QString, QDBusVariant)));
+#endif
+}
+
 void setColorScheme(ColorScheme scheme) {
     const Started& s = started();
     current() = scheme;
@@ -124,3 +172,5 @@ bool isDarkPalette(const QPalette& palette) {
 }
 
 }  // namespace vestrel
+
+#include "ColorScheme.moc"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 class QPalette;
 
 namespace vestrel {
@@ -11,6 +13,10 @@ enum class ColorScheme { Light, Dark };
 // portal; with a Qt that reads them itself (6.5 on), Qt's answer. Light
 // where the desktop says nothing.
 ColorScheme desktopColorScheme();
+// Calls changed whenever the desktop announces another preference (the
+// portal's SettingChanged, Qt's own signal from 6.5 on); the call that
+// comes last is the one kept.
+void watchDesktopColorScheme(std::function<void()> changed);
 
 // The colours of every window: Dark is the Fusion style with a dark
 // palette, Light the style and palette the application started with.
