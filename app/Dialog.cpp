@@ -32,6 +32,7 @@
 #include "app/Controls.h"
 #include "app/ImageList.h"
 #include "app/Template.h"
+#include "app/Translation.h"
 #include "app/TreeModel.h"
 
 namespace vestrel {
@@ -55,6 +56,41 @@ std::map<int, BitmapFactory>& bitmaps() {
 
 QString qs(const std::string& s) {
     return QString::fromStdString(s);
+}
+
+// Texts of templates and menus are shown in the window's language, and
+// again in a new one when it changes: the widget keeps its English source
+// and context until the program sets a text of its own.
+constexpr char kSourceText[] = "vestrelSourceText";
+constexpr char kSourceContext[] = "vestrelSourceContext";
+
+QString translated(QObject* object, const char* context, const std::string& source) {
+    object->setProperty(kSourceText, qs(source));
+    object->setProperty(kSourceContext, QByteArray(context));
+    return qs(translate(context, source.c_str()));
+}
+
+void forgetSource(QObject* object) {
+    object->setProperty(kSourceText, QVariant());
+}
+
+void retranslate(QObject* object) {
+    const QVariant source = object->property(kSourceText);
+    if (!source.isValid())
+        return;
+    const QString text =
+        QCoreApplication::translate(object->property(kSourceContext).toByteArray().constData(),
+                                    source.toString().toUtf8().constData());
+    if (auto* action = qobject_cast<QAction*>(object))
+        action->setText(text);
+    else if (auto* box = qobject_cast<QGroupBox*>(object))
+        box->setTitle(text);
+    else if (auto* label = qobject_cast<QLabel*>(object))
+        label->setText(text);
+    else if (auto* button = qobject_cast<QAbstractButton*>(object))
+        button->setText(text);
+    else if (auto* window = qobject_cast<QWidget*>(object))
+        window->setWindowTitle(text);
 }
 
 // The size of a dialog unit: a quarter of the font's average character
@@ -132,6 +168,13 @@ protected:
         dialog_.sendCommand(kIdCancel);
     }
     void keyPressEvent(QKeyEvent* event) override { event->ignore(); }
+    void changeEvent(QEvent* event) override {
+        if (event->type() == QEvent::LanguageChange) {
+            retranslate(this);
+            for (QObject* child : findChildren<QObject*>()) retranslate(child);
+        }
+        QDialog::changeEvent(event);
+    }
 
     // Only files from other programs: a drag out of our own tree dropped
     // back on the window is not a new game folder.
@@ -205,7 +248,7 @@ bool Dialog::Impl::build(int templateId, Dialog* owner, bool modal) {
     QWidget* parent = owner ? owner->window() : nullptr;
     host = new DialogHost(self, parent, windowFlags(*t, modal));
     host->setAttribute(Qt::WA_DeleteOnClose, false);
-    host->setWindowTitle(qs(t->caption));
+    host->setWindowTitle(translated(host, "Template", t->caption));
     host->setFont(dialogFont(*t));
 
     auto* layout = new QVBoxLayout(host);
@@ -247,7 +290,8 @@ QWidget* Dialog::Impl::makeControl(const ControlTemplate& c, QWidget* parent) {
     QWidget* w = nullptr;
     switch (c.kind) {
         case ControlKind::GroupBox: {
-            auto* box = new QGroupBox(qs(c.text), parent);
+            auto* box = new QGroupBox(parent);
+            box->setTitle(translated(box, "Template", c.text));
             // Controls inside a group box are its siblings; clicks go to them.
             box->setAttribute(Qt::WA_TransparentForMouseEvents);
             box->setFocusPolicy(Qt::NoFocus);
@@ -302,7 +346,7 @@ QWidget* Dialog::Impl::makeControl(const ControlTemplate& c, QWidget* parent) {
 QWidget* Dialog::Impl::makeLabel(const ControlTemplate& c, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setTextFormat(Qt::PlainText);
-    label->setText(qs(c.text));
+    label->setText(translated(label, "Template", c.text));
     Qt::Alignment horizontal = Qt::AlignLeft;
     if (c.has("right") || c.has("exright"))
         horizontal = Qt::AlignRight;
@@ -316,7 +360,8 @@ QWidget* Dialog::Impl::makeLabel(const ControlTemplate& c, QWidget* parent) {
 }
 
 QWidget* Dialog::Impl::makeButton(const ControlTemplate& c, QWidget* parent) {
-    auto* button = new QPushButton(qs(c.text), parent);
+    auto* button = new QPushButton(parent);
+    button->setText(translated(button, "Template", c.text));
     button->setAutoDefault(false);
     button->setDefault(c.kind == ControlKind::DefPushButton);
     button->setFocusPolicy(Qt::StrongFocus);
@@ -524,8 +569,10 @@ bool Dialog::isDialogMessage(const LoopMessage& message) {
 }
 
 void Dialog::setCaption(const std::string& text) {
-    if (d->host)
+    if (d->host) {
+        forgetSource(d->host);
         d->host->setWindowTitle(qs(text));
+    }
 }
 
 std::string Dialog::caption() const {
@@ -537,7 +584,8 @@ void Dialog::setIcon(int iconId) {
     if (!d->host || factory == icons().end())
         return;
     QIcon icon;
-    for (int size : {16, 32}) icon.addPixmap(QPixmap::fromImage(factory->second(size)));
+    for (int size : {16, 24, 32, 48, 64, 128, 256})
+        icon.addPixmap(QPixmap::fromImage(factory->second(size)));
     d->host->setWindowIcon(icon);
 }
 
@@ -567,6 +615,8 @@ void Dialog::centerWindow() {
 
 void Dialog::setText(int id, const std::string& text) {
     QString s = qs(text);
+    if (QWidget* w = control(id))
+        forgetSource(w);
     if (auto* w = d->find<QLabel>(id))
         w->setText(s);
     if (auto* w = d->find<QLineEdit>(id))
@@ -826,7 +876,8 @@ QMenu* Dialog::addMenuPopup(QMenu* parent, const std::string& text, QAction* bef
     if (!d->menuBar)
         return nullptr;
     QWidget* owner = parent ? static_cast<QWidget*>(parent) : d->menuBar;
-    auto* popup = new QMenu(qs(text), owner);
+    auto* popup = new QMenu(owner);
+    popup->setTitle(translated(popup->menuAction(), "Menu", text));
     owner->insertAction(before, popup->menuAction());
     return popup;
 }
@@ -838,7 +889,8 @@ QAction* Dialog::addMenuItem(QMenu* popup, const MenuItem& item, QAction* before
         return nullptr;
     if (item.command == 0)
         return popup->insertSeparator(before);
-    auto* action = new QAction(qs(item.text), popup);
+    auto* action = new QAction(popup);
+    action->setText(translated(action, "Menu", item.text));
     action->setShortcut(QKeySequence(qs(item.keys)));
     action->setCheckable(item.checkable);
     popup->insertAction(before, action);
@@ -987,11 +1039,17 @@ std::shared_ptr<ImageList> createImageList(int bitmapId) {
     auto factory = bitmaps().find(bitmapId);
     if (factory == bitmaps().end())
         return list;
-    QImage strip = factory->second();
-    // The background's colour-table entry becomes the colour behind the items.
-    strip.setColor(strip.pixelIndex(0, 0), QApplication::palette().color(QPalette::Base).rgb());
-    for (int x = 0; x + 16 <= strip.width(); x += 16)
-        list->images.push_back(QPixmap::fromImage(strip.copy(x, 0, 16, 16)));
+    const int scale = qApp->devicePixelRatio() > 1.0 ? 2 : 1;
+    QImage strip = factory->second(scale);
+    // The background's colour-table entry becomes transparent: the items'
+    // ground shows through, in any palette.
+    strip.setColor(strip.pixelIndex(0, 0), qRgba(0, 0, 0, 0));
+    const int side = 16 * scale;
+    for (int x = 0; x + side <= strip.width(); x += side) {
+        QPixmap picture = QPixmap::fromImage(strip.copy(x, 0, side, side));
+        picture.setDevicePixelRatio(scale);
+        list->images.push_back(picture);
+    }
     return list;
 }
 

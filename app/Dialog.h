@@ -76,9 +76,9 @@ void registerControlClass(const std::string& className, ControlFactory factory);
 
 // The program's pictures, drawn by its own code and found by identifier as
 // templates are: an icon at a size in pixels, a bitmap (a strip for an
-// image list).
+// image list) at a scale of 1 or 2, for screens of twice the density.
 using IconFactory = QImage (*)(int size);
-using BitmapFactory = QImage (*)();
+using BitmapFactory = QImage (*)(int scale);
 void registerIcon(int iconId, IconFactory factory);
 void registerBitmap(int bitmapId, BitmapFactory factory);
 
@@ -124,7 +124,8 @@ public:
 
     void setCaption(const std::string& text);
     std::string caption() const;
-    // The window's icon from a registered one, at 16 and 32 pixels.
+    // The window's icon from a registered one, at 16 and 32 pixels and at
+    // the sizes of denser screens (24, 48, 64, 128 and 256).
     void setIcon(int iconId);
     // Centres the window over its visible owner, else in the screen's work
     // area, keeping it inside the work area.
@@ -266,8 +267,9 @@ std::vector<std::string> droppedFilePaths(const QDropEvent* event);
 void setClipboardText(const std::string& text);
 
 // A strip of 16 x 16 pictures from a registered bitmap (none for an unknown
-// one), its background colour (the top-left pixel's colour-table entry)
-// shown in the window colour.
+// one), drawn at twice the size on a screen of more than one device pixel
+// to the pixel; its background colour (the top-left pixel's colour-table
+// entry) is transparent, so the items' ground shows through.
 std::shared_ptr<ImageList> createImageList(int bitmapId);
 
 }  // namespace vestrel

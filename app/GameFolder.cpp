@@ -1,6 +1,7 @@
 #include "app/GameFolder.h"
 
 #include "app/Settings.h"
+#include "app/Translation.h"
 
 namespace vestrel {
 
@@ -21,9 +22,11 @@ Status storeGameFolder(const std::string& folder) {
         case QSettings::NoError:
             return {};
         case QSettings::AccessError:
-            return Status::failure(file + " cannot be written");
+            return Status::failure(
+                withArgs(translate("GameFolder", "%1 cannot be written"), {file}));
         default:
-            return Status::failure(file + " is not a settings file");
+            return Status::failure(
+                withArgs(translate("GameFolder", "%1 is not a settings file"), {file}));
     }
 }
 

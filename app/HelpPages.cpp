@@ -12,40 +12,42 @@
 
 #include "app/Dialog.h"
 #include "app/Prompts.h"
+#include "app/Translation.h"
 #include "util/Platform.h"
 
 namespace vestrel {
 
 std::vector<std::pair<std::string, std::string>> keyboardShortcuts() {
     return {
-        {"Ctrl+O", "Open a model from disk"},
-        {"Ctrl+E", "Export the model"},
-        {"Ctrl+U", "Unstuff the selected files and folders"},
-        {"Ctrl+W", "Wireframe on or off"},
-        {"Ctrl+R", "Reset the preview's view"},
-        {"Ctrl+F", "Filter the tree (Down goes into the tree, Escape empties it)"},
-        {"Ctrl+Shift+F", "Find in files (Down goes to the matches)"},
-        {"F1", "About"},
-        {"Ctrl+Q", "Exit"},
-        {"Escape", "Close the program (in a viewer: close the viewer)"},
-        {"Space, double-click", "Open the selected model"},
-        {"Enter", "Open or close the selected folder"},
-        {"F3", "View the selected file; in the viewer, find the next"},
-        {"Menu key, Shift+F10", "The selected file's menu"},
-        {"Ctrl+A", "Select every item of the tree"},
-        {"Ctrl+F (viewer)", "Find in the text or the bytes"},
-        {"Ctrl+G (viewer)", "Go to an offset of the bytes"},
-        {"Ctrl+W (viewer)", "Close the viewer"},
+        {"Ctrl+O", QT_TRANSLATE_NOOP("Help", "Open a model from disk")},
+        {"Ctrl+E", QT_TRANSLATE_NOOP("Help", "Export the model")},
+        {"Ctrl+U", QT_TRANSLATE_NOOP("Help", "Unstuff the selected files and folders")},
+        {"Ctrl+W", QT_TRANSLATE_NOOP("Help", "Wireframe on or off")},
+        {"Ctrl+R", QT_TRANSLATE_NOOP("Help", "Reset the preview's view")},
+        {"Ctrl+F", QT_TRANSLATE_NOOP("Help", "Filter the tree (Down goes into the tree, Escape empties it)")},
+        {"Ctrl+Shift+F", QT_TRANSLATE_NOOP("Help", "Find in files (Down goes to the matches)")},
+        {"F1", QT_TRANSLATE_NOOP("Help", "About")},
+        {"Ctrl+Q", QT_TRANSLATE_NOOP("Help", "Exit")},
+        {"Escape", QT_TRANSLATE_NOOP("Help", "Close the program (in a viewer: close the viewer)")},
+        {"Space, double-click", QT_TRANSLATE_NOOP("Help", "Open the selected model")},
+        {"Enter", QT_TRANSLATE_NOOP("Help", "Open or close the selected folder")},
+        {"F3", QT_TRANSLATE_NOOP("Help", "View the selected file; in the viewer, find the next")},
+        {"Menu key", QT_TRANSLATE_NOOP("Help", "The selected file's menu")},
+        {"Ctrl+A", QT_TRANSLATE_NOOP("Help", "Select every item of the tree")},
+        {"Ctrl+F (viewer)", QT_TRANSLATE_NOOP("Help", "Find in the text or the bytes")},
+        {"Ctrl+G (viewer)", QT_TRANSLATE_NOOP("Help", "Go to an offset of the bytes")},
+        {"Ctrl+W (viewer)", QT_TRANSLATE_NOOP("Help", "Close the viewer")},
     };
 }
 
 void showKeyboardShortcuts(Dialog& owner) {
     QDialog box(owner.window());
-    box.setWindowTitle(QStringLiteral("Keyboard shortcuts"));
+    box.setWindowTitle(QString::fromStdString(translate("Help", "Keyboard shortcuts")));
     auto* layout = new QVBoxLayout(&box);
     const auto keys = keyboardShortcuts();
     auto* table = new QTableWidget(int(keys.size()), 2, &box);
-    table->setHorizontalHeaderLabels({QStringLiteral("Keys"), QStringLiteral("What they do")});
+    table->setHorizontalHeaderLabels({QString::fromStdString(translate("Help", "Keys")),
+                                     QString::fromStdString(translate("Help", "What they do"))});
     table->verticalHeader()->hide();
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -59,7 +61,7 @@ void showKeyboardShortcuts(Dialog& owner) {
     table->horizontalHeader()->setStretchLastSection(true);
     layout->addWidget(table);
     auto* buttons = new QDialogButtonBox(&box);
-    buttons->addButton(QStringLiteral("Close"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QString::fromStdString(translate("Help", "Close")), QDialogButtonBox::RejectRole);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &box, &QDialog::reject);
     layout->addWidget(buttons);
     box.resize(table->horizontalHeader()->length() + 60, 480);
@@ -85,12 +87,14 @@ std::string manualPagePath(const std::string& page) {
 void openUserGuide(Dialog& owner) {
     const std::string page = manualPagePath("user-guide.md");
     if (page.empty()) {
-        messageBox(&owner, "The user guide is not installed with this copy of the program.",
-                   "User guide", MessageIcon::Warning);
+        messageBox(&owner,
+                   translate("Help", "The user guide is not installed with this copy of the program."),
+                   translate("Help", "User guide"), MessageIcon::Warning);
         return;
     }
     if (!QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromStdString(page))))
-        messageBox(&owner, "No program of the desktop opens " + page + ".", "User guide",
+        messageBox(&owner, withArgs(translate("Help", "No program of the desktop opens %1."), {page}),
+                   translate("Help", "User guide"),
                    MessageIcon::Warning);
 }
 

@@ -2,12 +2,14 @@
 
 #include "app/AboutDialog.h"
 #include "app/AppModule.h"
+#include "app/AppearanceMenus.h"
 #include "app/GameFolder.h"
 #include "app/HelpPages.h"
 #include "app/Prompts.h"
 #include "app/RecentMenus.h"
 #include "app/RecentPlaces.h"
 #include "app/StatusLine.h"
+#include "app/Translation.h"
 #include "app/WindowLayout.h"
 #include "app/WindowMenus.h"
 #include "archive/ui/ExternalEdits.h"
@@ -68,6 +70,11 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Command, kCmdStopEditing, NotifyCode::None, &MainDialog::onStopEditing},
     {MessageKind::Command, kCmdNamedTexturesOnOpen, NotifyCode::None,
      &MainDialog::onNamedTexturesOnOpen},
+    {MessageKind::Command, kCmdLanguageEnglish, NotifyCode::None, &MainDialog::onLanguageEnglish},
+    {MessageKind::Command, kCmdLanguagePolish, NotifyCode::None, &MainDialog::onLanguagePolish},
+    {MessageKind::Command, kCmdThemeSystem, NotifyCode::None, &MainDialog::onThemeSystem},
+    {MessageKind::Command, kCmdThemeLight, NotifyCode::None, &MainDialog::onThemeLight},
+    {MessageKind::Command, kCmdThemeDark, NotifyCode::None, &MainDialog::onThemeDark},
     {MessageKind::DropFiles, 0, NotifyCode::None, &MainDialog::onDropFiles},
     {MessageKind::DropFiles, kTextureList, NotifyCode::None, &MainDialog::onDropOnTextureList},
     {MessageKind::Notify, kTree, NotifyCode::BeginDrag, &MainDialog::onTreeBeginDrag},
@@ -129,6 +136,7 @@ std::intptr_t MainDialog::onInitDialog(const Message&) {
     tree_->create(layout_->aboveTree());
     statusLine_ = new StatusLine(*this, session_, *tree_);
     addWindowMenus(*this);
+    addAppearanceMenus(*this);
     recentMenus_ = new RecentMenus(*this);
     tree_->createChangeMarks();
     model_->create();
@@ -210,7 +218,8 @@ std::intptr_t MainDialog::onNamedTexturesOnOpen(const Message&) {
 }
 
 std::intptr_t MainDialog::onSetFolder(const Message&) {
-    if (auto folder = pickFolder(this, "Path to KOR's folder:", PlaceKind::GameFolder))
+    if (auto folder = pickFolder(this, translate("MainDialog", "Path to KOR's folder:"),
+                                 PlaceKind::GameFolder))
         setGameFolder(*folder);
     return 0;
 }
@@ -222,8 +231,10 @@ void MainDialog::setGameFolder(const std::string& folder) {
     openGameFolder(folder);
     rememberGameFolder(folder);
     if (!stored) {
-        messageBox(this, "The game folder could not be saved: " + stored.message(), "Error",
-                   MessageIcon::Warning);
+        messageBox(
+            this,
+            translate("MainDialog", "The game folder could not be saved: ") + stored.message(),
+            translate("Caption", "Error"), MessageIcon::Warning);
     }
 }
 
@@ -407,6 +418,31 @@ std::intptr_t MainDialog::onFilter(const Message&) {
 
 std::intptr_t MainDialog::onFindInFiles(const Message&) {
     viewers_->openFindInFiles();
+    return 0;
+}
+
+std::intptr_t MainDialog::onLanguageEnglish(const Message&) {
+    chooseLanguage(*this, "en");
+    return 0;
+}
+
+std::intptr_t MainDialog::onLanguagePolish(const Message&) {
+    chooseLanguage(*this, "pl");
+    return 0;
+}
+
+std::intptr_t MainDialog::onThemeSystem(const Message&) {
+    chooseTheme(*this, ThemeChoice::System);
+    return 0;
+}
+
+std::intptr_t MainDialog::onThemeLight(const Message&) {
+    chooseTheme(*this, ThemeChoice::Light);
+    return 0;
+}
+
+std::intptr_t MainDialog::onThemeDark(const Message&) {
+    chooseTheme(*this, ThemeChoice::Dark);
     return 0;
 }
 

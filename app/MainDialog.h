@@ -130,6 +130,12 @@ public:
     std::intptr_t onEditInTextEditor(const Message& message);
     std::intptr_t onStopEditing(const Message& message);
     std::intptr_t onNamedTexturesOnOpen(const Message& message);
+    // View > Language and View > Theme.
+    std::intptr_t onLanguageEnglish(const Message& message);
+    std::intptr_t onLanguagePolish(const Message& message);
+    std::intptr_t onThemeSystem(const Message& message);
+    std::intptr_t onThemeLight(const Message& message);
+    std::intptr_t onThemeDark(const Message& message);
     std::intptr_t onResetView(const Message& message);
 
 protected:

@@ -4,6 +4,7 @@
 
 #include "app/Dialog.h"
 #include "app/Template.h"
+#include "app/Translation.h"
 #include "resources/Art.h"
 #include "resources/ResourceIds.h"
 
@@ -23,6 +24,7 @@ void useProgramResources() {
     setTemplateFile(":/vestrel/templates.json");
     registerIcon(res::kAppIcon, &drawAppIcon);
     registerBitmap(res::kTreeBitmap, &drawTreeStrip);
+    registerTranslations(":/i18n/vestrel_");
 }
 
 }  // namespace vestrel

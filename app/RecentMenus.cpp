@@ -5,6 +5,7 @@
 
 #include "app/MainDialog.h"
 #include "app/RecentPlaces.h"
+#include "app/Translation.h"
 #include "model/ui/ModelPanel.h"
 #include "resources/ResourceIds.h"
 
@@ -31,8 +32,8 @@ RecentMenus::RecentMenus(MainDialog& dialog) : QObject(dialog.window()), dialog_
     const qsizetype at = actions.indexOf(exit);
     QAction* before = at > 0 && actions[at - 1]->isSeparator() ? actions[at - 1] : exit;
     dialog.addMenuItem(file, MenuItem{}, before);  // a separator
-    models_ = dialog.addMenuPopup(file, "Recent &models", before);
-    folders_ = dialog.addMenuPopup(file, "Recent game &folders", before);
+    models_ = dialog.addMenuPopup(file, QT_TRANSLATE_NOOP("Menu", "Recent &models"), before);
+    folders_ = dialog.addMenuPopup(file, QT_TRANSLATE_NOOP("Menu", "Recent game &folders"), before);
     connect(models_, &QMenu::aboutToShow, this, [this] { refresh(); });
     connect(folders_, &QMenu::aboutToShow, this, [this] { refresh(); });
     refresh();
@@ -47,8 +48,9 @@ void RecentMenus::refresh() {
         const RecentModel model = models[i];
         QAction* action = dialog_.addMenuItem(models_, numbered(i, model.path),
                                               [this, model] { dialog_.modelPanel().openRecentModel(model); });
-        action->setToolTip(model.inArchive ? QStringLiteral("In the game folder's archives")
-                                           : QStringLiteral("On disk"));
+        action->setToolTip(QString::fromStdString(
+            model.inArchive ? translate("RecentMenus", "In the game folder's archives")
+                            : translate("RecentMenus", "On disk")));
     }
     if (models.empty())
         addNone(models_);
@@ -65,7 +67,7 @@ void RecentMenus::refresh() {
 }
 
 void RecentMenus::addNone(QMenu* menu) {
-    dialog_.addMenuItem(menu, "(none)", nullptr)->setEnabled(false);
+    dialog_.addMenuItem(menu, translate("RecentMenus", "(none)"), nullptr)->setEnabled(false);
 }
 
 }  // namespace vestrel

@@ -1,6 +1,7 @@
 // What `vestrel PATH` does once the window is shown.
 #include "app/MainDialog.h"
 #include "app/Prompts.h"
+#include "app/Translation.h"
 #include "model/ui/ModelPanel.h"
 
 namespace vestrel {
@@ -11,7 +12,9 @@ void MainDialog::finishStart() {
             model_->loadModelFromPath(startPath_.path);
             break;
         case StartPath::Kind::Unusable:
-            messageBox(this, "Cannot open " + startPath_.path + ": " + startPath_.problem,
+            messageBox(this,
+                       withArgs(translate("MainDialog", "Cannot open %1: %2"),
+                                {startPath_.path, startPath_.problem}),
                        "Vestrel", MessageIcon::Warning);
             break;
         case StartPath::Kind::None:

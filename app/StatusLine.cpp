@@ -10,6 +10,7 @@
 
 #include "app/Controls.h"
 #include "app/Dialog.h"
+#include "app/Translation.h"
 #include "app/TreeModel.h"
 #include "archive/ui/TreePanel.h"
 #include "resources/ResourceIds.h"
@@ -83,7 +84,8 @@ StatusLine::StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tr
         text->setTextFormat(Qt::PlainText);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
-        auto* button = new QPushButton(QStringLiteral("Set folder..."));
+        auto* button =
+            new QPushButton(QString::fromStdString(translate("StatusLine", "Set folder...")));
         button->setAutoDefault(false);
         column->addWidget(text);
         column->addWidget(button, 0, Qt::AlignHCenter);
@@ -100,7 +102,8 @@ StatusLine::StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tr
                 if (entry >= entries.size())
                     return std::string();
                 std::string tip = entries[entry].stream
-                                      ? "In " + fileNameOf(entries[entry].stream->path())
+                                      ? withArgs(translate("StatusLine", "In %1"),
+                                                 {fileNameOf(entries[entry].stream->path())})
                                       : std::string();
                 const std::string note = duplicateNote(session_.archives(), entry);
                 return note.empty() ? tip : tip + " (" + note + ")";
@@ -119,8 +122,14 @@ void StatusLine::showFolder() {
     const std::size_t archives = session_.archives().streams().size();
     const std::size_t entries = session_.archives().entries().size();
     folder_->setText(QString::fromStdString(
-        groupDigits(archives) + (archives == 1 ? " archive, " : " archives, ") +
-        groupDigits(entries) + (entries == 1 ? " entry" : " entries")));
+        withArgs(archives == 1
+                     ? translate("StatusLine", "%1 archive, ", nullptr, pluralCount(archives))
+                     : translate("StatusLine", "%1 archives, ", nullptr, pluralCount(archives)),
+                 {groupDigits(archives)}) +
+        withArgs(entries == 1
+                     ? translate("StatusLine", "%1 entry", nullptr, pluralCount(entries))
+                     : translate("StatusLine", "%1 entries", nullptr, pluralCount(entries)),
+                 {groupDigits(entries)})));
     // A long path shows its end, which names the game; all of it in the tip.
     const QString path = QString::fromStdString(session_.folder());
     path_->setText(
@@ -152,7 +161,10 @@ std::string StatusLine::selectionText() const {
         return {};
     const ArchiveEntry& entry = entries[data - 1];
     std::string archive = entry.stream ? fileNameOf(entry.stream->path()) : std::string();
-    std::string text = archive + ": " + entry.path + ", " + groupDigits(entry.size) + " bytes";
+    std::string text =
+        archive + ": " + entry.path + ", " +
+        withArgs(translate("StatusLine", "%1 bytes", nullptr, pluralCount(entry.size)),
+                 {groupDigits(entry.size)});
     if (const std::string note = duplicateNote(session_.archives(), data - 1); !note.empty())
         text += " (" + note + ")";
     return text;
@@ -173,11 +185,15 @@ std::string StatusLine::outcomeText() const {
 std::string StatusLine::hintText() const {
     const std::string& folder = session_.folder();
     if (folder.empty())
-        return "No game folder yet.\nChoose the folder that holds\nthe game's .stuff archives.";
+        return translate("StatusLine",
+                         "No game folder yet.\nChoose the folder that holds\nthe game's "
+                         ".stuff archives.");
     if (session_.archives().streams().empty())
-        return "No .stuff archives in " + folder +
-               ".\nChoose the folder that holds\nthe game's .stuff archives.";
-    return "The archives in " + folder + " hold no files.";
+        return withArgs(translate("StatusLine",
+                                  "No .stuff archives in %1.\nChoose the folder that holds\nthe "
+                                  "game's .stuff archives."),
+                        {folder});
+    return withArgs(translate("StatusLine", "The archives in %1 hold no files."), {folder});
 }
 
 bool StatusLine::hintShown() const {

@@ -23,23 +23,34 @@ void addWindowMenus(Dialog& dialog) {
     // Before Help, the last of the template's menus.
     QMenu* help = dialog.menuPopupOf(kCmdAbout);
     QAction* beforeHelp = help ? help->menuAction() : nullptr;
-    QMenu* edit = dialog.addMenuPopup(nullptr, "&Edit", beforeHelp);
-    QMenu* view = dialog.addMenuPopup(nullptr, "&View", beforeHelp);
-    dialog.addMenuItem(edit, {kCmdFindInFiles, "Find in files...", "Ctrl+Shift+F", false});
+    QMenu* edit = dialog.addMenuPopup(nullptr, QT_TRANSLATE_NOOP("Menu", "&Edit"), beforeHelp);
+    QMenu* view = dialog.addMenuPopup(nullptr, QT_TRANSLATE_NOOP("Menu", "&View"), beforeHelp);
+    dialog.addMenuItem(edit, {kCmdFindInFiles, QT_TRANSLATE_NOOP("Menu", "Find in files..."),
+                              "Ctrl+Shift+F", false});
     edit->addSeparator();
-    dialog.addMenuItem(edit,
-                       {kCmdNamedTextures, "&Textures named after the model", "Ctrl+T", false});
-    dialog.addMenuItem(
-        edit, {kCmdNamedTexturesOnOpen, "Named textures on every model &opened", {}, true});
-    dialog.addMenuItem(view, {kCmdFilter, "&Filter tree", "Ctrl+F", false});
-    dialog.addMenuItem(view, {kCmdResetView, "&Reset view", "Ctrl+R", false});
+    dialog.addMenuItem(edit, {kCmdNamedTextures,
+                              QT_TRANSLATE_NOOP("Menu", "&Textures named after the model"),
+                              "Ctrl+T", false});
+    dialog.addMenuItem(edit, {kCmdNamedTexturesOnOpen,
+                              QT_TRANSLATE_NOOP("Menu", "Named textures on every model &opened"),
+                              {},
+                              true});
+    dialog.addMenuItem(view,
+                       {kCmdFilter, QT_TRANSLATE_NOOP("Menu", "&Filter tree"), "Ctrl+F", false});
+    dialog.addMenuItem(view,
+                       {kCmdResetView, QT_TRANSLATE_NOOP("Menu", "&Reset view"), "Ctrl+R", false});
     // Its handler sets the check.
-    dialog.addMenuItem(view, {kCmdChangesView, "&Changes against the original", {}, true});
+    dialog.addMenuItem(
+        view,
+        {kCmdChangesView, QT_TRANSLATE_NOOP("Menu", "&Changes against the original"), {}, true});
     // Before About, the template's one item of Help.
     if (help) {
         QAction* about = dialog.menuAction(kCmdAbout);
-        dialog.addMenuItem(help, {kCmdKeyboardShortcuts, "&Keyboard shortcuts", {}, false}, about);
-        dialog.addMenuItem(help, {kCmdUserGuide, "&User guide", {}, false}, about);
+        dialog.addMenuItem(
+            help, {kCmdKeyboardShortcuts, QT_TRANSLATE_NOOP("Menu", "&Keyboard shortcuts"), {}, false},
+            about);
+        dialog.addMenuItem(help, {kCmdUserGuide, QT_TRANSLATE_NOOP("Menu", "&User guide"), {}, false},
+                           about);
     }
 }
 

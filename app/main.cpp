@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/AppModule.h"
+#include "app/AppearanceMenus.h"
 #include "app/Application.h"
 #include "app/CommandLine.h"
 #include "app/ProgramResources.h"
@@ -43,6 +44,7 @@ int main(int argc, char** argv) {
         std::fputs(line.output.c_str(), *line.exitStatus == 0 ? stdout : stderr);
         return *line.exitStatus;
     }
+    vestrel::useStoredAppearance();
     vestrel::appModule().init();
     int result = vestrel::runMainWindow(line.start);
     vestrel::appModule().term();

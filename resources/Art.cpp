@@ -202,7 +202,7 @@ void overlaidPage(QImage& strip, int index, const char* const rows[16]) {
 
 }  // namespace
 
-QImage drawTreeStrip() {
+QImage drawTreeStrip(int scale) {
     QImage strip(176, 16, QImage::Format_Indexed8);
     strip.setColorTable(stripColours());
     strip.fill(kBack);
@@ -217,7 +217,14 @@ QImage drawTreeStrip() {
     Cell(strip, 8).art(kNotepad);
     labelledPage(strip, 9, "TGA", kBrown, true);
     overlaidPage(strip, 10, kQuestion);
-    return strip;
+    if (scale <= 1)
+        return strip;
+    QImage scaled(strip.width() * scale, strip.height() * scale, QImage::Format_Indexed8);
+    scaled.setColorTable(strip.colorTable());
+    for (int y = 0; y < scaled.height(); ++y)
+        for (int x = 0; x < scaled.width(); ++x)
+            scaled.setPixel(x, y, uint(strip.pixelIndex(x / scale, y / scale)));
+    return scaled;
 }
 
 QImage drawAppIcon(int size) {

@@ -80,5 +80,11 @@ constexpr int kCmdNamedTexturesOnOpen = 32818;
 constexpr int kCmdEditInImageEditor = 32819;
 constexpr int kCmdEditInTextEditor = 32820;
 constexpr int kCmdStopEditing = 32821;
+// View > Language and View > Theme.
+constexpr int kCmdLanguageEnglish = 32840;
+constexpr int kCmdLanguagePolish = 32841;
+constexpr int kCmdThemeSystem = 32842;
+constexpr int kCmdThemeLight = 32843;
+constexpr int kCmdThemeDark = 32844;
 
 }  // namespace vestrel::res

@@ -2,6 +2,9 @@
 // and Find in files on the demo game folder: vestrel_readme_screenshots DEMO_DIR OUT_DIR, on a
 // display (scripts/readme-screenshots gives it a virtual one). Exits 1 when a picture could not be
 // made. Not a test: the tests check the window, this only photographs it.
+// With a third argument it makes one other set: polish-dark, the window and
+// the hex view in Polish with the dark theme; scaled, the window as
+// it is (run with QT_SCALE_FACTOR=2 for a screen scaled to 200 %).
 #include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
@@ -13,9 +16,11 @@
 #include <string>
 
 #include "app/AppModule.h"
+#include "app/ColorScheme.h"
 #include "app/GameFolder.h"
 #include "app/MainDialog.h"
 #include "app/ProgramResources.h"
+#include "app/Translation.h"
 #include "archive/ui/EntryViewer.h"
 #include "archive/ui/FindInFilesDialog.h"
 #include "archive/ui/TreeFilter.h"
@@ -72,13 +77,14 @@ bool filteredTree(MainDialog& dialog, const QString& out) {
 }
 
 // The whole window on a game folder, the ship textured in the preview.
-bool wholeWindow(MainDialog& dialog, const QString& out) {
+bool wholeWindow(MainDialog& dialog, const QString& out,
+                 const QString& name = "screenshot-window.png") {
     dialog.modelPanel().loadModelFromEntry(dialog.archives().findEntry("models/ship/hull.tri"));
     const std::string texture = "models/ship/hull_d.dds";
-    dialog.addTexture("hull_d.dds", dialog.archives().findEntry(texture), texture);
-    dialog.applyTextures();
+    dialog.modelPanel().addTexture("hull_d.dds", dialog.archives().findEntry(texture), texture);
+    dialog.modelPanel().applyTextures();
     settle(dialog, 50);
-    return save(dialog.window(), out + "/screenshot-window.png");
+    return save(dialog.window(), out + "/" + name);
 }
 
 // The viewer: a texture fitted into it, a binary file as hex, a sound.
@@ -113,6 +119,20 @@ bool viewer(MainDialog& dialog, const QString& out) {
     return save(sound, out + "/screenshot-sound-viewer.png") && saved;
 }
 
+// The hex view in the dark theme.
+bool darkHexView(MainDialog& dialog, const QString& out) {
+    const TreeItem item = itemOf(dialog, "data/palette.bin");
+    if (item == kNoItem)
+        return false;
+    dialog.selectTreeItem(res::kTree, item);
+    dialog.sendCommand(res::kCmdView);
+    EntryViewer* hex = dialog.viewer();
+    if (!hex)
+        return false;
+    settle(dialog, 10);
+    return save(hex, out + "/screenshot-hex-view-dark.png");
+}
+
 // Find in files: a regular expression, ignoring case, over the demo folder;
 // its matches in text and in bytes listed.
 bool findInFiles(MainDialog& dialog, const QString& out) {
@@ -140,10 +160,12 @@ bool findInFiles(MainDialog& dialog, const QString& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: vestrel_readme_screenshots DEMO_DIR OUT_DIR\n");
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr,
+                     "usage: vestrel_readme_screenshots DEMO_DIR OUT_DIR [polish-dark|scaled]\n");
         return 2;
     }
+    const std::string set = argc == 4 ? argv[3] : "";
     QTemporaryDir config;  // the user's own settings are left alone
     qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     QApplication application(argc, argv);
@@ -151,15 +173,26 @@ int main(int argc, char** argv) {
     appModule().init();
     const QString out = QString::fromLocal8Bit(argv[2]);
     bool ok = storeGameFolder(argv[1]).ok();
+    if (set == "polish-dark") {
+        setLanguage("pl");
+        setColorScheme(ColorScheme::Dark);
+    }
     {
         MainDialog dialog;
         ok = ok && dialog.create(res::kMainDialog);
         if (ok) {
             dialog.show();
-            ok = filteredTree(dialog, out) && ok;
-            ok = wholeWindow(dialog, out) && ok;
-            ok = viewer(dialog, out) && ok;
-            ok = findInFiles(dialog, out) && ok;
+            if (set == "polish-dark") {
+                ok = wholeWindow(dialog, out, "screenshot-polish-dark.png") && ok;
+                ok = darkHexView(dialog, out) && ok;
+            } else if (set == "scaled") {
+                ok = wholeWindow(dialog, out, "screenshot-window-200.png") && ok;
+            } else {
+                ok = filteredTree(dialog, out) && ok;
+                ok = wholeWindow(dialog, out) && ok;
+                ok = viewer(dialog, out) && ok;
+                ok = findInFiles(dialog, out) && ok;
+            }
             dialog.sendCommand(res::kCancel);
         }
     }

@@ -15,6 +15,7 @@
 #include "app/Dialog.h"
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
+#include "app/Translation.h"
 #include "archive/ui/TextureReplaceDialog.h"
 #include "archive/ui/TreePanel.h"
 #include "change/ArchiveEdit.h"
@@ -37,10 +38,11 @@ std::string rewriteNotice(const std::string& archive) {
     const std::string backup = backupPathOf(archive);
     std::error_code ec;
     const bool kept = std::filesystem::exists(backup, ec);
-    return "This rewrites the archive " + archive + ".\n" +
-           (kept ? "Its original, kept as " + fileNameOf(backup) +
-                       " at its first change, stays as it is."
-                 : "Its original is kept as " + fileNameOf(backup) + ".");
+    return withArgs(translate("ArchiveEdit", "This rewrites the archive %1."), {archive}) + "\n" +
+           withArgs(kept ? translate("ArchiveEdit",
+                                     "Its original, kept as %1 at its first change, stays as it is.")
+                         : translate("ArchiveEdit", "Its original is kept as %1."),
+                    {fileNameOf(backup)});
 }
 
 // "3 surfaces, 120 triangles; textures: hull_d.dds, deck_d.dds"
@@ -52,15 +54,21 @@ std::string importedFigures(const TriModel& model) {
         textures += textures.empty() ? "" : ", ";
         textures += name;
     }
-    return std::to_string(model.surfaces.size()) + " surface(s), " +
-           std::to_string(model.triangleTotal) + " triangle(s); " +
-           (textures.empty() ? "no textures" : "textures: " + textures);
+    return withArgs(translate("ArchiveEdit", "%1 surface(s), ", nullptr,
+                              pluralCount(model.surfaces.size())),
+                    {std::to_string(model.surfaces.size())}) +
+           withArgs(translate("ArchiveEdit", "%1 triangle(s); ", nullptr,
+                              pluralCount(model.triangleTotal)),
+                    {std::to_string(model.triangleTotal)}) +
+           (textures.empty() ? translate("ArchiveEdit", "no textures")
+                             : translate("ArchiveEdit", "textures: ") + textures);
 }
 
 // "\nWarning: ..." for each thing the import did without.
 std::string importWarningLines(const ImportWarnings& warnings) {
     std::string lines;
-    for (const std::string& warning : warnings) lines += "\nWarning: " + warning;
+    for (const std::string& warning : warnings)
+        lines += "\n" + translate("ArchiveEdit", "Warning: ") + warning;
     return lines;
 }
 
@@ -89,7 +97,7 @@ void TreePanel::replaceWithFile() {
     if (index < 0)
         return;
     FileDialogRequest request;
-    request.filters = {{"All files (*.*)", "*"}};
+    request.filters = {{translate("ArchiveEdit", "All files (*.*)"), "*"}};
     const ArchiveEntry& entry = archives().entries()[std::size_t(index)];
     std::optional<FileDialogResult> chosen;
     for (;;) {
@@ -102,19 +110,24 @@ void TreePanel::replaceWithFile() {
         // A picture goes in as the game reads it through the conversion.
         const std::string convert =
             mismatch->imageOverTexture
-                ? "\n\nReplace with image... converts a picture like the texture it replaces."
-                : "";
+                ? "\n\n" + translate("ArchiveEdit",
+                                     "Replace with image... converts a picture "
+                                     "like the texture it replaces.")
+                : std::string();
         if (askYesNo(&dialog_,
-                     mismatch->text + convert + "\n\nPut it in anyway? No picks another file.",
-                     "Replace with file"))
+                     mismatch->text + convert + "\n\n" +
+                         translate("ArchiveEdit", "Put it in anyway? No picks another file."),
+                     translate("ArchiveEdit", "Replace with file")))
             break;
     }
     ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);
     edit.sourcePath = chosen->path;
     const std::string archive = entry.stream->path(), path = entry.path;
     rewriteArchive(archive, path, edit,
-                   "Replace " + path + " with " + chosen->path + "?\n\n" + rewriteNotice(archive),
-                   "Replace with file", "Replaced " + path);
+                   withArgs(translate("ArchiveEdit", "Replace %1 with %2?"), {path, chosen->path}) +
+                       "\n\n" + rewriteNotice(archive),
+                   translate("ArchiveEdit", "Replace with file"),
+                   withArgs(translate("ArchiveEdit", "Replaced %1"), {path}));
 }
 
 // The model keeps the version and vertex size of the one it replaces (as
@@ -125,7 +138,8 @@ void TreePanel::importIntoArchive() {
     if (index < 0 || !archives().entries()[std::size_t(index)].path.ends_with(".tri"))
         return;
     FileDialogRequest request;
-    request.filters = {{"Models (*.glb *.gltf *.obj)", "*.glb *.gltf *.obj"}};
+    request.filters = {
+        {translate("ArchiveEdit", "Models (*.glb *.gltf *.obj)"), "*.glb *.gltf *.obj"}};
     const auto chosen = pickFile(&dialog_, request, PlaceKind::Models);
     if (!chosen)
         return;
@@ -136,20 +150,23 @@ void TreePanel::importIntoArchive() {
     TriModel imported;
     ImportWarnings warnings;
     if (Status s = importModelFile(chosen->path, options, imported, &warnings); !s) {
-        messageBox(&dialog_, "The model was not imported:\n" + s.message(), "Error",
-                   MessageIcon::Error);
-        reportOutcome_("Not imported: " + s.message());
+        messageBox(&dialog_,
+                   translate("ArchiveEdit", "The model was not imported:") + "\n" + s.message(),
+                   translate("Caption", "Error"), MessageIcon::Error);
+        reportOutcome_(translate("ArchiveEdit", "Not imported: ") + s.message());
         return;
     }
     const std::vector<std::uint8_t> bytes = triFileBytes(imported);
     ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);
     edit.bytes = ByteSpan(bytes);
     const std::string archive = entry.stream->path(), path = entry.path;
-    rewriteArchive(archive, path, edit,
-                   "Import " + chosen->path + " into " + path + "?\n" + importedFigures(imported) +
-                       importWarningLines(warnings) + "\n\n" + rewriteNotice(archive),
-                   "Import model into archive",
-                   "Imported " + fileNameOf(chosen->path) + " as " + path);
+    rewriteArchive(
+        archive, path, edit,
+        withArgs(translate("ArchiveEdit", "Import %1 into %2?"), {chosen->path, path}) + "\n" +
+            importedFigures(imported) + importWarningLines(warnings) + "\n\n" +
+            rewriteNotice(archive),
+        translate("ArchiveEdit", "Import model into archive"),
+        withArgs(translate("ArchiveEdit", "Imported %1 as %2"), {fileNameOf(chosen->path), path}));
 }
 
 // The image is converted like the texture it replaces (as vestrel-cli
@@ -159,8 +176,8 @@ void TreePanel::replaceWithImage() {
     if (index < 0 || !archives().entries()[std::size_t(index)].path.ends_with(".dds"))
         return;
     FileDialogRequest request;
-    request.filters = {
-        {"Images (*.png *.tga *.bmp *.jpg *.jpeg)", "*.png *.tga *.bmp *.jpg *.jpeg"}};
+    request.filters = {{translate("ArchiveEdit", "Images (*.png *.tga *.bmp *.jpg *.jpeg)"),
+                        "*.png *.tga *.bmp *.jpg *.jpeg"}};
     const auto chosen = pickFile(&dialog_, request, PlaceKind::Images);
     if (!chosen)
         return;
@@ -169,15 +186,18 @@ void TreePanel::replaceWithImage() {
     ConvertedTexture texture;
     if (Status s = convertLikeEntry(entry, chosen->path, ConvertChoices{}, texture); !s) {
         const std::string why = s.message();
-        messageBox(&dialog_, "The image was not converted:\n" + why + "\n\nNothing was changed.",
-                   "Error", MessageIcon::Error);
-        reportOutcome_("Not replaced: " + why);
+        messageBox(&dialog_,
+                   translate("ArchiveEdit", "The image was not converted:") + "\n" + why + "\n\n" +
+                       translate("ArchiveEdit", "Nothing was changed."),
+                   translate("Caption", "Error"), MessageIcon::Error);
+        reportOutcome_(translate("ArchiveEdit", "Not replaced: ") + why);
         return;
     }
-    const std::string caption = "Replace with image";
+    const std::string caption = translate("ArchiveEdit", "Replace with image");
     auto questionOf = [&](const ConvertedTexture& converted) {
-        return "Replace " + path + " with " + chosen->path + ", converted like it?\n" +
-               describeTexture(converted) + "\n\n" + rewriteNotice(archive);
+        return withArgs(translate("ArchiveEdit", "Replace %1 with %2, converted like it?"),
+                        {path, chosen->path}) +
+               "\n" + describeTexture(converted) + "\n\n" + rewriteNotice(archive);
     };
     TextureReplaceDialog question(dialog_.window(), caption, questionOf(texture),
                                   ArchiveSet::entryBytes(entry), ByteSpan(texture.dds));
@@ -188,8 +208,10 @@ void TreePanel::replaceWithImage() {
         if (Status s = convertLikeEntry(entry, chosen->path,
                                         {false, BlockQuality::kFast, normalMap}, again);
             !s) {
-            messageBox(&dialog_, "The image was not converted:\n" + s.message(), "Error",
-                       MessageIcon::Error);
+            messageBox(&dialog_,
+                       translate("ArchiveEdit", "The image was not converted:") + "\n" +
+                           s.message(),
+                       translate("ArchiveEdit", "Error"), MessageIcon::Error);
             return shown;
         }
         texture = std::move(again);
@@ -201,7 +223,8 @@ void TreePanel::replaceWithImage() {
     ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);
     edit.bytes = ByteSpan(texture.dds);
     rewriteAnswered(archive, path, edit, caption,
-                    "Replaced " + path + " with " + fileNameOf(chosen->path));
+                    withArgs(translate("ArchiveEdit", "Replaced %1 with %2"),
+                             {path, fileNameOf(chosen->path)}));
 }
 
 bool TreePanel::rewriteArchive(const std::string& archive, const std::string& entryPath,
@@ -218,14 +241,17 @@ bool TreePanel::rewriteAnswered(const std::string& archive, const std::string& e
     const Status changed =
         session_.change([&] { return editArchive(archive, edit, true, &result); });
     if (!changed) {
-        messageBox(&dialog_, "The archive was not changed:\n" + changed.message(), "Error",
-                   MessageIcon::Error);
-        reportOutcome_(caption + " failed; " + fileNameOf(archive) + " is unchanged");
+        messageBox(
+            &dialog_,
+            translate("ArchiveEdit", "The archive was not changed:") + "\n" + changed.message(),
+            translate("Caption", "Error"), MessageIcon::Error);
+        reportOutcome_(withArgs(translate("ArchiveEdit", "%1 failed; %2 is unchanged"),
+                                {caption, fileNameOf(archive)}));
         return false;
     }
     model_.reloadIfShown(archive, entryPath);
-    reportOutcome_(done + " in " + fileNameOf(archive) + "; the original is kept as " +
-                   fileNameOf(result.backupPath));
+    reportOutcome_(withArgs(translate("ArchiveEdit", "%1 in %2; the original is kept as %3"),
+                            {done, fileNameOf(archive), fileNameOf(result.backupPath)}));
     return true;
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/Dialog.h"
 #include "app/Prompts.h"
+#include "app/Translation.h"
 #include "archive/ui/ChangeMarks.h"
 #include "archive/ui/TreePanel.h"
 #include "change/ArchiveChanges.h"
@@ -50,25 +51,31 @@ void TreePanel::revertToOriginal() {
         platform::utf8Of(platform::fsPath(backupPathOf(archive)).filename());
     const std::string name = platform::utf8Of(platform::fsPath(archive).filename());
     const std::string question =
-        (mark == EntryMark::kAdded
-             ? "Remove " + path + "? The original " + original + " does not hold it."
-             : "Put " + path + " back as the original " + original + " holds it?") +
-        "\n\nThis rewrites the archive " + archive + ".\nThe original " + original +
-        " stays as it is.";
-    if (!askYesNo(&dialog_, question, "Revert to original"))
+        withArgs(mark == EntryMark::kAdded
+                     ? translate("ChangeCommands", "Remove %1? The original %2 does not hold it.")
+                     : translate("ChangeCommands", "Put %1 back as the original %2 holds it?"),
+                 {path, original}) +
+        "\n\n" + withArgs(translate("ArchiveEdit", "This rewrites the archive %1."), {archive}) +
+        "\n" + withArgs(translate("ChangeCommands", "The original %1 stays as it is."), {original});
+    if (!askYesNo(&dialog_, question, translate("ChangeCommands", "Revert to original")))
         return;
     // As with every rewrite: the window lets go of the archives first, and
     // reads the folder again whatever came of it.
     const CodePage names = archives().nameCodePage();
     const Status reverted = session_.change([&] { return revertEntries(archive, {path}, names); });
     if (!reverted) {
-        messageBox(&dialog_, "The archive was not changed:\n" + reverted.message(), "Error",
-                   MessageIcon::Error);
-        reportOutcome_("Revert to original failed; " + name + " is unchanged");
+        messageBox(
+            &dialog_,
+            translate("ArchiveEdit", "The archive was not changed:") + "\n" + reverted.message(),
+            translate("Caption", "Error"), MessageIcon::Error);
+        reportOutcome_(withArgs(translate("ArchiveEdit", "%1 failed; %2 is unchanged"),
+                                {translate("ChangeCommands", "Revert to original"), name}));
         return;
     }
-    reportOutcome_((mark == EntryMark::kAdded ? "Removed " : "Reverted ") + path + " in " + name +
-                   " as " + original + " holds it");
+    reportOutcome_(withArgs(mark == EntryMark::kAdded
+                                ? translate("ChangeCommands", "Removed %1 in %2 as %3 holds it")
+                                : translate("ChangeCommands", "Reverted %1 in %2 as %3 holds it"),
+                            {path, name, original}));
 }
 
 }  // namespace vestrel

@@ -1,5 +1,6 @@
 #include "archive/ui/ChangeMarks.h"
 
+#include <QApplication>
 #include <QColor>
 #include <QFont>
 #include <QLabel>
@@ -7,8 +8,10 @@
 #include <QStatusBar>
 #include <algorithm>
 
+#include "app/ColorScheme.h"
 #include "app/Controls.h"
 #include "app/Dialog.h"
+#include "app/Translation.h"
 #include "app/TreeModel.h"
 #include "archive/ui/ArchiveTreeSource.h"
 #include "archive/ui/TreeViewState.h"
@@ -20,8 +23,18 @@ namespace {
 const QColor kAddedColour(0, 128, 0);
 const QColor kChangedColour(192, 80, 0);
 
-std::string counted(std::size_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+// The names' colours, readable on the tree's ground: the dot's dark green
+// and orange on a light one, lighter shades of them on a dark one.
+QColor nameColour(bool added) {
+    if (isDarkPalette(QApplication::palette()))
+        return added ? QColor(110, 210, 110) : QColor(255, 160, 80);
+    return added ? kAddedColour : kChangedColour;
+}
+
+// "1 archive", "2 archives": one and many are the two forms, each with %1
+// for n and translated for n.
+std::string counted(std::size_t n, const std::string& one, const std::string& many) {
+    return withArgs(n == 1 ? one : many, {std::to_string(n)});
 }
 
 }  // namespace
@@ -53,14 +66,26 @@ ChangeSummary ChangeSummary::of(const ArchiveComparison& comparison, std::size_t
 
 std::string changeCountText(const ChangeSummary& summary) {
     if (summary.originals == 0)
-        return "No archive has an original (.orig) to compare with";
-    std::string text = counted(summary.changed, "file changed", "files changed") + ", " +
-                       std::to_string(summary.added) + " added";
+        return translate("ChangeMarks", "No archive has an original (.orig) to compare with");
+    const int changed = pluralCount(summary.changed);
+    std::string text =
+        counted(summary.changed, translate("ChangeMarks", "%1 file changed", nullptr, changed),
+                translate("ChangeMarks", "%1 files changed", nullptr, changed)) +
+        ", " +
+        withArgs(translate("ChangeMarks", "%1 added", nullptr, pluralCount(summary.added)),
+                 {std::to_string(summary.added)});
     if (summary.removed != 0)
-        text += ", " + std::to_string(summary.removed) + " removed";
-    text += " against the originals";
-    if (!summary.damaged.empty())
-        text += "; " + counted(summary.damaged.size(), "archive", "archives") + " not read whole";
+        text += ", " + withArgs(translate("ChangeMarks", "%1 removed", nullptr,
+                                          pluralCount(summary.removed)),
+                                {std::to_string(summary.removed)});
+    text += translate("ChangeMarks", " against the originals");
+    if (!summary.damaged.empty()) {
+        const int damaged = pluralCount(summary.damaged.size());
+        text += "; " +
+                counted(summary.damaged.size(),
+                        translate("ChangeMarks", "%1 archive not read whole", nullptr, damaged),
+                        translate("ChangeMarks", "%1 archives not read whole", nullptr, damaged));
+    }
     return text;
 }
 
@@ -116,7 +141,8 @@ void ChangeMarks::start(const ArchiveSet& archives) {
     running_ = true;
     const std::uint64_t generation = generation_;
     if (count_) {
-        count_->setText(QStringLiteral("Comparing with the originals..."));
+        count_->setText(
+            QString::fromStdString(translate("ChangeMarks", "Comparing with the originals...")));
         count_->show();
     }
     repaint();
@@ -192,7 +218,7 @@ void ChangeMarks::installMarks(bool on) {
         const bool added = mark == EntryMark::kAdded;
         switch (role) {
             case Qt::ForegroundRole:
-                return added ? kAddedColour : kChangedColour;
+                return nameColour(added);
             case Qt::FontRole: {
                 QFont font;
                 font.setBold(mark != EntryMark::kNone);
@@ -200,10 +226,11 @@ void ChangeMarks::installMarks(bool on) {
                 return font;
             }
             case Qt::ToolTipRole:
-                return own.toString() + (holds ? QStringLiteral("\nholds changed or added files")
-                                         : added
-                                             ? QStringLiteral("\nadded against the original")
-                                             : QStringLiteral("\nchanged against the original"));
+                return own.toString() + "\n" +
+                       QString::fromStdString(
+                           holds   ? translate("ChangeMarks", "holds changed or added files")
+                           : added ? translate("ChangeMarks", "added against the original")
+                                   : translate("ChangeMarks", "changed against the original"));
             case Qt::DecorationRole:
                 if (mark != EntryMark::kNone && own.canConvert<QPixmap>())
                     return marked(std::uint8_t(source.picture(item)), mark, own.value<QPixmap>());
@@ -225,8 +252,10 @@ QPixmap ChangeMarks::marked(std::uint8_t image, EntryMark mark, const QPixmap& p
         result.fill(Qt::transparent);
     QPainter painter(&result);
     painter.setRenderHint(QPainter::Antialiasing);
-    const qreal side = std::min(result.width(), result.height()) * 0.5625;
-    const QRectF dot(result.width() - side, result.height() - side, side, side);
+    // In the picture's own units: on a dense screen it has more pixels.
+    const QSizeF size = result.deviceIndependentSize();
+    const qreal side = std::min(size.width(), size.height()) * 0.5625;
+    const QRectF dot(size.width() - side, size.height() - side, side, side);
     const QColor colour = mark == EntryMark::kAdded ? kAddedColour : kChangedColour;
     painter.setPen(QPen(Qt::white, 1.0));
     painter.setBrush(colour);

@@ -13,6 +13,7 @@
 #include "app/Dialog.h"
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
+#include "app/Translation.h"
 #include "archive/ui/FindBar.h"
 #include "archive/ui/HexView.h"
 #include "archive/ui/ProgressiveText.h"
@@ -33,10 +34,11 @@ namespace {
 constexpr std::size_t kMostText = 8 * 1024 * 1024;
 
 std::string sizeText(std::uint64_t bytes) {
+    const std::string count = std::to_string(bytes);
     if (bytes < 1024)
-        return formatC("%llu bytes", static_cast<unsigned long long>(bytes));
-    return formatC("%.2f KB (%llu bytes)", double(bytes) / 1024.0,
-                   static_cast<unsigned long long>(bytes));
+        return withArgs(translate("EntryViewer", "%1 bytes", nullptr, pluralCount(bytes)), {count});
+    return withArgs(translate("EntryViewer", "%1 KB (%2 bytes)", nullptr, pluralCount(bytes)),
+                    {formatC("%.2f", double(bytes) / 1024.0), count});
 }
 
 }  // namespace
@@ -60,11 +62,12 @@ EntryViewer::EntryViewer(Dialog* owner)
     notice_->setStyleSheet("QLabel { background: #fff2c0; color: #5a3c00; padding: 4px; }");
     notice_->hide();
     // A texture can go out to an image editor from here, each save put back.
-    editImage_ = new QPushButton(QStringLiteral("Edit in image editor..."), this);
+    editImage_ = new QPushButton(
+        QString::fromStdString(translate("EntryViewer", "Edit in image editor...")), this);
     editImage_->setAutoDefault(false);
-    editImage_->setToolTip(
-        QStringLiteral("Opens the texture as PNG in an image editor; every "
-                       "save goes back into the archive"));
+    editImage_->setToolTip(QString::fromStdString(
+        translate("EntryViewer", "Opens the texture as PNG in an image editor; every save goes "
+                                 "back into the archive")));
     editImage_->hide();
     connect(editImage_, &QPushButton::clicked, this, [this] {
         if (editImage && index_ >= 0)
@@ -87,7 +90,8 @@ EntryViewer::EntryViewer(Dialog* owner)
     modelFigures_ = new QLabel(modelPage_);
     modelFigures_->setTextFormat(Qt::PlainText);
     modelFigures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* open = new QPushButton("Open", modelPage_);
+    auto* open =
+        new QPushButton(QString::fromStdString(translate("EntryViewer", "Open")), modelPage_);
     open->setAutoDefault(false);
     QObject::connect(open, &QPushButton::clicked, this, [this] { pressOpen(); });
     modelLayout->addWidget(modelFigures_);
@@ -184,14 +188,17 @@ void EntryViewer::showEntry(const ArchiveEntry& entry, std::int32_t index, bool 
     bool complete = true;
     const ByteSpan bytes = ArchiveSet::entryBytes(entry, &complete);
     // Archive paths are UTF-8 from the moment they are read.
-    setWindowTitle(QString::fromStdString(entry.path) + " - View");
+    setWindowTitle(
+        QString::fromStdString(withArgs(translate("EntryViewer", "%1 - View"), {entry.path})));
     path_->setText(QString::fromStdString(entry.path));
     notice_->setVisible(!complete);
     if (!complete)
         notice_->setText(QString::fromStdString(
-            formatC("Cut short: the archive holds only %zu of this file's %u bytes. Shown is "
-                    "what it holds.",
-                    bytes.size(), entry.size)));
+            withArgs(translate("EntryViewer",
+                               "Cut short: the archive holds only %1 of this file's %2 bytes. "
+                               "Shown is what it holds.",
+                               nullptr, pluralCount(entry.size)),
+                     {std::to_string(bytes.size()), std::to_string(entry.size)})));
     sound_->clear();  // stops what was playing
     switch (contentKindOf(entry.path, bytes)) {
         case ContentKind::Image:
@@ -254,13 +261,16 @@ void EntryViewer::showImage(ByteSpan bytes) {
     if (!image || !texture_->setImage(*image)) {
         texture_->setLevels({});
         showHex(bytes);
-        setInfo("Not an image this program reads; " + sizeText(entry_.size) + ", shown as bytes");
+        setInfo(withArgs(
+            translate("EntryViewer", "Not an image this program reads; %1, shown as bytes"),
+            {sizeText(entry_.size)}));
         return;
     }
     texture_->setLevels(ddsLevels(bytes, *image));
     shownKind_ = ContentKind::Image;
     editImage_->setVisible(bool(editImage));
-    setInfo("DDS image, " + sizeText(entry_.size) + ": " + texture_->infoText());
+    setInfo(withArgs(translate("EntryViewer", "DDS image, %1: %2"),
+                     {sizeText(entry_.size), texture_->infoText()}));
     pages_->setCurrentWidget(texture_);
 }
 
@@ -271,10 +281,12 @@ void EntryViewer::showText(ByteSpan bytes) {
     const TextEncoding encoding = textEncodingOf(bytes);
     textLoad_->start(shown, encoding);  // the first lines now, the rest as the window idles
     shownKind_ = ContentKind::Text;
-    std::string info =
-        "Text, " + std::string(encodingName(encoding)) + ", " + sizeText(entry_.size);
+    std::string info = withArgs(translate("EntryViewer", "Text, %1, %2"),
+                                {std::string(encodingName(encoding)), sizeText(entry_.size)});
     if (shown.size() < bytes.size())
-        info += formatC("; the first %zu bytes are shown", shown.size());
+        info += withArgs(translate("EntryViewer", "; the first %1 bytes are shown", nullptr,
+                                   pluralCount(shown.size())),
+                         {std::to_string(shown.size())});
     setInfo(info);
     pages_->setCurrentWidget(text_);
 }
@@ -283,20 +295,28 @@ void EntryViewer::showModel(ByteSpan bytes) {
     TriModel model;
     if (!model.loadFromStream(bytes)) {
         showHex(bytes);
-        setInfo("Not a model this program reads; " + sizeText(entry_.size) + ", shown as bytes");
+        setInfo(
+            withArgs(translate("EntryViewer", "Not a model this program reads; %1, shown as bytes"),
+                     {sizeText(entry_.size)}));
         return;
     }
     const TriHeader& h = model.header;
     const std::size_t triangles = model.triangleTotal;
-    modelFigures_->setText(QString::fromStdString(
-        formatC("Version: %i.%i\nVertices: %u of %u bytes\nSurfaces: %u (type of the first: %u)\n"
-                "Triangles: %zu\nBox: {%1.2f; %1.2f; %1.2f} to {%1.2f; %1.2f; %1.2f}",
-                int(h.versionMajor), int(h.versionMinor), h.vertexCount, h.vertexSize,
-                h.surfaceCount, model.surfaces.empty() ? 0u : model.surfaces[0].primitiveType,
-                triangles, double(h.boundsMin[0]), double(h.boundsMin[1]), double(h.boundsMin[2]),
-                double(h.boundsMax[0]), double(h.boundsMax[1]), double(h.boundsMax[2]))));
+    modelFigures_->setText(QString::fromStdString(withArgs(
+        translate("EntryViewer",
+                  "Version: %1\nVertices: %2 of %3 bytes\nSurfaces: %4 (type of the "
+                  "first: %5)\nTriangles: %6\nBox: %7 to %8",
+                  nullptr, pluralCount(h.vertexSize)),
+        {formatC("%i.%i", int(h.versionMajor), int(h.versionMinor)), std::to_string(h.vertexCount),
+         std::to_string(h.vertexSize), std::to_string(h.surfaceCount),
+         std::to_string(model.surfaces.empty() ? 0u : model.surfaces[0].primitiveType),
+         std::to_string(triangles),
+         formatC("{%1.2f; %1.2f; %1.2f}", double(h.boundsMin[0]), double(h.boundsMin[1]),
+                 double(h.boundsMin[2])),
+         formatC("{%1.2f; %1.2f; %1.2f}", double(h.boundsMax[0]), double(h.boundsMax[1]),
+                 double(h.boundsMax[2]))})));
     shownKind_ = ContentKind::Model;
-    setInfo("Tri model, " + sizeText(entry_.size));
+    setInfo(withArgs(translate("EntryViewer", "Tri model, %1"), {sizeText(entry_.size)}));
     pages_->setCurrentWidget(modelPage_);
 }
 
@@ -304,11 +324,13 @@ void EntryViewer::showSound(ByteSpan bytes) {
     Sound sound;
     if (Status s = decodeSound(bytes, sound); !s) {
         showHex(bytes);
-        setInfo("Not a sound this program plays (" + s.message() + "); " + sizeText(entry_.size) +
-                ", shown as bytes");
+        setInfo(withArgs(
+            translate("EntryViewer", "Not a sound this program plays (%1); %2, shown as bytes"),
+            {s.message(), sizeText(entry_.size)}));
         return;
     }
-    setInfo("Sound: " + soundSummary(sound) + "; " + sizeText(entry_.size));
+    setInfo(withArgs(translate("EntryViewer", "Sound: %1; %2"),
+                     {soundSummary(sound), sizeText(entry_.size)}));
     sound_->setSound(std::move(sound));
     shownKind_ = ContentKind::Sound;
     pages_->setCurrentWidget(sound_);
@@ -317,7 +339,7 @@ void EntryViewer::showSound(ByteSpan bytes) {
 void EntryViewer::showHex(ByteSpan bytes) {
     hex_->setBytes(bytes);
     shownKind_ = ContentKind::Binary;
-    setInfo("Binary, " + sizeText(entry_.size));
+    setInfo(withArgs(translate("EntryViewer", "Binary, %1"), {sizeText(entry_.size)}));
     pages_->setCurrentWidget(hex_);
 }
 
@@ -347,7 +369,7 @@ void EntryViewer::savePng() {
         return;
     FileDialogRequest request;
     request.save = true;
-    request.filters = {{"PNG files (*.png)", "*.png"}};
+    request.filters = {{translate("EntryViewer", "PNG files (*.png)"), "*.png"}};
     request.defaultSuffix = "png";
     const std::string title = entry_.path.substr(entry_.path.rfind('/') + 1);  // npos + 1 == 0
     request.fileName = title.substr(0, title.rfind('.')) + ".png";
@@ -370,9 +392,10 @@ void EntryViewer::savePng() {
             status = Status::failure("cannot write " + chosen->path);
     }
     if (!status)
-        messageBox(owner_, "Not saved: " + status.message(), "Error", MessageIcon::Error);
+        messageBox(owner_, translate("EntryViewer", "Not saved: ") + status.message(),
+                   translate("Caption", "Error"), MessageIcon::Error);
     else if (reportOutcome)
-        reportOutcome("Saved " + chosen->path);
+        reportOutcome(withArgs(translate("EntryViewer", "Saved %1"), {chosen->path}));
 }
 
 }  // namespace vestrel

@@ -15,6 +15,7 @@
 #include "app/Dialog.h"
 #include "app/Prompts.h"
 #include "app/Settings.h"
+#include "app/Translation.h"
 #include "change/ArchiveEdit.h"
 #include "image/PngEncoder.h"
 #include "image/TextureImport.h"
@@ -121,7 +122,8 @@ void ExternalEdits::start(std::int32_t index, Kind kind) {
         if (written && !writeBytes(filePath, bytes))
             written = Status::failure("cannot write " + filePath);
         if (!written) {
-            messageBox(&dialog_, "Not opened for editing: " + written.message(), "Error",
+            messageBox(&dialog_, translate("ExternalEdits", "Not opened for editing: ") + written.message(),
+                       translate("Caption", "Error"),
                        MessageIcon::Error);
             return;
         }
@@ -143,9 +145,13 @@ void ExternalEdits::start(std::int32_t index, Kind kind) {
     const bool opened = program.empty()
                             ? QDesktopServices::openUrl(QUrl::fromLocalFile(work))
                             : QProcess::startDetached(QString::fromStdString(program), {work});
-    reportOutcome_((opened ? "Editing " : "Watching ") + edit->path + " as " + edit->file +
-                   (opened ? "" : " (no program opened it)") +
-                   ": every save goes back into the archive");
+    reportOutcome_(withArgs(opened ? translate("ExternalEdits",
+                                               "Editing %1 as %2: every save goes back into the "
+                                               "archive")
+                                   : translate("ExternalEdits",
+                                               "Watching %1 as %2 (no program opened it): every "
+                                               "save goes back into the archive"),
+                            {edit->path, edit->file}));
 }
 
 void ExternalEdits::watch(const Edit& edit) {
@@ -166,7 +172,7 @@ void ExternalEdits::stopAll() {
     const bool were = !edits_.empty();
     edits_.clear();
     if (were)
-        reportOutcome_("Stopped editing: later saves stay on disk");
+        reportOutcome_(translate("ExternalEdits", "Stopped editing: later saves stay on disk"));
 }
 
 void ExternalEdits::letGo() {
@@ -206,7 +212,7 @@ void ExternalEdits::take(Edit& edit) {
     const Status put = putBack(edit, bytes, done);
     taking_ = false;
     if (!put)
-        reportOutcome_("Not put back: " + put.message());
+        reportOutcome_(translate("ExternalEdits", "Not put back: ") + put.message());
     else if (!done.empty())
         reportOutcome_(done);
 }
@@ -216,7 +222,8 @@ Status ExternalEdits::putBack(Edit& edit, const std::vector<std::uint8_t>& bytes
     const ArchiveSet& archives = session_.archives();
     const std::int32_t index = entryOf(archives, edit.archive, edit.path);
     if (index < 0)
-        return Status::failure(edit.path + " is no longer in " + fileNameOf(edit.archive));
+        return Status::failure(withArgs(translate("ExternalEdits", "%1 is no longer in %2"),
+                                        {edit.path, fileNameOf(edit.archive)}));
     const ArchiveEntry& entry = archives.entries()[std::size_t(index)];
     const std::string name = fileNameOf(edit.file);
 
@@ -224,14 +231,16 @@ Status ExternalEdits::putBack(Edit& edit, const std::vector<std::uint8_t>& bytes
     std::string figures;
     if (edit.kind == Kind::Image) {
         ConvertedTexture texture;
-        Status s = convertLikeEntry(entry, edit.file, edit.resize, BlockQuality::kFast, texture);
+        Status s = convertLikeEntry(entry, edit.file, ConvertChoices{edit.resize}, texture);
         if (!s && !edit.asked &&
-            convertLikeEntry(entry, edit.file, true, BlockQuality::kFast, texture)) {
+            convertLikeEntry(entry, edit.file, ConvertChoices{true}, texture)) {
             // Another size: the first question offers to resize every save.
             if (!askYesNo(&dialog_,
-                          s.message() + "\n\nResize every save of " + name + " to fit " +
-                              edit.path + " and put it in?",
-                          "Edit in image editor"))
+                          s.message() + "\n\n" +
+                              withArgs(translate("ExternalEdits",
+                                                 "Resize every save of %1 to fit %2 and put it in?"),
+                                       {name, edit.path}),
+                          translate("ExternalEdits", "Edit in image editor")))
                 return Status();
             edit.resize = edit.asked = true;
             s = Status();
@@ -246,10 +255,13 @@ Status ExternalEdits::putBack(Edit& edit, const std::vector<std::uint8_t>& bytes
 
     if (!edit.asked) {
         if (!askYesNo(&dialog_,
-                      "Put every save of " + name + " into " + edit.path + "?\n\nThis rewrites " +
-                          edit.archive + "; its original is kept as " +
-                          fileNameOf(backupPathOf(edit.archive)) + ".",
-                      edit.kind == Kind::Image ? "Edit in image editor" : "Edit in text editor"))
+                      withArgs(translate("ExternalEdits",
+                                         "Put every save of %1 into %2?\n\nThis rewrites %3; "
+                                         "its original is kept as %4."),
+                               {name, edit.path, edit.archive,
+                                fileNameOf(backupPathOf(edit.archive))}),
+                      edit.kind == Kind::Image ? translate("ExternalEdits", "Edit in image editor")
+                                               : translate("ExternalEdits", "Edit in text editor")))
             return Status();  // this save stays out; the next asks again
         edit.asked = true;
     }
@@ -261,7 +273,9 @@ Status ExternalEdits::putBack(Edit& edit, const std::vector<std::uint8_t>& bytes
     if (!changed)
         return changed;
     ++edit.saves;
-    done = "Put save " + std::to_string(edit.saves) + " of " + name + " into " + path + figures;
+    done = withArgs(translate("ExternalEdits", "Put save %1 of %2 into %3"),
+                    {std::to_string(edit.saves), name, path}) +
+           figures;
     return Status();
 }
 

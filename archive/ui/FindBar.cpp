@@ -1,5 +1,6 @@
 #include "archive/ui/FindBar.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -65,21 +66,24 @@ std::optional<std::uint64_t> parseOffset(const QString& text) {
 
 FindBar::FindBar(QWidget* parent) : QWidget(parent) {
     auto* row = barLayout(this);
-    row->addWidget(new QLabel("Find:", this));
+    row->addWidget(new QLabel(QCoreApplication::translate("FindBar", "Find:"), this));
     field_ = new QLineEdit(this);
     field_->setClearButtonEnabled(true);
     row->addWidget(field_, 1);
-    kind_ = barButton("Hex", this);
+    kind_ = barButton(QCoreApplication::translate("FindBar", "Hex"), this);
     kind_->setObjectName("hexKind");
     kind_->setCheckable(true);
-    kind_->setToolTip("The field holds bytes in hex (\"4d 5a 90\") instead of text");
+    kind_->setToolTip(QCoreApplication::translate(
+        "FindBar", "The field holds bytes in hex (\"4d 5a 90\") instead of text"));
     row->addWidget(kind_);
-    auto* previous = barButton("Previous", this);
-    auto* next = barButton("Next", this);
+    auto* previous = barButton(QCoreApplication::translate("FindBar", "Previous"), this);
+    auto* next = barButton(QCoreApplication::translate("FindBar", "Next"), this);
     row->addWidget(previous);
     row->addWidget(next);
     state_ = new QLabel(this);
-    state_->setMinimumWidth(fontMetrics().horizontalAdvance("Not valid hex bytes") + 8);
+    state_->setMinimumWidth(fontMetrics().horizontalAdvance(
+                                QCoreApplication::translate("FindBar", "Not valid hex bytes")) +
+                            8);
     row->addWidget(state_);
     connect(previous, &QPushButton::clicked, this, [this] { findNext(true); });
     connect(next, &QPushButton::clicked, this, [this] { findNext(false); });
@@ -107,10 +111,12 @@ void FindBar::findNext(bool backwards) {
     if (field_->text().isEmpty() || !search)
         return;
     if (hexChosen() && !parseHexBytes(field_->text())) {
-        state_->setText("Not valid hex bytes");
+        state_->setText(QCoreApplication::translate("FindBar", "Not valid hex bytes"));
         return;
     }
-    state_->setText(search(field_->text(), hexChosen(), backwards) ? QString() : "Not found");
+    state_->setText(search(field_->text(), hexChosen(), backwards)
+                        ? QString()
+                        : QCoreApplication::translate("FindBar", "Not found"));
 }
 
 std::string FindBar::stateText() const {
@@ -125,11 +131,11 @@ void FindBar::keyPressEvent(QKeyEvent* event) {
 
 GoToBar::GoToBar(QWidget* parent) : QWidget(parent) {
     auto* row = barLayout(this);
-    row->addWidget(new QLabel("Go to offset:", this));
+    row->addWidget(new QLabel(QCoreApplication::translate("FindBar", "Go to offset:"), this));
     field_ = new QLineEdit(this);
-    field_->setPlaceholderText("1234, 0x4d2 or 4d2h");
+    field_->setPlaceholderText(QCoreApplication::translate("FindBar", "1234, 0x4d2 or 4d2h"));
     row->addWidget(field_, 1);
-    auto* go = barButton("Go", this);
+    auto* go = barButton(QCoreApplication::translate("FindBar", "Go"), this);
     row->addWidget(go);
     state_ = new QLabel(this);
     row->addWidget(state_);
@@ -147,10 +153,11 @@ void GoToBar::open() {
 void GoToBar::go() {
     const auto offset = parseOffset(field_->text());
     if (!offset) {
-        state_->setText("Not an offset");
+        state_->setText(QCoreApplication::translate("FindBar", "Not an offset"));
         return;
     }
-    state_->setText(goTo && goTo(*offset) ? QString() : "Past the end");
+    state_->setText(goTo && goTo(*offset) ? QString()
+                                          : QCoreApplication::translate("FindBar", "Past the end"));
 }
 
 std::string GoToBar::stateText() const {

@@ -1,6 +1,7 @@
 #include "archive/ui/FindInFilesDialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "app/Translation.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -28,21 +30,31 @@ QString matchText(const std::string& path, const ContentMatch& m) {
     return QString::fromStdString(text);
 }
 
-std::string counted(std::size_t n, const char* one, const char* many) {
-    return formatC("%zu %s", n, n == 1 ? one : many);
+// "1 file", "2 files": one and many are the two forms, each with %1 for n
+// and translated for n.
+std::string counted(std::size_t n, const std::string& one, const std::string& many) {
+    return withArgs(n == 1 ? one : many, {std::to_string(n)});
+}
+
+// " (3 of 10 files searched)"
+std::string searchedText(std::size_t searched, std::size_t total) {
+    return withArgs(
+        translate("FindInFiles", " (%1 of %2 files searched)", nullptr, pluralCount(total)),
+        {std::to_string(searched), std::to_string(total)});
 }
 
 }  // namespace
 
 FindInFilesDialog::FindInFilesDialog(QWidget* owner) : QWidget(owner, Qt::Window) {
-    setWindowTitle(QStringLiteral("Find in files"));
+    setWindowTitle(QCoreApplication::translate("FindInFiles", "Find in files"));
     resize(720, 480);
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
     field_ = new QLineEdit(this);
-    field_->setPlaceholderText(QStringLiteral("Text to find in the files the tree shows"));
-    find_ = new QPushButton(QStringLiteral("&Find"), this);
-    cancel_ = new QPushButton(QStringLiteral("Cancel"), this);
+    field_->setPlaceholderText(
+        QCoreApplication::translate("FindInFiles", "Text to find in the files the tree shows"));
+    find_ = new QPushButton(QCoreApplication::translate("FindInFiles", "&Find"), this);
+    cancel_ = new QPushButton(QCoreApplication::translate("FindInFiles", "Cancel"), this);
     cancel_->setEnabled(false);
     for (QPushButton* b : {find_, cancel_}) b->setAutoDefault(false);
     row->addWidget(field_, 1);
@@ -50,8 +62,8 @@ FindInFilesDialog::FindInFilesDialog(QWidget* owner) : QWidget(owner, Qt::Window
     row->addWidget(cancel_);
     layout->addLayout(row);
     auto* options = new QHBoxLayout;
-    regex_ = new QCheckBox(QStringLiteral("&Regular expression"), this);
-    ignoreCase_ = new QCheckBox(QStringLiteral("&Ignore case"), this);
+    regex_ = new QCheckBox(QCoreApplication::translate("FindInFiles", "&Regular expression"), this);
+    ignoreCase_ = new QCheckBox(QCoreApplication::translate("FindInFiles", "&Ignore case"), this);
     options->addWidget(regex_);
     options->addWidget(ignoreCase_);
     options->addStretch();
@@ -60,11 +72,11 @@ FindInFilesDialog::FindInFilesDialog(QWidget* owner) : QWidget(owner, Qt::Window
     count_ = new QLabel(this);
     count_->setTextFormat(Qt::PlainText);
     count_->setWordWrap(true);
-    everyFile_ = new QPushButton(QStringLiteral("Search &every file"), this);
+    everyFile_ = new QPushButton(
+        QString::fromStdString(translate("FindInFiles", "Search &every file")), this);
     everyFile_->setAutoDefault(false);
-    everyFile_->setToolTip(
-        QStringLiteral("Search all the archives' files, not only those the "
-                       "tree's filter shows"));
+    everyFile_->setToolTip(QString::fromStdString(translate(
+        "FindInFiles", "Search all the archives' files, not only those the tree's filter shows")));
     everyFile_->hide();
     countRow->addWidget(count_, 1);
     countRow->addWidget(everyFile_);
@@ -162,7 +174,8 @@ void FindInFilesDialog::find(bool every) {
     ContentSearch search;
     if (Status compiled = search.compile(pattern); !compiled) {
         count_->setText(QString::fromStdString(
-            (pattern.regex ? "Bad regular expression: " : "Nothing to find: ") +
+            (pattern.regex ? translate("FindInFiles", "Bad regular expression: ")
+                           : translate("FindInFiles", "Nothing to find: ")) +
             compiled.message()));
         return;
     }
@@ -229,9 +242,15 @@ void FindInFilesDialog::take(std::uint64_t generation, bool finished) {
         taken.swap(pending_);
         filesSearched_ = searchedFiles_;
         if (!troubles_.empty())
-            trouble_ = formatC("; the regular expression gave up on %s (first: %s)",
-                               counted(troubles_.size(), "file", "files").c_str(),
-                               troubles_.front().c_str());
+            trouble_ = withArgs(
+                counted(troubles_.size(),
+                        translate("FindInFiles",
+                                  "; the regular expression gave up on %1 file (first: %2)",
+                                  nullptr, pluralCount(troubles_.size())),
+                        translate("FindInFiles",
+                                  "; the regular expression gave up on %1 files (first: %2)",
+                                  nullptr, pluralCount(troubles_.size()))),
+                {std::to_string(troubles_.size()), troubles_.front()});
     }
     for (FoundMatch& f : taken) {
         if (listed_.empty() || listed_.back().entry != f.entry)
@@ -251,20 +270,25 @@ void FindInFilesDialog::take(std::uint64_t generation, bool finished) {
 void FindInFilesDialog::showCount(bool finished) {
     if (finished)
         cancel_->setEnabled(false);
-    std::string text = counted(listed_.size(), "match", "matches") + " in " +
-                       counted(filesWithMatches_, "file", "files");
+    const int matches = pluralCount(listed_.size()), files = pluralCount(filesWithMatches_);
+    std::string text =
+        counted(listed_.size(), translate("FindInFiles", "%1 match", nullptr, matches),
+                translate("FindInFiles", "%1 matches", nullptr, matches)) +
+        counted(filesWithMatches_, translate("FindInFiles", " in %1 file", nullptr, files),
+                translate("FindInFiles", " in %1 files", nullptr, files));
     if (!finished)
-        text = "Searching: " + text +
-               formatC(" (%zu of %zu files searched)", filesSearched_, filesToSearch_);
+        text = translate("FindInFiles", "Searching: ") + text +
+               searchedText(filesSearched_, filesToSearch_);
     else if (listed_.size() >= kMostListed)
-        text = "Stopped at " + text;
+        text = translate("FindInFiles", "Stopped at ") + text;
     else if (cancelled_)
-        text = "Cancelled: " + text +
-               formatC(" (%zu of %zu files searched)", filesSearched_, filesToSearch_);
+        text = translate("FindInFiles", "Cancelled: ") + text +
+               searchedText(filesSearched_, filesToSearch_);
     // A search the tree's filter kept to says so, with the way to all files.
     if (!narrowedBy_.empty())
-        text += formatC(" (searched %zu of %zu files: the tree's filter '%s')", filesToSearch_,
-                        allFiles_, narrowedBy_.c_str());
+        text += withArgs(translate("FindInFiles", " (searched %1 of %2 files: the tree's filter '%3')",
+                                   nullptr, pluralCount(allFiles_)),
+                         {std::to_string(filesToSearch_), std::to_string(allFiles_), narrowedBy_});
     everyFile_->setVisible(!narrowedBy_.empty());
     count_->setText(QString::fromStdString(text + trouble_));
 }

@@ -9,6 +9,10 @@
 
 namespace vestrel {
 
+// The box's caption, for the translations.
+[[maybe_unused]] constexpr const char* kCaptionText =
+    QT_TRANSLATE_NOOP("OverwriteQuestion", "Unstuff");
+
 OverwriteAnswer OverwriteQuestion::ask(const std::string& target) {
     if (all_)
         return *all_;
@@ -16,15 +20,23 @@ OverwriteAnswer OverwriteQuestion::ask(const std::string& target) {
     QWidget* parent = QApplication::activeModalWidget();
     if (!parent && owner_)
         parent = owner_->window();
-    QMessageBox box(QMessageBox::Question, kCaption,
-                    "This file is there already:\n" + QString::fromStdString(target) +
-                        "\n\nReplace it with the one from the archive?",
-                    QMessageBox::NoButton, parent);
-    QPushButton* replace = box.addButton("&Replace", QMessageBox::AcceptRole);
-    QPushButton* skip = box.addButton("&Skip", QMessageBox::RejectRole);
-    QPushButton* replaceAll = box.addButton("Replace &all", QMessageBox::AcceptRole);
-    QPushButton* skipAll = box.addButton("S&kip all", QMessageBox::RejectRole);
-    QPushButton* cancel = box.addButton("Cancel", QMessageBox::RejectRole);
+    QMessageBox box(
+        QMessageBox::Question, QCoreApplication::translate("OverwriteQuestion", kCaption),
+        QCoreApplication::translate("OverwriteQuestion", "This file is there already:") + "\n" +
+            QString::fromStdString(target) + "\n\n" +
+            QCoreApplication::translate("OverwriteQuestion",
+                                        "Replace it with the one from the archive?"),
+        QMessageBox::NoButton, parent);
+    QPushButton* replace = box.addButton(
+        QCoreApplication::translate("OverwriteQuestion", "&Replace"), QMessageBox::AcceptRole);
+    QPushButton* skip = box.addButton(QCoreApplication::translate("OverwriteQuestion", "&Skip"),
+                                      QMessageBox::RejectRole);
+    QPushButton* replaceAll = box.addButton(
+        QCoreApplication::translate("OverwriteQuestion", "Replace &all"), QMessageBox::AcceptRole);
+    QPushButton* skipAll = box.addButton(
+        QCoreApplication::translate("OverwriteQuestion", "S&kip all"), QMessageBox::RejectRole);
+    QPushButton* cancel = box.addButton(QCoreApplication::translate("OverwriteQuestion", "Cancel"),
+                                        QMessageBox::RejectRole);
     box.setDefaultButton(skip);
     box.setEscapeButton(cancel);
     runModalDialog(box);

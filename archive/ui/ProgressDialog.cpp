@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "app/Translation.h"
 #include "resources/ResourceIds.h"
 #include "util/TextFormat.h"
 
@@ -56,7 +57,9 @@ void ProgressDialog::work() {
                     postRange(res::kProgressBar, 0, int(count));
                 postText(res::kProgressLabel, path);
                 postPos(res::kProgressBar, int(index));
-                postText(res::kProgressCount, formatC("%zu of %zu", index + 1, count));
+                postText(res::kProgressCount,
+                         withArgs(translate("ProgressDialog", "%1 of %2"),
+                                  {std::to_string(index + 1), std::to_string(count)}));
                 if (beforeFile)
                     beforeFile(*this, index);
             },

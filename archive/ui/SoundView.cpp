@@ -14,6 +14,8 @@
 #include <QMediaDevices>
 #endif
 
+#include "app/ColorScheme.h"
+#include "app/Translation.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -26,7 +28,7 @@ public:
     // Empty when there is an output to play on.
     static std::string unavailableReason() {
         if (QMediaDevices::defaultAudioOutput().isNull())
-            return "No sound device: the sound can be seen but not played.";
+            return translate("SoundView", "No sound device: the sound can be seen but not played.");
         return {};
     }
 
@@ -76,7 +78,7 @@ private:
     std::unique_ptr<QAudioSink> sink_;
 #else
     static std::string unavailableReason() {
-        return "This build plays no sounds.";
+        return translate("SoundView", "This build plays no sounds.");
     }
     bool start(const Sound&) {
         return false;
@@ -114,11 +116,14 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        p.fillRect(rect(), QColor(250, 250, 252));
+        // The view's ground and lines from the palette; the wave in the
+        // highlight's blue, the part played the deeper of two shades.
+        const bool dark = isDarkPalette(palette());
+        p.fillRect(rect(), palette().color(QPalette::Base));
         const int w = width();
         const double middle = height() / 2.0;
         const double half = height() / 2.0 - 2.0;
-        p.setPen(QColor(200, 200, 210));
+        p.setPen(palette().color(QPalette::Mid));
         p.drawLine(0, int(middle), w, int(middle));
         const Sound& sound = view_.sound();
         if (sound.frames() == 0)
@@ -128,12 +133,13 @@ protected:
         const std::vector<WaveColumn>& columns = columnsAt(sound, w);
         for (int x = 0; x < w; ++x) {
             const WaveColumn& c = columns[std::size_t(x)];
-            p.setPen(x < played ? QColor(30, 80, 160) : QColor(70, 130, 210));
+            p.setPen(x < played ? (dark ? QColor(140, 190, 255) : QColor(30, 80, 160))
+                                : QColor(70, 130, 210));
             p.drawLine(x, int(std::lround(middle - c.high * half)), x,
                        int(std::lround(middle - c.low * half)));
         }
         if (view_.playing()) {
-            p.setPen(QColor(200, 40, 40));
+            p.setPen(dark ? QColor(255, 90, 90) : QColor(200, 40, 40));
             p.drawLine(played, 0, played, height());
         }
     }
@@ -162,8 +168,8 @@ SoundView::SoundView(QWidget* parent) : QWidget(parent), player_(std::make_uniqu
     waveform_ = new WaveformView(*this, this);
     layout->addWidget(waveform_, 1);
     auto* controls = new QHBoxLayout;
-    play_ = new QPushButton("Play", this);
-    stop_ = new QPushButton("Stop", this);
+    play_ = new QPushButton(QString::fromStdString(translate("SoundView", "Play")), this);
+    stop_ = new QPushButton(QString::fromStdString(translate("SoundView", "Stop")), this);
     for (QPushButton* b : {play_, stop_}) {
         b->setAutoDefault(false);
         controls->addWidget(b);
@@ -212,8 +218,10 @@ void SoundView::play() {
     if (sound_.frames() == 0)
         return;
     if (!player_->start(sound_)) {
-        failure_ = formatC("The sound device cannot play %d Hz with %d channels.",
-                           sound_.sampleRate, sound_.channels);
+        failure_ =
+            withArgs(translate("SoundView", "The sound device cannot play %1 Hz with %2 channels.",
+                               nullptr, sound_.channels),
+                     {std::to_string(sound_.sampleRate), std::to_string(sound_.channels)});
         return updateButtons();
     }
     tick_->start();

@@ -1,6 +1,7 @@
 #include "archive/ui/TextureReplaceDialog.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -9,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "app/Prompts.h"
+#include "app/Translation.h"
 #include "model/DdsImage.h"
 #include "model/ui/TextureView.h"
 
@@ -23,7 +25,7 @@ QString showTexture(TextureView* view, ByteSpan dds) {
     const auto image = parseDds(dds);
     const bool shown = image && view->setImage(*image);
     return shown ? QString::fromStdString(view->infoText())
-                 : QStringLiteral("Not shown: the texture is not read");
+                 : QCoreApplication::translate("TextureReplace", "Not shown: the texture is not read");
 }
 
 // A column: the title, the texture and its figures; the view's own "Save
@@ -31,11 +33,12 @@ QString showTexture(TextureView* view, ByteSpan dds) {
 TextureView* textureColumn(QWidget* parent, QHBoxLayout* row, const char* title, ByteSpan dds,
                            QLabel*& figures) {
     auto* column = new QVBoxLayout;
-    column->addWidget(new QLabel(title, parent));
+    column->addWidget(
+        new QLabel(QString::fromStdString(translate("TextureReplace", title)), parent));
     auto* view = new TextureView(parent);
     view->setMinimumSize(kViewSide, kViewSide);
     for (QPushButton* button : view->findChildren<QPushButton*>())
-        if (button->text() == "Save as PNG...")
+        if (button->text() == QCoreApplication::translate("TextureView", "Save as PNG..."))
             button->hide();
     figures = new QLabel(showTexture(view, dds), parent);
     figures->setTextInteractionFlags(Qt::TextSelectableByMouse);
@@ -54,9 +57,11 @@ TextureReplaceDialog::TextureReplaceDialog(QWidget* parent, const std::string& c
     setWindowTitle(QString::fromStdString(caption));
     auto* layout = new QVBoxLayout(this);
     auto* row = new QHBoxLayout;
-    now_ = textureColumn(this, row, "In the archive now:", now, nowFigures_);
-    converted_ =
-        textureColumn(this, row, "The image, converted like it:", converted, convertedFigures_);
+    now_ = textureColumn(this, row, QT_TRANSLATE_NOOP("TextureReplace", "In the archive now:"), now,
+                         nowFigures_);
+    converted_ = textureColumn(this, row,
+                               QT_TRANSLATE_NOOP("TextureReplace", "The image, converted like it:"),
+                               converted, convertedFigures_);
     layout->addLayout(row, 1);
     question_ = new QLabel(QString::fromStdString(question), this);
     question_->setObjectName("question");
@@ -78,7 +83,10 @@ void TextureReplaceDialog::showConverted(ByteSpan dds) {
 
 void TextureReplaceDialog::offerNormalMap(bool normalMap,
                                           std::function<std::optional<Conversion>(bool)> convert) {
-    normalMap_ = new QCheckBox("&Normal map: filter the mipmaps as vectors, not as colour", this);
+    normalMap_ = new QCheckBox(
+        QCoreApplication::translate("TextureReplace",
+                                    "&Normal map: filter the mipmaps as vectors, not as colour"),
+        this);
     normalMap_->setChecked(normalMap);
     // Above the buttons, below the question.
     static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(question_) + 1, normalMap_);

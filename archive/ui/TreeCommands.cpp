@@ -5,6 +5,7 @@
 
 #include "app/Dialog.h"
 #include "app/Prompts.h"
+#include "app/Translation.h"
 #include "archive/EntryContent.h"
 #include "archive/Extraction.h"
 #include "archive/ui/ChangeMarks.h"
@@ -126,7 +127,8 @@ void TreePanel::exportEntry() {
     }
     TriModel other;
     if (!other.loadFromEntry(source)) {
-        messageBox(&dialog_, "Model not loaded", "Error", MessageIcon::Error);
+        messageBox(&dialog_, translate("ModelPanel", "Model not loaded"),
+                   translate("Caption", "Error"), MessageIcon::Error);
         return;
     }
     TextureSlots none;
@@ -163,7 +165,10 @@ void TreePanel::copyPath() {
     if (text.empty())
         return;
     setClipboardText(text);
-    reportOutcome_(count == 1 ? "Copied " + text : "Copied " + std::to_string(count) + " paths");
+    reportOutcome_(count == 1 ? withArgs(translate("TreeCommands", "Copied %1"), {text})
+                              : withArgs(translate("TreeCommands", "Copied %1 paths", nullptr,
+                                                   pluralCount(count)),
+                                         {std::to_string(count)}));
 }
 
 }  // namespace vestrel

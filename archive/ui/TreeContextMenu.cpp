@@ -1,7 +1,9 @@
 #include "archive/ui/TreeContextMenu.h"
 
+#include <QtGlobal>
 #include <string>
 
+#include "app/Translation.h"
 #include "resources/ResourceIds.h"
 
 namespace vestrel {
@@ -36,30 +38,35 @@ bool texturesForModel(const TreeMenuContext& c) {
 }
 
 constexpr TreeMenuItem kItems[] = {
-    {"Open", kCmdTreeOpen, &currentModel, "Only a model (.tri) opens in the preview"},
-    {"View\tF3", kCmdView, &currentFile, "A folder has nothing to view; choose a file"},
-    {"Add as texture", kCmdAddAsTexture, &texturesForModel,
-     "Open a model first, then choose its textures (.dds)"},
+    {QT_TRANSLATE_NOOP("Menu", "Open"), kCmdTreeOpen, &currentModel,
+     QT_TRANSLATE_NOOP("Menu", "Only a model (.tri) opens in the preview")},
+    {QT_TRANSLATE_NOOP("Menu", "View\tF3"), kCmdView, &currentFile,
+     QT_TRANSLATE_NOOP("Menu", "A folder has nothing to view; choose a file")},
+    {QT_TRANSLATE_NOOP("Menu", "Add as texture"), kCmdAddAsTexture, &texturesForModel,
+     QT_TRANSLATE_NOOP("Menu", "Open a model first, then choose its textures (.dds)")},
     {"", 0, nullptr},
-    {"Extract to...", kCmdExtractTo, &always},
-    {"Export model as...", kCmdExportEntry, &currentModel, "Only a model (.tri) exports"},
+    {QT_TRANSLATE_NOOP("Menu", "Extract to..."), kCmdExtractTo, &always},
+    {QT_TRANSLATE_NOOP("Menu", "Export model as..."), kCmdExportEntry, &currentModel,
+     QT_TRANSLATE_NOOP("Menu", "Only a model (.tri) exports")},
     {"", 0, nullptr},
-    {"Replace with file...", kCmdReplaceWithFile, &currentFile,
-     "A folder is not replaced; choose a file"},
-    {"Replace with image...", kCmdReplaceWithImage, &currentTexture,
-     "Only a texture (.dds) is replaced with an image"},
-    {"Import model into archive...", kCmdImportIntoArchive, &currentModel,
-     "Only a model (.tri) is replaced by an imported one"},
-    {"Revert to original", kCmdRevertToOriginal, &currentMarked,
-     "Only a file changed or added since its archive's original (.orig) goes back"},
+    {QT_TRANSLATE_NOOP("Menu", "Replace with file..."), kCmdReplaceWithFile, &currentFile,
+     QT_TRANSLATE_NOOP("Menu", "A folder is not replaced; choose a file")},
+    {QT_TRANSLATE_NOOP("Menu", "Replace with image..."), kCmdReplaceWithImage, &currentTexture,
+     QT_TRANSLATE_NOOP("Menu", "Only a texture (.dds) is replaced with an image")},
+    {QT_TRANSLATE_NOOP("Menu", "Import model into archive..."), kCmdImportIntoArchive,
+     &currentModel, QT_TRANSLATE_NOOP("Menu", "Only a model (.tri) is replaced by an imported one")},
+    {QT_TRANSLATE_NOOP("Menu", "Revert to original"), kCmdRevertToOriginal, &currentMarked,
+     QT_TRANSLATE_NOOP("Menu",
+                       "Only a file changed or added since its archive's original (.orig) goes back")},
     {"", 0, nullptr},
-    {"Edit in image editor...", kCmdEditInImageEditor, &currentTexture,
-     "Only a texture (.dds) opens in an image editor"},
-    {"Edit in text editor...", kCmdEditInTextEditor, &currentText,
-     "Only a file read as text opens in a text editor"},
-    {"Stop editing", kCmdStopEditing, &editing, "No file is out in an editor"},
+    {QT_TRANSLATE_NOOP("Menu", "Edit in image editor..."), kCmdEditInImageEditor, &currentTexture,
+     QT_TRANSLATE_NOOP("Menu", "Only a texture (.dds) opens in an image editor")},
+    {QT_TRANSLATE_NOOP("Menu", "Edit in text editor..."), kCmdEditInTextEditor, &currentText,
+     QT_TRANSLATE_NOOP("Menu", "Only a file read as text opens in a text editor")},
+    {QT_TRANSLATE_NOOP("Menu", "Stop editing"), kCmdStopEditing, &editing,
+     QT_TRANSLATE_NOOP("Menu", "No file is out in an editor")},
     {"", 0, nullptr},
-    {"Copy path", kCmdCopyPath, &always},
+    {QT_TRANSLATE_NOOP("Menu", "Copy path"), kCmdCopyPath, &always},
 };
 
 }  // namespace
@@ -72,8 +79,11 @@ std::vector<PopupMenuItem> treeMenu(const TreeMenuContext& context) {
     std::vector<PopupMenuItem> menu;
     for (const TreeMenuItem& item : treeMenuItems()) {
         const bool enabled = item.command != 0 && item.enabled != nullptr && item.enabled(context);
-        menu.push_back({std::string(item.text), item.command, enabled,
-                        enabled ? std::string() : std::string(item.whyNot)});
+        // The table's texts are literals, so each view ends in a zero.
+        menu.push_back({item.command != 0 ? translate("Menu", item.text.data()) : std::string(),
+                        item.command, enabled,
+                        enabled || item.whyNot.empty() ? std::string()
+                                                       : translate("Menu", item.whyNot.data())});
     }
     return menu;
 }

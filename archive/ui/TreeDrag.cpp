@@ -9,6 +9,7 @@
 
 #include "app/Dialog.h"
 #include "app/Prompts.h"
+#include "app/Translation.h"
 #include "archive/Extraction.h"
 #include "archive/ui/ProgressDialog.h"
 #include "archive/ui/TreePanel.h"
@@ -71,7 +72,8 @@ std::optional<std::vector<std::string>> TreePanel::prepareDrag(const std::vector
     }
     if (!report.failures.empty() || report.notStarted > 0) {
         if (!report.failures.empty())
-            messageBox(&dialog_, unstuffMessage(report), "Information", MessageIcon::Warning);
+            messageBox(&dialog_, unstuffMessage(report), translate("Caption", "Information"),
+                       MessageIcon::Warning);
         return std::nullopt;
     }
 

@@ -1,5 +1,6 @@
 #include "archive/ui/TreeFilter.h"
 
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <algorithm>
 
 #include "app/Dialog.h"
+#include "app/Translation.h"
 #include "app/TreeModel.h"
 #include "archive/ui/ArchiveTreeSource.h"
 #include "search/EntryFilter.h"
@@ -43,7 +45,7 @@ FilteredTree filterTree(const std::vector<ArchiveEntry>& entries, const std::str
 TreeFilter::TreeFilter(Dialog& dialog, int treeId, QVBoxLayout* place)
     : QObject(dialog.window()), dialog_(dialog), treeId_(treeId) {
     field_ = new QLineEdit;
-    field_->setPlaceholderText(QStringLiteral("Filter: ship, *.dds"));
+    field_->setPlaceholderText(QCoreApplication::translate("TreeFilter", "Filter: ship, *.dds"));
     field_->setClearButtonEnabled(true);
     field_->setFocusPolicy(Qt::StrongFocus);
     count_ = new QLabel;
@@ -244,9 +246,11 @@ void TreeFilter::showResult(std::uint64_t generation, std::shared_ptr<FilteredTr
         carriedView_.reset();
     }
     shownGeneration_ = generation;
-    showCount(QStringLiteral("%1 of %2 files")
-                  .arg(qulonglong(shown_->matched))
-                  .arg(qulonglong(archives_->entries().size())));
+    const std::size_t total = archives_->entries().size();
+    showCount(
+        QCoreApplication::translate("TreeFilter", "%1 of %2 files", nullptr, pluralCount(total))
+            .arg(qulonglong(shown_->matched))
+            .arg(qulonglong(total)));
 }
 
 // The count takes its line from the tree, so the window keeps its size: at

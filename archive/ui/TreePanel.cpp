@@ -9,6 +9,7 @@
 #include "app/Dialog.h"
 #include "app/ImageList.h"
 #include "app/Prompts.h"
+#include "app/Translation.h"
 #include "archive/ui/ArchiveTreeSource.h"
 #include "archive/ui/ChangeMarks.h"
 #include "archive/ui/ExternalEdits.h"
@@ -149,7 +150,8 @@ void TreePanel::activateTreeEntry() {
         model_.addTexture(fileNameOf(path), index, path);
         model_.applyTextures();
     } else {
-        messageBox(&dialog_, "WTF?", "Error", MessageIcon::Error);
+        messageBox(&dialog_, translate("TreePanel", "WTF?"), translate("Caption", "Error"),
+                   MessageIcon::Error);
     }
 }
 

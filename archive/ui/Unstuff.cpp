@@ -5,6 +5,7 @@
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
 #include "app/StatusLine.h"
+#include "app/Translation.h"
 #include "archive/ui/OverwriteQuestion.h"
 #include "archive/ui/ProgressDialog.h"
 #include "archive/ui/TreePanel.h"
@@ -37,12 +38,17 @@ std::string damageNote(const ExtractionReport& report) {
         return {};
     if (damaged.size() == 1) {
         const ExtractionFailure& f = *damaged[0];
-        return f.path + " is damaged in its archive: written with zeros in place of " +
-               groupDigits(f.size - f.held) + " missing of its " + groupDigits(f.size) + " bytes";
+        return withArgs(translate("Unstuff",
+                                  "%1 is damaged in its archive: written with zeros in place of "
+                                  "%2 missing of its %3 bytes",
+                                  nullptr, pluralCount(f.size)),
+                        {f.path, groupDigits(f.size - f.held), groupDigits(f.size)});
     }
-    std::string text = groupDigits(damaged.size()) +
-                       " files are damaged in their archives, written with zeros in place of "
-                       "the missing bytes: ";
+    std::string text = withArgs(translate("Unstuff",
+                                          "%1 files are damaged in their archives, written with "
+                                          "zeros in place of the missing bytes: ",
+                                          nullptr, pluralCount(damaged.size())),
+                                {groupDigits(damaged.size())});
     for (std::size_t i = 0; i < damaged.size() && i < kListedFailures; ++i)
         text += (i ? ", " : "") + damaged[i]->path;
     if (damaged.size() > kListedFailures)
@@ -54,43 +60,74 @@ std::string damageNote(const ExtractionReport& report) {
 
 std::string unstuffOutcome(const ExtractionReport& report, const std::string& destination) {
     const std::size_t written = report.written();
+    const int files = pluralCount(report.files);
     std::string text =
-        "Unstuffed " + (written == report.files ? "" : groupDigits(written) + " of ") +
-        groupDigits(report.files) + (report.files == 1 ? " file" : " files") + " to " + destination;
+        written == report.files
+            ? withArgs(report.files == 1
+                           ? translate("Unstuff", "Unstuffed %1 file to %2", nullptr, files)
+                           : translate("Unstuff", "Unstuffed %1 files to %2", nullptr, files),
+                       {groupDigits(report.files), destination})
+            : withArgs(report.files == 1
+                           ? translate("Unstuff", "Unstuffed %1 of %2 file to %3", nullptr, files)
+                           : translate("Unstuff", "Unstuffed %1 of %2 files to %3", nullptr, files),
+                       {groupDigits(written), groupDigits(report.files), destination});
     if (report.replaced > 0)
-        text += " (" + groupDigits(report.replaced) + " replaced)";
+        text +=
+            withArgs(translate("Unstuff", " (%1 replaced)", nullptr, pluralCount(report.replaced)),
+                     {groupDigits(report.replaced)});
     if (report.skipped > 0)
-        text += "; " + groupDigits(report.skipped) + " skipped, already there";
+        text += withArgs(translate("Unstuff", "; %1 skipped, already there", nullptr,
+                                   pluralCount(report.skipped)),
+                         {groupDigits(report.skipped)});
     if (report.notStarted > 0)
-        text += "; cancelled, " + groupDigits(report.notStarted) + " not written";
+        text += withArgs(translate("Unstuff", "; cancelled, %1 not written", nullptr,
+                                   pluralCount(report.notStarted)),
+                         {groupDigits(report.notStarted)});
     if (hardFailures(report) > 0)
-        text += "; " + groupDigits(hardFailures(report)) + " could not be written";
+        text += withArgs(translate("Unstuff", "; %1 could not be written", nullptr,
+                                   pluralCount(hardFailures(report))),
+                         {groupDigits(hardFailures(report))});
     if (std::string damage = damageNote(report); !damage.empty())
         text += "; " + damage;
     return text;
 }
 
 std::string unstuffMessage(const ExtractionReport& report, const std::string& destination) {
-    std::string text = "Unstuffed done";
+    std::string text = translate("Unstuff", "Unstuffed done");
     if (!destination.empty()) {
-        text += formatC("\n\n%zu of %zu %s written to ", report.written(), report.files,
-                        report.files == 1 ? "file" : "files") +
-                destination + ".";
+        const bool one = report.files == 1;
+        text += "\n\n" + withArgs(one ? translate("Unstuff", "%1 of %2 file written to %3.", nullptr,
+                                                  pluralCount(report.files))
+                                      : translate("Unstuff", "%1 of %2 files written to %3.", nullptr,
+                                                  pluralCount(report.files)),
+                                  {std::to_string(report.written()), std::to_string(report.files),
+                                   destination});
         if (report.replaced > 0)
-            text += report.replaced == 1
-                        ? std::string("\n1 of them replaced a file that was there.")
-                        : formatC("\n%zu of them replaced files that were there.", report.replaced);
+            text += "\n" + (report.replaced == 1
+                                ? translate("Unstuff", "1 of them replaced a file that was there.")
+                                : withArgs(translate("Unstuff",
+                                                     "%1 of them replaced files that were there.",
+                                                     nullptr, pluralCount(report.replaced)),
+                                           {std::to_string(report.replaced)}));
         if (report.skipped > 0)
-            text += report.skipped == 1
-                        ? std::string("\n1 skipped: it was there already.")
-                        : formatC("\n%zu skipped: they were there already.", report.skipped);
+            text += "\n" + (report.skipped == 1
+                                ? translate("Unstuff", "1 skipped: it was there already.")
+                                : withArgs(translate("Unstuff", "%1 skipped: they were there already.",
+                                                     nullptr, pluralCount(report.skipped)),
+                                           {std::to_string(report.skipped)}));
         if (report.notStarted > 0)
-            text += formatC("\nCancelled: %zu %s not written.", report.notStarted,
-                            report.notStarted == 1 ? "file" : "files");
+            text += "\n" + (report.notStarted == 1
+                                ? translate("Unstuff", "Cancelled: 1 file not written.")
+                                : withArgs(translate("Unstuff", "Cancelled: %1 files not written.",
+                                                     nullptr, pluralCount(report.notStarted)),
+                                           {std::to_string(report.notStarted)}));
     }
     if (hardFailures(report) > 0) {
         std::size_t files = std::max(report.files, report.failures.size());
-        text += formatC("\n\n%zu of %zu files could not be written:", hardFailures(report), files);
+        text +=
+            "\n\n" + withArgs(translate("Unstuff", "%1 of %2 files could not be written:", nullptr,
+                                        pluralCount(files)),
+                              {std::to_string(hardFailures(report)), std::to_string(files)});
         std::size_t listed = 0;
         for (const ExtractionFailure& f : report.failures) {
             if (f.zeroFilled)
@@ -115,9 +152,10 @@ void TreePanel::unstuff() {
     ExtractionReport report;
     std::string summaryDestination;
     if (auto destination = pickFolder(
-            &dialog_, "Select folder. The files will be unstuffed there:", PlaceKind::Extraction)) {
+            &dialog_, translate("Unstuff", "Select folder. The files will be unstuffed there:"),
+            PlaceKind::Extraction)) {
         if (selected.empty())
-            reportOutcome_("Not unstuffed: nothing is selected in the tree");
+            reportOutcome_(translate("Unstuff", "Not unstuffed: nothing is selected in the tree"));
         else
             report = unstuffItems(selected, *destination);
         if (selected.size() > 1 || report.notStarted > 0 || report.replaced > 0 ||
@@ -127,7 +165,8 @@ void TreePanel::unstuff() {
             reportOutcome_(unstuffOutcome(report, *destination));
     }
     bool complete = report.failures.empty() && report.notStarted == 0;
-    messageBox(&dialog_, unstuffMessage(report, summaryDestination), "Information",
+    messageBox(&dialog_, unstuffMessage(report, summaryDestination),
+               translate("Caption", "Information"),
                complete ? MessageIcon::Information : MessageIcon::Warning);
 }
 

@@ -2,6 +2,7 @@
 // textures beside the output, and one message that tells how it went.
 #include "export/ui/ModelExport.h"
 
+#include <QtGlobal>
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -15,12 +16,22 @@
 #include "app/Dialog.h"
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
+#include "app/Translation.h"
 #include "export/ExportCommand.h"
 #include "util/Platform.h"
 
 namespace vestrel {
 
 namespace {
+
+// The formats' filters, named in the core, for the translations.
+[[maybe_unused]] constexpr const char* kFilterTexts[] = {
+    QT_TRANSLATE_NOOP("ExportFormat", "Obj files (*.obj)"),
+    QT_TRANSLATE_NOOP("ExportFormat", "X files (*.x)"),
+    QT_TRANSLATE_NOOP("ExportFormat", "3ds files (*.3ds)"),
+    QT_TRANSLATE_NOOP("ExportFormat", "glTF binary (*.glb)"),
+    QT_TRANSLATE_NOOP("ExportFormat", "glTF (*.gltf)"),
+};
 
 // The save dialog's filters, in their order: the index the dialog reports
 // (and the one remembered for next time) is the 1-based place of a word here.
@@ -73,7 +84,8 @@ FileDialogRequest exportDialogRequest(const std::string& origin) {
     for (int i = 1; i <= kFilterCount; ++i) {
         const ExportFormat* format = formatForFilter(i);
         request.filters.push_back(
-            {std::string(format->dialogFilter), "*" + std::string(format->extension)});
+            {translate("ExportFormat", std::string(format->dialogFilter).c_str()),
+             "*" + std::string(format->extension)});
     }
     return request;
 }
@@ -134,13 +146,14 @@ std::vector<std::string> filesToReplace(const std::vector<std::string>& files,
 }
 
 std::string replaceQuestion(const std::vector<std::string>& files) {
-    std::string text = "These files already exist:";
+    std::string text = translate("ModelExport", "These files already exist:");
     for (const std::string& file : files) text += "\n" + file;
-    return text + "\nDo you want to replace them?";
+    return text + "\n" + translate("ModelExport", "Do you want to replace them?");
 }
 
 std::string failureMessage(const ExportFormat& format, const std::vector<std::string>& failures) {
-    std::string text = "Export to " + std::string(format.word) + " file failed:";
+    std::string text =
+        withArgs(translate("ModelExport", "Export to %1 file failed:"), {std::string(format.word)});
     for (const std::string& failure : failures) text += "\n" + failure;
     return text;
 }
@@ -168,17 +181,26 @@ void exportModelAs(Dialog& owner, const ArchiveSet& archives, TriModel& source,
         exportedFiles(*format, target.name, target.folder, slots);
     const std::vector<std::string> existing =
         filesToReplace(files, chosen->path, target.folder, slots, archives);
-    if (!existing.empty() && !askYesNo(&owner, replaceQuestion(existing), "Export model"))
+    if (!existing.empty() &&
+        !askYesNo(&owner, replaceQuestion(existing), translate("ModelExport", "Export model")))
         return;
     const std::vector<std::string> failures =
         runExport(source, *format, scale, target.name, target.folder, slots, archives);
-    reportOutcome(failures.empty() ? "Exported " + target.name + " to " + target.folder
-                                   : "Export of " + target.name + " failed: " +
-                                         std::to_string(failures.size()) + " file(s) not written");
+    reportOutcome(
+        failures.empty()
+            ? withArgs(translate("ModelExport", "Exported %1 to %2"), {target.name, target.folder})
+            : withArgs(translate("ModelExport", "Export of %1 failed: %2 file(s) not written",
+                                 nullptr, pluralCount(failures.size())),
+                       {target.name, std::to_string(failures.size())}));
+    // The English text is the one the command line's export gives.
     if (failures.empty())
-        messageBox(&owner, completionMessage(*format), "Information", MessageIcon::Information);
+        messageBox(&owner,
+                   withArgs(translate("ModelExport", "Export to %1 file complited!"),
+                            {std::string(format->word)}),
+                   translate("Caption", "Information"), MessageIcon::Information);
     else
-        messageBox(&owner, failureMessage(*format, failures), "Error", MessageIcon::Error);
+        messageBox(&owner, failureMessage(*format, failures), translate("Caption", "Error"),
+                   MessageIcon::Error);
 }
 
 }  // namespace vestrel

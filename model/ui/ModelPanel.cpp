@@ -13,6 +13,7 @@
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
 #include "app/Settings.h"
+#include "app/Translation.h"
 #include "export/ExportCommand.h"
 #include "export/ui/ModelExport.h"
 #include "model/DdsImage.h"
@@ -75,14 +76,17 @@ void ModelPanel::create() {
     renderer_.setLightAngle(kInitialLightAngle);
     const std::pair<int, const char*> tips[] = {
         {kTextureEdit,
-         "A texture's file name (.dds): Add puts it on the next surface, found in "
-         "the archives or beside the model on disk"},
-        {kBrowseButton, "Choose a texture (.dds) on disk"},
-        {kLightTrackbar, "Where the light comes from, turned around the model (0 to 360 degrees)"},
+         QT_TRANSLATE_NOOP("ModelPanel",
+                           "A texture's file name (.dds): Add puts it on the next surface, found "
+                           "in the archives or beside the model on disk")},
+        {kBrowseButton, QT_TRANSLATE_NOOP("ModelPanel", "Choose a texture (.dds) on disk")},
+        {kLightTrackbar,
+         QT_TRANSLATE_NOOP("ModelPanel",
+                           "Where the light comes from, turned around the model (0 to 360 degrees)")},
     };
     for (const auto& [id, tip] : tips)
         if (QWidget* control = dialog_.control(id))
-            control->setToolTip(QString::fromUtf8(tip));
+            control->setToolTip(QString::fromStdString(translate("ModelPanel", tip)));
     // The texture list's menu: the textures named after the model.
     if (QWidget* list = dialog_.control(kTextureList);
         list && dialog_.menuAction(kCmdNamedTextures)) {
@@ -138,7 +142,8 @@ void ModelPanel::scroll(int controlId) {
 
 void ModelPanel::openModelFile() {
     FileDialogRequest request;
-    request.filters = {{"All files (*.tri)", "*.tri"}, {"Tri models (*.tri)", "*.tri"}};
+    request.filters = {{translate("ModelPanel", "All files (*.tri)"), "*.tri"},
+                       {translate("ModelPanel", "Tri models (*.tri)"), "*.tri"}};
     if (auto chosen = pickFile(&dialog_, request, PlaceKind::Models))
         loadModelFromPath(chosen->path);
 }
@@ -172,18 +177,24 @@ bool ModelPanel::loadModelFromEntry(std::int32_t index) {
         return true;
     }
     const std::string first = fileNameOf(archives.entries()[std::size_t(named_[0])].path);
-    reportOutcome_("Opened " + entry.path + "; " +
-                   (named_.size() == 1
-                        ? first + " is named after this model: Ctrl+T puts it on"
-                        : first + " and " + std::to_string(named_.size() - 1) +
-                              " more are named after this model: Ctrl+T puts them on"));
+    const std::size_t more = named_.size() - 1;
+    reportOutcome_(
+        named_.size() == 1
+            ? withArgs(translate("ModelPanel",
+                                 "Opened %1; %2 is named after this model: Ctrl+T puts it on"),
+                       {entry.path, first})
+            : withArgs(translate("ModelPanel",
+                                 "Opened %1; %2 and %3 more are named after this model: Ctrl+T "
+                                 "puts them on",
+                                 nullptr, pluralCount(more)),
+                       {entry.path, first, std::to_string(more)}));
     return true;
 }
 
 void ModelPanel::putOnNamedTextures() {
     const ArchiveSet& archives = session_.archives();
     if (!loaded_ || named_.empty()) {
-        reportOutcome_("No texture in the archives is named after this model");
+        reportOutcome_(translate("ModelPanel", "No texture in the archives is named after this model"));
         return;
     }
     std::string names;
@@ -198,7 +209,8 @@ void ModelPanel::putOnNamedTextures() {
     }
     checkTextures();
     applyTextures();
-    reportOutcome_("Put on " + names + ", named after " + fileNameOf(origin_.source));
+    reportOutcome_(withArgs(translate("ModelPanel", "Put on %1, named after %2"),
+                            {names, fileNameOf(origin_.source)}));
 }
 
 bool ModelPanel::namedTexturesOnOpen() {
@@ -215,8 +227,10 @@ void ModelPanel::setNamedTexturesOnOpen(bool on) {
 // follow on the lines below.
 bool ModelPanel::finishModelLoad(const Status& loaded, const std::string& source) {
     if (!loaded) {
-        messageBox(&dialog_, "Model not loaded\n" + source + "\n" + loaded.message(), "Error",
-                   MessageIcon::Error);
+        messageBox(
+            &dialog_,
+            translate("ModelPanel", "Model not loaded") + "\n" + source + "\n" + loaded.message(),
+            translate("Caption", "Error"), MessageIcon::Error);
         return false;
     }
     // A model without surfaces has no type to show; the panel shows 0.
@@ -229,7 +243,7 @@ bool ModelPanel::finishModelLoad(const Status& loaded, const std::string& source
     refillTextureList();
     showModelFigures(firstType);
     loaded_ = true;
-    reportOutcome_("Opened " + source);
+    reportOutcome_(withArgs(translate("ModelPanel", "Opened %1"), {source}));
     return true;
 }
 
@@ -267,8 +281,9 @@ void ModelPanel::openRecentModel(const RecentModel& recent) {
     const std::int32_t index = session_.archives().findEntry(recent.path);
     if (index < 0) {
         messageBox(&dialog_,
-                   "Model not loaded\n" + recent.path + "\nnot in the game folder's archives",
-                   "Error", MessageIcon::Error);
+                   translate("ModelPanel", "Model not loaded") + "\n" + recent.path + "\n" +
+                       translate("ModelPanel", "not in the game folder's archives"),
+                   translate("Caption", "Error"), MessageIcon::Error);
         return;
     }
     if (loadModelFromEntry(index))
@@ -328,8 +343,9 @@ bool ModelPanel::addTexture(const std::string& name, std::int32_t entry,
     if (slot < 0)
         slot = slots_.firstFreeSlot();
     if (slot < 0) {
-        messageBox(&dialog_, "You have to remove one of textures to add another", "Error",
-                   MessageIcon::Error);
+        messageBox(&dialog_,
+                   translate("ModelPanel", "You have to remove one of textures to add another"),
+                   translate("Caption", "Error"), MessageIcon::Error);
         return false;
     }
     const auto i = std::size_t(slot);
@@ -339,9 +355,9 @@ bool ModelPanel::addTexture(const std::string& name, std::int32_t entry,
     refillTextureList();
     if (!slots_.slotFailures[i].empty()) {
         messageBox(&dialog_,
-                   "Texture not loaded\n" + (diskFile.empty() ? archivePath : diskFile) + "\n" +
-                       slots_.slotFailures[i],
-                   "Error", MessageIcon::Error);
+                   translate("ModelPanel", "Texture not loaded") + "\n" +
+                       (diskFile.empty() ? archivePath : diskFile) + "\n" + slots_.slotFailures[i],
+                   translate("Caption", "Error"), MessageIcon::Error);
     }
     return true;
 }
@@ -352,11 +368,12 @@ std::string ModelPanel::textureFailure(std::size_t i) const {
     if (const ArchiveEntry* entry = slots_.archiveEntry(i, session_.archives())) {
         readable = readDds(ArchiveSet::entryBytes(*entry), image);
     } else if (!slots_.slotPaths[i].empty()) {
-        return "not in the game folder's archives";
+        return translate("ModelPanel", "not in the game folder's archives");
     } else if (!slots_.slotFiles[i].empty()) {
         MappedFile file;
-        readable = file.open(slots_.slotFiles[i]) ? readDds(file.bytes(), image)
-                                                  : Status::failure("cannot be read as a file");
+        readable = file.open(slots_.slotFiles[i])
+                       ? readDds(file.bytes(), image)
+                       : Status::failure(translate("ModelPanel", "cannot be read as a file"));
     }
     return readable ? std::string() : readable.message();
 }
@@ -405,7 +422,8 @@ void ModelPanel::addTextureFromEdit() {
 // Only picks a file into the edit, shown by its title; "Add" adds it.
 void ModelPanel::browseTexture() {
     FileDialogRequest request;
-    request.filters = {{"All files (*.*)", "*.*"}, {"Textures (*.dds)", "*.dds"}};
+    request.filters = {{translate("ArchiveEdit", "All files (*.*)"), "*.*"},
+                       {translate("ModelPanel", "Textures (*.dds)"), "*.dds"}};
     if (auto chosen = pickFile(&dialog_, request, PlaceKind::Textures)) {
         pickedTextureFile_ = chosen->path;
         dialog_.setText(kTextureEdit, chosen->fileTitle);

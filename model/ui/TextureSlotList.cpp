@@ -4,8 +4,26 @@
 #include <QListWidget>
 
 #include "app/Dialog.h"
+#include "app/Translation.h"
 
 namespace vestrel {
+
+namespace {
+
+// The slot's line as TextureSlots::slotLine words it ("2: (none)",
+// "3: deck_d.dds (failed: <why>)"), in the window's language.
+QString slotLine(const TextureSlots& shown, std::size_t i) {
+    const std::string number = std::to_string(i + 1);
+    if (shown.slotNames[i].empty())
+        return QString::fromStdString(
+            withArgs(translate("TextureSlotList", "%1: (none)"), {number}));
+    if (shown.slotFailures[i].empty())
+        return QString::fromStdString(number + ": " + shown.slotNames[i]);
+    return QString::fromStdString(withArgs(translate("TextureSlotList", "%1: %2 (failed: %3)"),
+                                           {number, shown.slotNames[i], shown.slotFailures[i]}));
+}
+
+}  // namespace
 
 TextureSlotList::TextureSlotList(Dialog& dialog, int listId)
     : QObject(dialog.control(listId)),
@@ -24,7 +42,7 @@ void TextureSlotList::show(const TextureSlots& shown) {
         return;
     list_->clear();
     for (std::size_t i = 0; i < shown.slotCount(); ++i) {
-        auto* item = new QListWidgetItem(QString::fromStdString(shown.slotLine(i)), list_);
+        auto* item = new QListWidgetItem(slotLine(shown, i), list_);
         if (!shown.slotFailures[i].empty())
             item->setToolTip(QString::fromStdString(shown.slotFailures[i]));
     }

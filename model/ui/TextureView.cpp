@@ -2,6 +2,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPaintEvent>
 #include <QPainter>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/ColorScheme.h"
+#include "app/Translation.h"
 #include "util/TextFormat.h"
 
 namespace vestrel {
@@ -65,6 +68,11 @@ protected:
         if (exposed.isEmpty())
             return;
         painter.setClipRect(exposed);
+        // The checkerboard in the view's ground and a shade of it: white and
+        // light grey, or two dark greys.
+        const QColor base = palette().color(QPalette::Base);
+        const QColor squares[2] = {isDarkPalette(palette()) ? base.lighter(300) : base.darker(125),
+                                   isDarkPalette(palette()) ? base.lighter(200) : base};
         const int firstX =
             target.left() + (exposed.left() - target.left()) / kCheckerSquare * kCheckerSquare;
         const int firstY =
@@ -76,7 +84,7 @@ protected:
                         2 ==
                     0;
                 painter.fillRect(x, y, kCheckerSquare, kCheckerSquare,
-                                 light ? QColor(204, 204, 204) : QColor(255, 255, 255));
+                                 light ? squares[0] : squares[1]);
             }
         painter.drawImage(target, image_);
     }
@@ -104,11 +112,11 @@ std::string formatName(DdsImage::Format format) {
         case DdsImage::Format::Dxt5:
             return "DXT5";
         case DdsImage::Format::Argb8:
-            return "8-bit palette (A8R8G8B8)";
+            return translate("TextureView", "8-bit palette (A8R8G8B8)");
         case DdsImage::Format::Luminance8:
-            return "8-bit luminance";
+            return translate("TextureView", "8-bit luminance");
     }
-    return "unknown";
+    return translate("TextureView", "unknown");
 }
 
 TextureView::TextureView(QWidget* parent) : QWidget(parent) {
@@ -118,8 +126,8 @@ TextureView::TextureView(QWidget* parent) : QWidget(parent) {
     zoomButtons_ = new QButtonGroup(this);
     channels_ = new QButtonGroup(this);
     int id = 0;
-    for (const char* text : {"Fit", "1:1"}) {
-        QPushButton* b = toolButton(text, this);
+    for (const char* text : {QT_TRANSLATE_NOOP("TextureView", "Fit"), "1:1"}) {
+        QPushButton* b = toolButton(QCoreApplication::translate("TextureView", text), this);
         zoomButtons_->addButton(b, id++);
         bar->addWidget(b);
     }
@@ -130,16 +138,18 @@ TextureView::TextureView(QWidget* parent) : QWidget(parent) {
         channels_->addButton(b, id++);
         bar->addWidget(b);
     }
-    auto* alpha = toolButton("Alpha", this);
+    auto* alpha = toolButton(QCoreApplication::translate("TextureView", "Alpha"), this);
     alpha->setChecked(true);
-    alpha->setToolTip("Blend the image over the checkerboard by its alpha");
+    alpha->setToolTip(QCoreApplication::translate(
+        "TextureView", "Blend the image over the checkerboard by its alpha"));
     bar->addWidget(alpha);
     levelChoice_ = new QComboBox(this);
-    levelChoice_->setToolTip("The mipmap level shown");
+    levelChoice_->setToolTip(QCoreApplication::translate("TextureView", "The mipmap level shown"));
     levelChoice_->hide();
     bar->addWidget(levelChoice_);
     bar->addStretch();
-    auto* save = new QPushButton("Save as PNG...", this);
+    auto* save =
+        new QPushButton(QCoreApplication::translate("TextureView", "Save as PNG..."), this);
     save->setAutoDefault(false);
     bar->addWidget(save);
     layout->addLayout(bar);
@@ -191,8 +201,12 @@ bool TextureView::setImage(const DdsImage& image) {
     const bool masked =
         image.format == DdsImage::Format::Argb8 && image.layout != DdsLayout::kPalette8;
     const std::string name = masked ? ddsLayoutName(image.layout) : formatName(image.format);
-    info_ = formatC("%s, %u x %u pixels, %u mipmap level%s", name.c_str(), image.width,
-                    image.height, image.mipmapCount, image.mipmapCount == 1 ? "" : "s");
+    info_ = withArgs(image.mipmapCount == 1
+                         ? translate("TextureView", "%1, %2 x %3 pixels, %4 mipmap level")
+                         : translate("TextureView", "%1, %2 x %3 pixels, %4 mipmap levels", nullptr,
+                                     pluralCount(image.mipmapCount)),
+                     {name, std::to_string(image.width), std::to_string(image.height),
+                      std::to_string(image.mipmapCount)});
     return true;
 }
 
@@ -200,8 +214,10 @@ void TextureView::setLevels(std::vector<DdsImage> levels) {
     levels_ = std::move(levels);
     levelChoice_->clear();
     for (std::size_t i = 0; i < levels_.size(); ++i)
-        levelChoice_->addItem(QString::fromStdString(
-            formatC("Level %zu: %u x %u", i, levels_[i].width, levels_[i].height)));
+        levelChoice_->addItem(
+            QString::fromStdString(withArgs(translate("TextureView", "Level %1: %2 x %3"),
+                                            {std::to_string(i), std::to_string(levels_[i].width),
+                                             std::to_string(levels_[i].height)})));
     levelChoice_->setVisible(levels_.size() > 1);
     level_ = -1;
     showLevel(0);

@@ -47,7 +47,8 @@ TEST_F(MenusAndStatusTest, MenuItemsShowTheirKeysAndKeepTheirTexts) {
                 view.push_back(a->text().toStdString() + " " +
                                a->shortcut().toString().toStdString());
     EXPECT_EQ(view, (std::vector<std::string>{"&Filter tree Ctrl+F", "&Reset view Ctrl+R",
-                                              "&Changes against the original "}));
+                                              "&Changes against the original ", " ", "&Language ",
+                                              "&Theme "}));
 }
 
 // The items made in code answer to their commands as the template's do,
