@@ -13,6 +13,7 @@
 #include "cli/ModCommand.h"
 #include "cli/ModdingCommands.h"
 #include "mod/ModFolder.h"
+#include "mod/ModInstall.h"
 #include "mod/Mods.h"
 #include "util/Platform.h"
 
@@ -36,20 +37,9 @@ int runApply(const Arguments& parsed, const char* usage) {
     reportOpened(game.archives());
     const ArchiveSet& archives = game.archives();
 
-    if (parsed.has("--add-to")) {
-        namespace fs = std::filesystem;
-        std::error_code ec;
-        const fs::path wanted =
-            platform::fsPath(gameDir) / platform::fsPath(parsed.value("--add-to"));
-        for (const auto& stream : archives.streams()) {
-            if (fs::equivalent(platform::fsPath(stream->path()), wanted, ec))
-                options.addTo = stream->path();
-        }
-        if (options.addTo.empty()) {
-            report(parsed.value("--add-to") + ": not an archive of " + gameDir);
-            return kExitFailed;
-        }
-    }
+    if (parsed.has("--add-to") &&
+        !archiveOption(gameDir, parsed.value("--add-to"), archives, options.addTo))
+        return kExitFailed;
 
     ModFolderPlan plan;
     if (Status s = planModFolder(archives, modFolder, options, plan); !s) {
@@ -87,8 +77,10 @@ int runApply(const Arguments& parsed, const char* usage) {
         return kExitOk;
     }
     std::vector<NewModFile> files;
-    if (!newModFiles(archives, plan, files))
+    if (Status s = newModFiles(archives, plan, files); !s) {
+        report(cliText(s));
         return kExitFailed;
+    }
 
     // With a backup, the change is the mod of the folder's name, laid over
     // the others; without one there is no original to rebuild from, and the

@@ -291,8 +291,8 @@ constexpr const char* kModUsage =
     "             since is refused by name, changing nothing, unless --force.\n"
     "  order      moves the mod above (--before) or below (--after) OTHER, or to\n"
     "             the top or bottom, and rebuilds the paths whose winner changes\n"
-    "  pack       every file that differs from the originals (as diff --original\n"
-    "             finds them) into OUT.zip with a manifest (vestrel-mod.json)\n"
+    "  pack       every file that differs from the originals (what diff finds\n"
+    "             against them) into OUT.zip with a manifest (vestrel-mod.json)\n"
     "  verify     exits with 1, naming the paths, when the archives do not hold\n"
     "             what the mod list says\n"
     "  --json     one JSON object per mod or conflict and line\n";

@@ -10,28 +10,24 @@
 #include "cli/JsonOutput.h"
 #include "cli/ModCommand.h"
 #include "cli/ModdingCommands.h"
+#include "mod/ModInstall.h"
 #include "mod/ModPackage.h"
 #include "util/Platform.h"
 #include "util/WholeFile.h"
 
 namespace vestrel::cli {
 
-bool newModFiles(const ArchiveSet& archives, const ModFolderPlan& plan,
-                 std::vector<NewModFile>& files) {
-    for (const ModFolderFile& f : plan.files) {
-        std::shared_ptr<std::vector<std::uint8_t>> bytes = f.bytes;
-        if (!bytes) {
-            bytes = std::make_shared<std::vector<std::uint8_t>>();
-            if (!readWholeFile(f.sourcePath, *bytes)) {
-                report(f.sourcePath + ": cannot be read; nothing changed");
-                return false;
-            }
-        }
-        const std::string path =
-            f.entry >= 0 ? archives.entries()[std::size_t(f.entry)].path : f.path;
-        files.push_back({path, f.archive, bytes});
+bool archiveOption(const std::string& gameDir, const std::string& value,
+                   const ArchiveSet& archives, std::string& archivePath) {
+    std::error_code ec;
+    const std::filesystem::path wanted = platform::fsPath(gameDir) / platform::fsPath(value);
+    for (const auto& stream : archives.streams()) {
+        if (std::filesystem::equivalent(platform::fsPath(stream->path()), wanted, ec))
+            archivePath = stream->path();
     }
-    return true;
+    if (archivePath.empty())
+        report(value + ": not an archive of " + gameDir);
+    return !archivePath.empty();
 }
 
 void reportModChange(const ModChangeResult& result, bool backup) {
@@ -71,157 +67,35 @@ int finishChange(const Status& s, const ModChangeResult& result) {
     return kExitOk;
 }
 
-// A folder of its own in the system's temporary folder for a package's
-// files, removed when it goes.
-class UnpackFolder {
-public:
-    bool make() {
-        std::error_code ec;
-        const fs::path base = fs::temp_directory_path(ec);
-        if (ec)
-            return false;
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string prefix = platform::utf8Of(base / "vestrel-package-");
-            std::string file;
-            const int fd = platform::createTemporary(prefix, file);
-            if (fd < 0)
-                return false;
-            platform::closeFile(fd);
-            path_ = file + ".d";
-            if (fs::create_directory(platform::fsPath(path_), ec)) {
-                marker_ = file;
-                return true;
-            }
-            platform::removeFile(file);
-        }
-        return false;
-    }
-    ~UnpackFolder() {
-        std::error_code ec;
-        if (!path_.empty())
-            fs::remove_all(platform::fsPath(path_), ec);
-        if (!marker_.empty())
-            platform::removeFile(marker_);
-    }
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-    std::string marker_;
-};
-
 int install(const Arguments& parsed, const char* usage) {
     if (parsed.positional.size() != 3)
         return usageError("mod install needs GAMEDIR and SOURCE", usage);
     TextureTarget unused;
-    ModFolderOptions options;
-    if (auto error = textureOptions(parsed, unused, options.quality))
+    ModInstallOptions options;
+    if (auto error = textureOptions(parsed, unused, options.folder.quality))
         return usageError(*error, usage);
-    options.resize = parsed.has("--resize");
-    options.unreadHint = kRawHint;
+    options.folder.resize = parsed.has("--resize");
+    options.folder.unreadHint = kRawHint;
+    options.name = parsed.value("--name");
+    options.version = parsed.value("--version");
+    options.author = parsed.value("--author");
+    options.description = parsed.value("--description");
     const std::string& gameDir = parsed.positional[1];
-    std::string source = parsed.positional[2];
-    while (source.size() > 1 && (source.back() == '/' || source.back() == '\\'))
-        source.pop_back();
     ModGame game;
     if (!openMods(gameDir, parsed.names, game))
         return kExitFailed;
-    if (parsed.has("--add-to")) {
-        std::error_code ec;
-        const fs::path wanted = platform::fsPath(gameDir) / platform::fsPath(parsed.value("--add-to"));
-        for (const auto& stream : game.archives().streams()) {
-            if (fs::equivalent(platform::fsPath(stream->path()), wanted, ec))
-                options.addTo = stream->path();
-        }
-        if (options.addTo.empty()) {
-            report(parsed.value("--add-to") + ": not an archive of " + gameDir);
-            return kExitFailed;
-        }
-    }
-
-    Mod mod;
-    mod.name = fileNameOf(source);
-    mod.source = platform::utf8Of(fs::absolute(platform::fsPath(source)));
-    mod.installed = utcNow();
-    std::string folder = source;
-    UnpackFolder unpacked;
-    PackageManifest manifest;
-    std::error_code ec;
-    if (!fs::is_directory(platform::fsPath(source), ec)) {
-        if (!isPackageName(source) || !fs::is_regular_file(platform::fsPath(source), ec)) {
-            report(source + ": neither a mod folder nor a package (.zip, .7z, .rar); nothing "
-                   "changed");
-            return kExitFailed;
-        }
-        if (!unpacked.make()) {
-            report("cannot make a temporary folder to unpack " + source + " into");
-            return kExitFailed;
-        }
-        if (Status s = unpackModPackage(source, unpacked.path(), manifest); !s) {
-            report(cliText(s));
-            return kExitFailed;
-        }
-        folder = unpacked.path();
-        const std::string stem = fileNameOf(source);
-        mod.name = stem.substr(0, stem.rfind('.'));
-        if (manifest.present) {
-            if (!manifest.about.name.empty())
-                mod.name = manifest.about.name;
-            mod.version = manifest.about.version;
-            mod.author = manifest.about.author;
-            mod.description = manifest.about.description;
-            for (const PackageFile& f : manifest.files) {
-                if (!f.archive.empty())
-                    options.archiveOfPath[normaliseArchivePath(f.path)] = f.archive;
-            }
-        }
-    }
-    if (parsed.has("--name"))
-        mod.name = parsed.value("--name");
-    for (auto [option, field] : {std::pair{"--version", &mod.version}, {"--author", &mod.author},
-                                 {"--description", &mod.description}}) {
-        if (parsed.has(option))
-            *field = parsed.value(option);
-    }
-
-    ModFolderPlan plan;
-    if (Status s = planModFolder(game.archives(), folder, options, plan); !s) {
-        report(cliText(s));
+    if (parsed.has("--add-to") &&
+        !archiveOption(gameDir, parsed.value("--add-to"), game.archives(), options.folder.addTo))
         return kExitFailed;
-    }
-    for (const std::string& skipped : plan.skipped) report(skipped + " (left out)");
-    for (const Status& problem : plan.problems) report(cliText(problem));
-    if (!plan.problems.empty()) {
-        report("nothing changed");
-        return kExitFailed;
-    }
-    std::vector<NewModFile> files;
-    if (!newModFiles(game.archives(), plan, files))
-        return kExitFailed;
-
-    // A package made against other originals: the game was updated since.
-    if (manifest.present) {
-        std::vector<ModFile> made;
-        std::vector<std::string> expected;
-        for (const PackageFile& f : manifest.files) {
-            made.push_back({f.path, f.archive, {}});
-            expected.push_back(f.original);
-        }
-        const std::vector<std::string> now = originalHashes(game, made);
-        for (std::size_t i = 0; i < made.size(); ++i) {
-            if (now[i] != expected[i])
-                report("warning: " + made[i].archive + ": " + made[i].path +
-                       ": the game's original differs from the one the mod was made against "
-                       "(the game was updated?)");
-        }
-    }
-    const bool replacing = game.list().find(mod.name) != nullptr;
-    const std::string name = mod.name;
-    ModChangeResult result;
-    const int status = finishChange(game.install(std::move(mod), files, result), result);
+    ModInstallReport done;
+    Status s = installMod(game, parsed.positional[2], options, done);
+    for (const std::string& skipped : done.skipped) report(skipped + " (left out)");
+    for (const Status& problem : done.problems) report(cliText(problem));
+    for (const std::string& warning : done.warnings) report("warning: " + warning);
+    const int status = finishChange(s, done.result);
     if (status == kExitOk)
-        std::printf("%s %s: %zu file(s)\n", replacing ? "reinstalled" : "installed", name.c_str(),
-                    files.size());
+        std::printf("%s %s: %zu file(s)\n", done.replaced ? "reinstalled" : "installed",
+                    done.name.c_str(), done.files);
     return status;
 }
 

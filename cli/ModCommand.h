@@ -9,11 +9,10 @@
 
 namespace vestrel::cli {
 
-// The files of a planned mod folder as a change gives them: converted
-// contents, or the file's own bytes. False after reporting a file that
-// cannot be read.
-bool newModFiles(const ArchiveSet& archives, const ModFolderPlan& plan,
-                 std::vector<NewModFile>& files);
+// --add-to ARCHIVE: the path of the archive of gameDir it names, in
+// archivePath; false after reporting one that is none.
+bool archiveOption(const std::string& gameDir, const std::string& value,
+                   const ArchiveSet& archives, std::string& archivePath);
 
 // Says on stderr what a change of the mods rewrote: each archive, its file
 // count, and (with a backup) where its original is kept.

@@ -262,8 +262,11 @@ Status packChanges(const std::string& gameDir, CodePage names, const std::string
 
     // The originals' entries by archive and path, for the hash each replaces.
     std::map<std::string, const ArchiveEntry*> original;
-    for (const ArchiveEntry& e : originals.entries())
-        original.emplace(modFileKey(fileNameOf(e.stream->path()), e.path), &e);
+    for (const ArchiveEntry& e : originals.entries()) {
+        std::string archive = fileNameOf(e.stream->path());  // Data1.stuff.orig
+        archive.resize(archive.size() - std::min<std::size_t>(archive.size(), 5));
+        original.emplace(modFileKey(archive, e.path), &e);
+    }
     nlohmann::json list = nlohmann::json::array();
     std::map<std::string, std::string> taken;  // member name -> archive
     for (const EntryChange& c : comparison.changes) {

@@ -192,9 +192,21 @@ Status ModGame::commitList(ModList next, const std::vector<NewModFile>& files, b
 
     const auto before = winnersOf(list_);
     const auto after = winnersOf(next);
-    std::set<std::string> keys;
-    for (const auto& [key, w] : before) keys.insert(key);
-    for (const auto& [key, w] : after) keys.insert(key);
+    // The new files first, in the order given (so that added files come in
+    // the mod's own order), then every other path either list names.
+    std::vector<std::string> keys;
+    std::set<std::string> seen;
+    for (const NewModFile& f : files) {
+        const std::string key = modFileKey(fileNameOf(f.archive), f.path);
+        if (seen.insert(key).second)
+            keys.push_back(key);
+    }
+    for (const auto* winners : {&before, &after}) {
+        for (const auto& [key, w] : *winners) {
+            if (seen.insert(key).second)
+                keys.push_back(key);
+        }
+    }
 
     // Per archive, the paths put back as the original holds them and the
     // files written; each file's bytes kept alive until the commit.
@@ -288,6 +300,8 @@ Status ModGame::commitList(ModList next, const std::vector<NewModFile>& files, b
     }
     platform::makeFolder(modFolderOf(gameDir_));
     platform::makeFolder(storeFolderOf(gameDir_));
+    clearLeftovers(modFolderOf(gameDir_));  // of changes killed while they were prepared
+    clearLeftovers(storeFolderOf(gameDir_));
     for (const auto& [hash, bytes] : fresh) set.createFile(storePathOf(gameDir_, hash), bytes);
     auto listBytes = std::make_shared<const std::vector<std::uint8_t>>(modListBytes(next));
     if (listExists_)
