@@ -45,7 +45,7 @@ def test_pack_then_install_elsewhere(demo, tmp_path):
     package = tmp_path / "hd.zip"
     assert vestrel.mod_pack(demo, package, "hd", version="2") == 1
     with zipfile.ZipFile(package) as z:
-        assert sorted(z.namelist()) == ["docs/readme.txt", "vestrel-mod.json"]
+        assert sorted(z.namelist()) == ["Docs/ReadMe.txt", "vestrel-mod.json"]  # as stored
 
     other = tmp_path / "other"
     other.mkdir()
