@@ -36,8 +36,14 @@ std::string storeFolderOf(const std::string& gameDir) {
     return modFolderOf(gameDir) + "/files";
 }
 
-std::string storePathOf(const std::string& gameDir, const std::string& hash) {
-    return storeFolderOf(gameDir) + "/" + hash;
+std::string storePathOf(const std::string& gameDir, const std::string& modName) {
+    return storeFolderOf(gameDir) + "/" + storeNameOf(modName);
+}
+
+std::string storeNameOf(const std::string& modName) {
+    const std::string hash =
+        contentHash(ByteSpan(reinterpret_cast<const std::uint8_t*>(modName.data()), modName.size()));
+    return hash.substr(0, 32) + ".store";
 }
 
 std::string modFileKey(const std::string& archive, const std::string& path) {
@@ -68,9 +74,11 @@ Status parseModList(const std::vector<std::uint8_t>& bytes, const std::string& p
         Mod mod{text(m, "name"),   text(m, "version"), text(m, "author"), text(m, "description"),
                 text(m, "source"), text(m, "installed"), {}};
         for (const nlohmann::json& f : m["files"]) {
-            if (!f.is_object())
-                return damaged("a file of " + mod.name + " is not an object");
-            ModFile file{text(f, "path"), text(f, "archive"), text(f, "sha256")};
+            if (!f.is_array() || f.size() != 3 || !f[0].is_string() || !f[1].is_string() ||
+                !f[2].is_string())
+                return damaged("a file of " + mod.name + " is not [path, archive, sha256]");
+            ModFile file{f[0].get<std::string>(), f[1].get<std::string>(),
+                         f[2].get<std::string>()};
             if (file.path.empty() || file.archive.empty() || !isContentHash(file.hash))
                 return damaged("a file of " + mod.name + " lacks its path, archive or hash");
             mod.files.push_back(std::move(file));
@@ -106,7 +114,7 @@ std::vector<std::uint8_t> modListBytes(const ModList& list) {
     for (const Mod& mod : list.mods) {
         nlohmann::json files = nlohmann::json::array();
         for (const ModFile& f : mod.files)
-            files.push_back({{"path", f.path}, {"archive", f.archive}, {"sha256", f.hash}});
+            files.push_back(nlohmann::json::array({f.path, f.archive, f.hash}));
         mods.push_back({{"name", mod.name},
                         {"version", mod.version},
                         {"author", mod.author},
@@ -115,9 +123,10 @@ std::vector<std::uint8_t> modListBytes(const ModList& list) {
                         {"installed", mod.installed},
                         {"files", files}});
     }
+    // Compact: a list of many mods is read by every mod command.
     const std::string text =
         nlohmann::json{{"vestrel-mods", 1}, {"mods", mods}}.dump(
-            1, ' ', false, nlohmann::json::error_handler_t::replace) +
+            -1, ' ', false, nlohmann::json::error_handler_t::replace) +
         "\n";
     return {text.begin(), text.end()};
 }

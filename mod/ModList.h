@@ -12,9 +12,10 @@ namespace vestrel {
 // wrote, in the folder vestrel-mods beside the archives:
 //
 //   vestrel-mods/mods.json     the mod list (below)
-//   vestrel-mods/files/HASH    each file a mod wrote, named by the SHA-256
-//                              of its contents (one copy however many mods
-//                              write it)
+//   vestrel-mods/files/ID.store  each mod's store: the files it wrote, as a
+//                              .stuff archive whose records are named by the
+//                              SHA-256 of their contents (ID: the first 32
+//                              digits of the SHA-256 of the mod's name)
 //
 // The game's state is its originals (ARCHIVE.orig, or the archive itself
 // where there is none) with the mods laid over them: for each path the
@@ -26,9 +27,10 @@ namespace vestrel {
 // mods.json: {"vestrel-mods": 1, "mods": [MOD...]}, the highest priority
 // first; MOD: {"name", "version", "author", "description", "source" (the
 // folder or package it was installed from), "installed" (UTC, ISO 8601),
-// "files": [{"path", "archive", "sha256"}...]}: per file its path in the
+// "files": [[PATH, ARCHIVE, SHA256]...]}: per file its path in the
 // archives ('/' between folders), the file name of the archive it is in,
-// and the hash of what the mod wrote there.
+// and the hash of what the mod wrote there. Written compact: every mod
+// command reads it, and a list of many mods is large.
 
 constexpr const char* kModFolderName = "vestrel-mods";
 
@@ -59,7 +61,9 @@ struct ModList {
 std::string modFolderOf(const std::string& gameDir);
 std::string modListPathOf(const std::string& gameDir);
 std::string storeFolderOf(const std::string& gameDir);
-std::string storePathOf(const std::string& gameDir, const std::string& hash);
+// The store of the mod of that name, and its file name.
+std::string storePathOf(const std::string& gameDir, const std::string& modName);
+std::string storeNameOf(const std::string& modName);
 
 // The mod list of a game folder (empty when it has none yet); bytes (when
 // given) the file as read. Refused: a list that does not read whole.

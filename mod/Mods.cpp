@@ -3,10 +3,12 @@
 #include "mod/Mods.h"
 
 #include <algorithm>
+#include <tuple>
 #include <map>
 #include <set>
 
 #include "change/ArchiveChanges.h"
+#include "change/ArchiveWriter.h"
 #include "change/ChangeSet.h"
 #include "mod/ModFolder.h"
 #include "util/ContentHash.h"
@@ -92,7 +94,7 @@ std::vector<ModConflict> ModGame::conflicts() const {
         std::vector<std::size_t> mods;
         bool differ = false;
     };
-    std::map<std::string, Writers> byKey;
+    std::unordered_map<std::string, Writers> byKey;
     for (std::size_t i = 0; i < list_.mods.size(); ++i) {
         for (const ModFile& f : list_.mods[i].files) {
             Writers& w = byKey[modFileKey(f.archive, f.path)];
@@ -111,6 +113,9 @@ std::vector<ModConflict> ModGame::conflicts() const {
         for (std::size_t i : w.mods) c.mods.push_back(list_.mods[i].name);
         out.push_back(std::move(c));
     }
+    std::sort(out.begin(), out.end(), [](const ModConflict& a, const ModConflict& b) {
+        return std::tie(a.archive, a.path) < std::tie(b.archive, b.path);
+    });
     return out;
 }
 
@@ -144,13 +149,14 @@ Status ModGame::install(Mod mod, const std::vector<NewModFile>& files, ModChange
     }
     if (mod.files.empty())
         return Status::failure(mod.name + ": the mod has no files");
+    const std::string name = mod.name;
     ModList next = list_;
     const std::ptrdiff_t at = next.indexOf(mod.name);
     if (at >= 0)
         next.mods[std::size_t(at)] = std::move(mod);
     else
         next.mods.insert(next.mods.begin(), std::move(mod));
-    return commitList(std::move(next), files, true, result);
+    return commitList(std::move(next), files, name, true, result);
 }
 
 Status ModGame::remove(const std::string& name, bool force, ModChangeResult& result) {
@@ -159,7 +165,7 @@ Status ModGame::remove(const std::string& name, bool force, ModChangeResult& res
         return Status::failure(name + ": no such mod is installed");
     ModList next = list_;
     next.mods.erase(next.mods.begin() + at);
-    return commitList(std::move(next), {}, force, result);
+    return commitList(std::move(next), {}, {}, force, result);
 }
 
 Status ModGame::move(const std::string& name, ModPlace place, const std::string& other,
@@ -181,11 +187,30 @@ Status ModGame::move(const std::string& name, ModPlace place, const std::string&
         to = std::size_t(o) + (place == ModPlace::kAfter ? 1 : 0);
     }
     next.mods.insert(next.mods.begin() + std::ptrdiff_t(to), std::move(moved));
-    return commitList(std::move(next), {}, force, result);
+    return commitList(std::move(next), {}, {}, force, result);
 }
 
-Status ModGame::commitList(ModList next, const std::vector<NewModFile>& files, bool force,
-                           ModChangeResult& result) {
+Status ModGame::storedFile(const std::string& modName, const std::string& hash,
+                           std::shared_ptr<const std::vector<std::uint8_t>>& bytes) const {
+    const std::string path = storePathOf(gameDir_, modName);
+    ArchiveSet store;
+    store.addArchive(path);
+    const std::int32_t at = store.findEntry(hash);
+    if (at >= 0) {
+        bool complete = false;
+        auto read = std::make_shared<std::vector<std::uint8_t>>(
+            ArchiveSet::readEntry(store.entries()[std::size_t(at)], &complete));
+        if (complete && contentHash(*read) == hash) {
+            bytes = read;
+            return {};
+        }
+    }
+    return Status::failure("the copy " + modName + "'s store (" + path +
+                           ") keeps of it is missing or damaged; not changed");
+}
+
+Status ModGame::commitList(ModList next, const std::vector<NewModFile>& files,
+                           const std::string& newMod, bool force, ModChangeResult& result) {
     result = {};
     std::map<std::string, std::shared_ptr<const std::vector<std::uint8_t>>> fresh;  // by hash
     for (const NewModFile& f : files) fresh.emplace(contentHash(*f.bytes), f.bytes);
@@ -256,12 +281,10 @@ Status ModGame::commitList(ModList next, const std::vector<NewModFile>& files, b
         if (auto f = fresh.find(now->hash); f != fresh.end()) {
             bytes = f->second;
         } else {
-            auto stored = std::make_shared<std::vector<std::uint8_t>>();
-            const std::string path = storePathOf(gameDir_, now->hash);
-            if (!readWholeFile(path, *stored) || contentHash(*stored) != now->hash)
-                return Status::failure(path + ": the store's copy of " + now->path +
-                                       " is missing or damaged; not changed");
-            bytes = stored;
+            const std::string& owner = next.mods[will->second.mod].name;
+            Status s = storedFile(owner, now->hash, bytes);
+            if (!s)
+                return s.within(now->path + ": ");
         }
         kept.push_back(bytes);
         ArchiveEdit edit;
@@ -302,7 +325,22 @@ Status ModGame::commitList(ModList next, const std::vector<NewModFile>& files, b
     platform::makeFolder(storeFolderOf(gameDir_));
     clearLeftovers(modFolderOf(gameDir_));  // of changes killed while they were prepared
     clearLeftovers(storeFolderOf(gameDir_));
-    for (const auto& [hash, bytes] : fresh) set.createFile(storePathOf(gameDir_, hash), bytes);
+    if (!files.empty()) {
+        // The new mod's store: its files as an archive named by their hashes.
+        std::vector<ArchiveItem> items;
+        for (const auto& [hash, bytes] : fresh)
+            items.push_back({hash, std::uint32_t(bytes->size()), {}, 0, ByteSpan(*bytes)});
+        auto store = std::make_shared<std::vector<std::uint8_t>>(archiveDirectory(items));
+        for (const ArchiveItem& item : items)
+            store->insert(store->end(), item.bytes.begin(), item.bytes.end());
+        const std::string path = storePathOf(gameDir_, newMod);
+        platform::FileKind kind;
+        std::uint64_t size = 0;
+        if (platform::describePath(path, kind, size))
+            set.replaceFile(path, store);
+        else
+            set.createFile(path, store);
+    }
     auto listBytes = std::make_shared<const std::vector<std::uint8_t>>(modListBytes(next));
     if (listExists_)
         set.replaceFile(modListPathOf(gameDir_), listBytes, listBytes_);
@@ -314,14 +352,12 @@ Status ModGame::commitList(ModList next, const std::vector<NewModFile>& files, b
     for (ModArchiveResult& r : result.archives) r.result = set.result(r.archivePath);
     result.leftChanged = set.leftChanged();
     if (committed) {
-        // The store keeps what the list names, nothing else.
+        // The store keeps the mods of the list, nothing else.
         std::set<std::string> named;
-        for (const Mod& mod : next.mods) {
-            for (const ModFile& f : mod.files) named.insert(f.hash);
-        }
+        for (const Mod& mod : next.mods) named.insert(storeNameOf(mod.name));
         for (const std::string& name : platform::regularFilesIn(storeFolderOf(gameDir_))) {
-            if (isContentHash(name) && !named.count(name))
-                platform::removeFile(storePathOf(gameDir_, name));
+            if (name.ends_with(".store") && !named.count(name))
+                platform::removeFile(storeFolderOf(gameDir_) + "/" + name);
         }
     }
     if (Status s = open(gameDir_, names_); !s && committed)

@@ -87,8 +87,13 @@ public:
                 ModChangeResult& result);
 
 private:
-    Status commitList(ModList next, const std::vector<NewModFile>& files, bool force,
-                      ModChangeResult& result);
+    // Rebuilds every path whose winner changes from list() to next, and
+    // writes next with the new mod's store (files, of the mod newMod).
+    Status commitList(ModList next, const std::vector<NewModFile>& files,
+                      const std::string& newMod, bool force, ModChangeResult& result);
+    // A file the mod wrote, from its store, checked against its hash.
+    Status storedFile(const std::string& modName, const std::string& hash,
+                      std::shared_ptr<const std::vector<std::uint8_t>>& bytes) const;
     std::string currentHash(const std::string& archive, const std::string& path) const;
     const ArchiveEntry* entryOf(const std::string& archive, const std::string& path) const;
     std::string archivePathNamed(const std::string& fileName) const;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "support/ArchiveBuilder.h"
+#include "support/FaultRun.h"
 #include "support/Required.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -70,19 +71,11 @@ protected:
     // The mod list file, but for the times of installation.
     std::string modList() const {
         return std::regex_replace(readText(game + "/vestrel-mods/mods.json"),
-                                  std::regex("\"installed\": \"[^\"]*\""), "");
+                                  std::regex("\"installed\": ?\"[^\"]*\""), "");
     }
 
     ProgramRun cli(const std::vector<std::string>& args, const std::string& faults = {}) {
-        std::string command;
-#ifndef _WIN32
-        if (!faults.empty())
-            command = "LD_PRELOAD=" + shellQuoted(VESTREL_FAULT_SHIM_PATH) +
-                      " ASAN_OPTIONS=verify_asan_link_order=0 " + faults + " ";
-#endif
-        command += "exec " + shellQuoted(cliProgram());
-        for (const std::string& a : args) command += " " + shellQuoted(a);
-        return runCommand(command, dir.path());
+        return runCliWithFaults(args, faults, dir.path());
     }
 
     void ok(const std::vector<std::string>& args) {
