@@ -209,6 +209,15 @@ Status ModGame::storedFile(const std::string& modName, const std::string& hash,
                            ") keeps of it is missing or damaged; not changed");
 }
 
+void ModGame::dropUnlistedStores(const ModList& list) const {
+    std::set<std::string> named;
+    for (const Mod& mod : list.mods) named.insert(storeNameOf(mod.name));
+    for (const std::string& name : platform::regularFilesIn(storeFolderOf(gameDir_))) {
+        if (name.ends_with(".store") && !named.count(name))
+            platform::removeFile(storeFolderOf(gameDir_) + "/" + name);
+    }
+}
+
 Status ModGame::commitList(ModList next, const std::vector<NewModFile>& files,
                            const std::string& newMod, bool force, ModChangeResult& result) {
     result = {};
@@ -325,6 +334,9 @@ Status ModGame::commitList(ModList next, const std::vector<NewModFile>& files,
     platform::makeFolder(storeFolderOf(gameDir_));
     clearLeftovers(modFolderOf(gameDir_));  // of changes killed while they were prepared
     clearLeftovers(storeFolderOf(gameDir_));
+    // The store keeps the mods of the list, nothing else: a removal whose
+    // last rename the next open finished left the mod's store.
+    dropUnlistedStores(list_);
     if (!files.empty()) {
         // The new mod's store: its files as an archive named by their hashes.
         std::vector<ArchiveItem> items;
@@ -351,15 +363,8 @@ Status ModGame::commitList(ModList next, const std::vector<NewModFile>& files,
     Status committed = set.commit();
     for (ModArchiveResult& r : result.archives) r.result = set.result(r.archivePath);
     result.leftChanged = set.leftChanged();
-    if (committed) {
-        // The store keeps the mods of the list, nothing else.
-        std::set<std::string> named;
-        for (const Mod& mod : next.mods) named.insert(storeNameOf(mod.name));
-        for (const std::string& name : platform::regularFilesIn(storeFolderOf(gameDir_))) {
-            if (name.ends_with(".store") && !named.count(name))
-                platform::removeFile(storeFolderOf(gameDir_) + "/" + name);
-        }
-    }
+    if (committed)
+        dropUnlistedStores(next);
     if (Status s = open(gameDir_, names_); !s && committed)
         return s;
     return committed;

@@ -91,6 +91,8 @@ private:
     // writes next with the new mod's store (files, of the mod newMod).
     Status commitList(ModList next, const std::vector<NewModFile>& files,
                       const std::string& newMod, bool force, ModChangeResult& result);
+    // Removes the stores of mods the list does not name.
+    void dropUnlistedStores(const ModList& list) const;
     // A file the mod wrote, from its store, checked against its hash.
     Status storedFile(const std::string& modName, const std::string& hash,
                       std::shared_ptr<const std::vector<std::uint8_t>>& bytes) const;

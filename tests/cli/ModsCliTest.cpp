@@ -227,6 +227,9 @@ TEST_F(Mods, AKillAtAnyRenameLeavesTheListAndTheArchivesAgreeing) {
             const bool old = archives(game) == before;
             EXPECT_TRUE(old || archives(game) == after);
             EXPECT_EQ(modList(), old ? listBefore : listAfter);
+            if (change[1] == "install") {  // the new mod's store stands or falls with it
+                EXPECT_EQ(filesBelow(game + "/vestrel-mods/files").size(), old ? 1u : 2u);
+            }
             ASSERT_LT(rename, 40);
         }
         for (int rename = 1;; ++rename) {
