@@ -32,6 +32,8 @@ bool endsWithNoCase(const std::string& text, const std::string& end) {
            normaliseArchivePath(text.substr(text.size() - end.size())) == end;
 }
 
+#ifdef VESTREL_HAVE_LIBARCHIVE
+
 // Why a member's path cannot be unpacked, or empty when it can.
 std::string unsafePathReason(const std::string& path) {
     if (path.empty())
@@ -76,6 +78,8 @@ Status readManifest(const std::string& text, PackageManifest& manifest) {
     }
     return {};
 }
+
+#endif
 
 }  // namespace
 
