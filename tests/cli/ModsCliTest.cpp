@@ -173,6 +173,43 @@ TEST_F(Mods, AFileChangedOutsideTheListIsRefusedByName) {
     EXPECT_EQ(entry("shared/s.txt"), "orig s");
 }
 
+// A mod list that does not read, or a store that lost a file, stops every
+// change that needs it, naming the file, with nothing changed.
+TEST_F(Mods, ADamagedListOrStoreIsRefusedNotGuessed) {
+    ok({"mod", "install", game, one});
+    ok({"mod", "install", game, two});
+    const std::vector<Bytes> before = archives(game);
+    const std::string list = game + "/vestrel-mods/mods.json";
+    const Bytes listBytes = readFile(list);
+    for (const char* garbage : {"", "{\"vestrel-mods\": 1, \"mods\": [{\"name\": \"x\"}]}",
+                                "{\"vestrel-mods\": 1, \"mods\": [{\"name\": \"x\", \"files\": "
+                                "[[\"a.txt\", \"A.stuff\", \"not a hash\"]]}]}"}) {
+        SCOPED_TRACE(garbage);
+        writeFile(list, bytesOf(garbage));
+        for (const auto& args : std::vector<std::vector<std::string>>{
+                 {"mod", "remove", game, "two"}, {"apply", game, one}, {"mod", "list", game}}) {
+            ProgramRun r = cli(args);
+            EXPECT_EQ(r.status, 1) << r.all();
+            EXPECT_TRUE(has(r.err, "mods.json cannot be read")) << r.err;
+        }
+        EXPECT_EQ(archives(game), before);
+    }
+    writeFile(list, listBytes);
+    // Taking two out rebuilds shared/s.txt from one's store, whose copy of
+    // it has changed.
+    for (const auto& e : fs::directory_iterator(game + "/vestrel-mods/files")) {
+        std::string store = readText(e.path().string());
+        if (const std::size_t at = store.find("one s"); at != std::string::npos)
+            store[at] = 'O';
+        writeFile(e.path().string(), bytesOf(store));
+    }
+    ProgramRun r = cli({"mod", "remove", game, "two"});
+    EXPECT_EQ(r.status, 1) << r.all();
+    EXPECT_TRUE(has(r.err, "shared/s.txt: the copy one's store")) << r.err;
+    EXPECT_TRUE(has(r.err, "is missing or damaged; not changed")) << r.err;
+    EXPECT_EQ(archives(game), before);
+}
+
 // apply is the mod named after its folder: applying it again replaces it,
 // and mod remove takes it out.
 TEST_F(Mods, ApplyIsRecordedAsAMod) {
