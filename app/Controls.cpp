@@ -37,7 +37,17 @@ void TreeControl::keyPressEvent(QKeyEvent* event) {
 // A right-click on an item that is not selected selects it alone first, so
 // the menu is about what the user clicked.
 void TreeControl::contextMenuEvent(QContextMenuEvent* event) {
-    if (event->reason() == QContextMenuEvent::Mouse) {
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        // The menu key: the menu opens under the selected row, in view.
+        scrollTo(currentIndex());
+        const QRect row = visualRect(currentIndex());
+        const QPoint at =
+            row.isValid() ? QPoint(row.left() + row.height(), row.bottom()) : QPoint(0, 0);
+        if (setMenuAnchor)
+            setMenuAnchor(viewport()->mapToGlobal(at));
+    } else {
+        if (setMenuAnchor)
+            setMenuAnchor(std::nullopt);
         QModelIndex under = indexAt(event->pos());
         if (!under.isValid())
             return;
@@ -56,6 +66,12 @@ void TreeControl::startDrag(Qt::DropActions) {
 
 void TreeControl::currentChanged(const QModelIndex& current, const QModelIndex& previous) {
     QTreeView::currentChanged(current, previous);
+    report_({MessageKind::Notify, id_, NotifyCode::SelectionChanged});
+}
+
+void TreeControl::selectionChanged(const QItemSelection& selected,
+                                   const QItemSelection& deselected) {
+    QTreeView::selectionChanged(selected, deselected);
     report_({MessageKind::Notify, id_, NotifyCode::SelectionChanged});
 }
 
@@ -95,6 +111,43 @@ void UpDownControl::resizeEvent(QResizeEvent*) {
     int half = height() / 2;
     up_->setGeometry(0, 0, width(), half);
     down_->setGeometry(0, half, width(), height() - half);
+}
+
+ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
+    setTextFormat(Qt::PlainText);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void ElidedLabel::setText(const QString& text) {
+    full_ = text;
+    elide();
+    updateGeometry();  // the size hint is the whole text's
+}
+
+QSize ElidedLabel::sizeHint() const {
+    const QMargins margins = contentsMargins();
+    return {
+        fontMetrics().horizontalAdvance(full_) + margins.left() + margins.right() + 2 * margin(),
+        QLabel::sizeHint().height()};
+}
+
+// Room for a few characters: the rest of the window decides the width.
+QSize ElidedLabel::minimumSizeHint() const {
+    const QSize hint = QLabel::minimumSizeHint();
+    return {std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("Mm\u2026"))),
+            hint.height()};
+}
+
+void ElidedLabel::resizeEvent(QResizeEvent* event) {
+    QLabel::resizeEvent(event);
+    elide();
+}
+
+void ElidedLabel::elide() {
+    const int room = contentsRect().width();
+    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, room);
+    QLabel::setText(shown);
+    setToolTip(shown == full_ ? QString() : full_);
 }
 
 }  // namespace vestrel

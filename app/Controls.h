@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QLabel>
 #include <QTreeView>
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "app/Dialog.h"
 
@@ -27,14 +29,19 @@ class TreeControl : public QTreeView {
 public:
     TreeControl(int id, ReportFn report, QWidget* parent);
     TreeModel& treeModel() const { return *model_; }
+    // Told where a shortcut menu asked for from the keyboard opens.
+    std::function<void(std::optional<QPoint> at)> setMenuAnchor;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void startDrag(Qt::DropActions supportedActions) override;
-    // Reported as a selection change: the current item moved.
+    // Reported as a selection change: the current item moved (a key), or
+    // the selection did (a click sets the current item before it selects).
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    void selectionChanged(const QItemSelection& selected,
+                          const QItemSelection& deselected) override;
 
 private:
     int id_;
@@ -67,6 +74,27 @@ private:
     int minimum_ = 100;
     int maximum_ = 0;
     int pos_ = 0;
+};
+
+// A line of plain text that never widens its window: when it lacks the room it
+// ends in an ellipsis and its tooltip holds the whole of it. text() is the
+// whole text too.
+class ElidedLabel : public QLabel {
+    Q_OBJECT
+public:
+    explicit ElidedLabel(QWidget* parent = nullptr);
+    void setText(const QString& text);
+    QString text() const { return full_; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void elide();
+
+    QString full_;
 };
 
 }  // namespace vestrel

@@ -15,6 +15,7 @@
 #include <QListWidget>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPoint>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -167,6 +168,7 @@ struct Dialog::Impl {
     QMenuBar* menuBar = nullptr;
     std::map<int, QAction*> menuItems;
     QStatusBar* statusBar = nullptr;
+    std::optional<QPoint> menuAnchor;
     QEventLoop* modalLoop = nullptr;
     std::vector<std::string> dropped;
     bool ended = false;
@@ -274,6 +276,7 @@ QWidget* Dialog::Impl::makeControl(const ControlTemplate& c, QWidget* parent) {
         case ControlKind::TreeView: {
             auto* tree = new TreeControl(c.id, reporter(), parent);
             tree->setRootIsDecorated(c.has("linesatroot"));
+            tree->setMenuAnchor = [this](std::optional<QPoint> at) { self.setMenuAnchor(at); };
             w = tree;
             break;
         }
@@ -902,6 +905,14 @@ QAction* Dialog::menuAction(int commandId) const {
 
 // Below everything else: the window's own layout holds the menu bar and
 // the client area.
+void Dialog::setMenuAnchor(std::optional<QPoint> at) {
+    d->menuAnchor = at;
+}
+
+std::optional<QPoint> Dialog::takeMenuAnchor() {
+    return std::exchange(d->menuAnchor, std::nullopt);
+}
+
 QStatusBar* Dialog::statusBar() {
     if (d->statusBar || !d->host)
         return d->statusBar;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "app/TreeSource.h"
 
 class QAction;
+class QPoint;
 class QDropEvent;
 class QImage;
 class QMenu;
@@ -217,6 +219,12 @@ public:
     void setMenuItemKeys(int commandId, const std::string& keys);
     // The toolkit's action of a menu item (null for an unknown one).
     QAction* menuAction(int commandId) const;
+
+    // Where the next shortcut menu opens, in screen coordinates, when it was
+    // asked for from the keyboard (the menu key: under the selected row);
+    // without it, or once taken, at the pointer.
+    void setMenuAnchor(std::optional<QPoint> at);
+    std::optional<QPoint> takeMenuAnchor();
 
     // The status bar at the foot of the window, made on first use.
     QStatusBar* statusBar();

@@ -3,12 +3,14 @@
 #include "app/AboutDialog.h"
 #include "app/AppModule.h"
 #include "app/GameFolder.h"
+#include "app/HelpPages.h"
 #include "app/Prompts.h"
 #include "app/RecentMenus.h"
 #include "app/RecentPlaces.h"
 #include "app/StatusLine.h"
 #include "app/WindowLayout.h"
 #include "app/WindowMenus.h"
+#include "archive/ui/ExternalEdits.h"
 #include "archive/ui/TreePanel.h"
 #include "archive/ui/ViewerWindows.h"
 #include "model/ui/ModelPanel.h"
@@ -56,6 +58,16 @@ constexpr MessageMapEntry<MainDialog> kMessageMap[] = {
     {MessageKind::Command, kCmdChangesView, NotifyCode::None, &MainDialog::onChangesView},
     {MessageKind::Command, kCmdRevertToOriginal, NotifyCode::None, &MainDialog::onRevertToOriginal},
     {MessageKind::Command, kCmdFindInFiles, NotifyCode::None, &MainDialog::onFindInFiles},
+    {MessageKind::Command, kCmdKeyboardShortcuts, NotifyCode::None,
+     &MainDialog::onKeyboardShortcuts},
+    {MessageKind::Command, kCmdUserGuide, NotifyCode::None, &MainDialog::onUserGuide},
+    {MessageKind::Command, kCmdNamedTextures, NotifyCode::None, &MainDialog::onNamedTextures},
+    {MessageKind::Command, kCmdEditInImageEditor, NotifyCode::None,
+     &MainDialog::onEditInImageEditor},
+    {MessageKind::Command, kCmdEditInTextEditor, NotifyCode::None, &MainDialog::onEditInTextEditor},
+    {MessageKind::Command, kCmdStopEditing, NotifyCode::None, &MainDialog::onStopEditing},
+    {MessageKind::Command, kCmdNamedTexturesOnOpen, NotifyCode::None,
+     &MainDialog::onNamedTexturesOnOpen},
     {MessageKind::DropFiles, 0, NotifyCode::None, &MainDialog::onDropFiles},
     {MessageKind::DropFiles, kTextureList, NotifyCode::None, &MainDialog::onDropOnTextureList},
     {MessageKind::Notify, kTree, NotifyCode::BeginDrag, &MainDialog::onTreeBeginDrag},
@@ -75,6 +87,11 @@ MainDialog::MainDialog() {
     links.openModel = [this](std::int32_t index) { model_->loadModelFromEntry(index); };
     links.reportOutcome = report;
     links.shownEntries = [this] { return tree_->shownEntries(); };
+    links.treeFilter = [this] { return tree_->filterText(); };
+    links.editImage = [this](std::int32_t entry) {
+        if (tree_->externalEdits())
+            tree_->externalEdits()->start(entry, ExternalEdits::Kind::Image);
+    };
     viewers_ = std::make_unique<ViewerWindows>(*this, session_, std::move(links));
     tree_ = std::make_unique<TreePanel>(*this, session_, *model_, *viewers_, report);
 }
@@ -152,6 +169,43 @@ std::intptr_t MainDialog::onClose(const Message& message) {
 std::intptr_t MainDialog::onAbout(const Message&) {
     AboutDialog about;
     about.runModal(kAboutDialog, this);
+    return 0;
+}
+
+std::intptr_t MainDialog::onKeyboardShortcuts(const Message&) {
+    showKeyboardShortcuts(*this);
+    return 0;
+}
+
+std::intptr_t MainDialog::onUserGuide(const Message&) {
+    openUserGuide(*this);
+    return 0;
+}
+
+std::intptr_t MainDialog::onEditInImageEditor(const Message&) {
+    tree_->editInImageEditor();
+    return 0;
+}
+
+std::intptr_t MainDialog::onEditInTextEditor(const Message&) {
+    tree_->editInTextEditor();
+    return 0;
+}
+
+std::intptr_t MainDialog::onStopEditing(const Message&) {
+    tree_->stopEditing();
+    return 0;
+}
+
+std::intptr_t MainDialog::onNamedTextures(const Message&) {
+    model_->putOnNamedTextures();
+    return 0;
+}
+
+std::intptr_t MainDialog::onNamedTexturesOnOpen(const Message&) {
+    const bool on = !ModelPanel::namedTexturesOnOpen();
+    model_->setNamedTexturesOnOpen(on);
+    checkMenuItem(kCmdNamedTexturesOnOpen, on);
     return 0;
 }
 

@@ -120,6 +120,16 @@ public:
     // Edit > "Find in files...": the window that searches inside the files
     // the tree shows, and a match of it opened in the viewer.
     std::intptr_t onFindInFiles(const Message& message);
+    // Help > "Keyboard shortcuts" and "User guide".
+    std::intptr_t onKeyboardShortcuts(const Message& message);
+    std::intptr_t onUserGuide(const Message& message);
+    // Edit > the textures named after the model, now and on every open.
+    std::intptr_t onNamedTextures(const Message& message);
+    // The tree's editing in another program.
+    std::intptr_t onEditInImageEditor(const Message& message);
+    std::intptr_t onEditInTextEditor(const Message& message);
+    std::intptr_t onStopEditing(const Message& message);
+    std::intptr_t onNamedTexturesOnOpen(const Message& message);
     std::intptr_t onResetView(const Message& message);
 
 protected:

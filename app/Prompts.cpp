@@ -90,8 +90,12 @@ public:
             QAction* action = menu.addAction(QString::fromStdString(item.text));
             action->setEnabled(item.enabled);
             action->setData(item.command);
+            if (!item.tip.empty())
+                action->setToolTip(QString::fromStdString(item.tip));
         }
-        QAction* chosen = menu.exec(QCursor::pos());
+        menu.setToolTipsVisible(true);
+        const std::optional<QPoint> anchor = owner ? owner->takeMenuAnchor() : std::nullopt;
+        QAction* chosen = menu.exec(anchor.value_or(QCursor::pos()));
         if (!chosen)
             return std::nullopt;
         return chosen->data().toInt();

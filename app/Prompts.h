@@ -55,6 +55,7 @@ struct PopupMenuItem {
     std::string text;
     int command = 0;
     bool enabled = true;
+    std::string tip;  // shown when the pointer rests on it: why a greyed item cannot act
 };
 
 class PromptHandler {

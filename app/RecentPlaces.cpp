@@ -42,6 +42,8 @@ const char* keyOf(PlaceKind kind) {
             return "LastFolder/textures";
         case PlaceKind::GameFolder:
             return "LastFolder/game";
+        case PlaceKind::Images:
+            return "LastFolder/images";
         case PlaceKind::Replacements:
             break;
     }

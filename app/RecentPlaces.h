@@ -43,7 +43,9 @@ void rememberGameFolder(const std::string& folder);
 
 // The kinds of file each dialog is for; each starts where its kind's last
 // dialog ended.
-enum class PlaceKind { Models, Exports, Extraction, Textures, GameFolder, Replacements };
+// Images: pictures saved from a texture and those that replace one, so that
+// "Replace with image..." starts where the texture was saved as PNG.
+enum class PlaceKind { Models, Exports, Extraction, Textures, GameFolder, Replacements, Images };
 
 std::string lastFolder(PlaceKind kind);
 

@@ -65,9 +65,10 @@ StatusLine::StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tr
     bar_ = dialog.statusBar();
     bar_->setSizeGripEnabled(true);
     bar_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    outcome_ = plainLabel();
-    selection_ = plainLabel();
-    folder_ = plainLabel();
+    // Long texts are cut to the window's width, never the window widened.
+    outcome_ = new ElidedLabel;
+    selection_ = new ElidedLabel;
+    folder_ = new ElidedLabel;
     path_ = plainLabel();
     bar_->addWidget(outcome_, 1);
     bar_->addPermanentWidget(selection_);
@@ -78,9 +79,8 @@ StatusLine::StatusLine(Dialog& dialog, GameSession& session, const TreePanel& tr
     if (auto* tree = qobject_cast<QTreeView*>(dialog.control(kTree))) {
         hint_ = new QWidget(tree->viewport());
         auto* column = new QVBoxLayout(hint_);
-        auto* text = new QLabel(
-            QStringLiteral("No game folder yet.\nChoose the folder that holds\nthe game's "
-                           ".stuff archives."));
+        auto* text = hintText_ = new QLabel;
+        text->setTextFormat(Qt::PlainText);
         text->setAlignment(Qt::AlignCenter);
         text->setWordWrap(true);
         auto* button = new QPushButton(QStringLiteral("Set folder..."));
@@ -126,8 +126,10 @@ void StatusLine::showFolder() {
     path_->setText(
         path.size() > kMostPathChars ? QString(u'\u2026') + path.right(kMostPathChars - 1) : path);
     path_->setToolTip(path);
-    if (hint_)
+    if (hint_) {
         hint_->setVisible(entries == 0);
+        hintText_->setText(QString::fromStdString(hintText()));
+    }
     showSelection();
 }
 
@@ -166,6 +168,16 @@ std::string StatusLine::folderText() const {
 
 std::string StatusLine::outcomeText() const {
     return outcome_->text().toStdString();
+}
+
+std::string StatusLine::hintText() const {
+    const std::string& folder = session_.folder();
+    if (folder.empty())
+        return "No game folder yet.\nChoose the folder that holds\nthe game's .stuff archives.";
+    if (session_.archives().streams().empty())
+        return "No .stuff archives in " + folder +
+               ".\nChoose the folder that holds\nthe game's .stuff archives.";
+    return "The archives in " + folder + " hold no files.";
 }
 
 bool StatusLine::hintShown() const {

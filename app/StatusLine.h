@@ -14,6 +14,7 @@ class QWidget;
 namespace vestrel {
 
 class Dialog;
+class ElidedLabel;
 class TreePanel;
 
 // The status bar under the main window: the outcome of the last command on
@@ -39,16 +40,20 @@ public:
     std::string selectionText() const;
     std::string outcomeText() const;
     bool hintShown() const;
+    // What the empty tree says: no folder yet, a folder without archives, or
+    // archives without files.
+    std::string hintText() const;
 
 private:
     Dialog& dialog_;
     const TreePanel& tree_;
     QStatusBar* bar_ = nullptr;
-    QLabel* outcome_ = nullptr;
-    QLabel* selection_ = nullptr;
-    QLabel* folder_ = nullptr;
+    ElidedLabel* outcome_ = nullptr;
+    ElidedLabel* selection_ = nullptr;
+    ElidedLabel* folder_ = nullptr;
     QLabel* path_ = nullptr;
     QWidget* hint_ = nullptr;
+    QLabel* hintText_ = nullptr;
     std::vector<ArchiveSet::PathShare> shares_;  // of the archives shown
 };
 

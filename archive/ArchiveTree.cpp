@@ -22,11 +22,11 @@ struct ExtensionImage {
 // The picture of each extension; no extension ends another, none is longer
 // than kPackedMax.
 constexpr ExtensionImage kExtensionImages[] = {
-    {".dds", kImageDds},   {".tri", kImageTri},   {".blue", kImageBlue}, {".ogg", kImageSound},
-    {".wav", kImageSound}, {".m3u", kImageSound}, {".mp3", kImageSound}, {".jpg", kImageJpg},
-    {".png", kImagePng},   {".py", kImagePython}, {".txt", kImageText},  {".tga", kImageTga},
-    {".mb", kImageTga},    {".ini", kImageText},  {".cfg", kImageText},  {".lua", kImageText},
-    {".json", kImageText}, {".xml", kImageText},
+    {".dds", kImageDds},   {".tri", kImageTri},   {".blue", kImageBlue},  {".ogg", kImageSound},
+    {".wav", kImageSound}, {".m3u", kImageSound}, {".mp3", kImageSound},  {".jpg", kImageJpg},
+    {".png", kImagePng},   {".py", kImagePython}, {".txt", kImageText},   {".tga", kImageTga},
+    {".mb", kImageTga},    {".ini", kImageText},  {".cfg", kImageText},   {".lua", kImageText},
+    {".json", kImageText}, {".xml", kImageText},  {".flac", kImageSound},
 };
 
 // Up to seven bytes as one number, their count in the top byte: equal

@@ -282,6 +282,9 @@ int main(int argc, char** argv) {
         const char* cli = std::getenv("VESTREL_CLI");
         return cli ? vestrel::bench::runGrepBench(cli) : 1;
     }
+    // vestrel_bench --texture: the texture writer's figures alone.
+    if (argc == 2 && std::string(argv[1]) == "--texture")
+        return vestrel::bench::runTextureBench();
     // vestrel_bench --sound: the sound decoding and waveform alone.
     if (argc == 2 && std::string(argv[1]) == "--sound")
         return vestrel::bench::runSoundBench();

@@ -302,6 +302,34 @@ std::vector<ArchivePairing> openOriginals(const ArchiveSet& current, ArchiveSet&
     return pairs;
 }
 
+std::optional<ChangeKind> entryAgainstOriginal(const ArchiveSet& current, std::size_t entry) {
+    if (entry >= current.entries().size() || !current.entries()[entry].stream)
+        return std::nullopt;
+    const ArchiveEntry& target = current.entries()[entry];
+    const std::string original = backupPathOf(target.stream->path());
+    platform::FileKind kind;
+    std::uint64_t size = 0;
+    if (!platform::describePath(original, kind, size) || kind != platform::FileKind::kRegular)
+        return std::nullopt;
+    // Which of its archive's records of this path the entry is.
+    std::uint32_t copy = 0;
+    for (std::size_t i = 0; i < entry; ++i)
+        copy += current.entries()[i].stream == target.stream && current.entries()[i].path == target.path;
+    ArchiveSet originals;
+    originals.setNameCodePage(current.nameCodePage());
+    originals.addArchive(original);
+    for (const ArchiveEntry& candidate : originals.entries()) {
+        if (candidate.path != target.path || copy-- != 0)
+            continue;
+        const ByteSpan before = ArchiveSet::entryBytes(candidate);
+        const ByteSpan after = ArchiveSet::entryBytes(target);
+        const bool same = before.size() == after.size() &&
+                          (before.empty() || std::memcmp(before.data(), after.data(), before.size()) == 0);
+        return same ? std::nullopt : std::optional(ChangeKind::kChanged);
+    }
+    return ChangeKind::kAdded;
+}
+
 ArchiveComparison compareArchives(const ArchiveSet& before, const ArchiveSet& after,
                                   const std::vector<ArchivePairing>& pairs, unsigned jobs) {
     ArchiveComparison out;

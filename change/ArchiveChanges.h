@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,12 @@ std::vector<ArchivePairing> openOriginals(const ArchiveSet& current, ArchiveSet&
 // archive is compared by the bytes the archive holds.
 ArchiveComparison compareArchives(const ArchiveSet& before, const ArchiveSet& after,
                                   const std::vector<ArchivePairing>& pairs, unsigned jobs = 1);
+
+// How one entry of current stands against its archive's original: added or
+// changed, or nothing when the original holds the same bytes (or there is no
+// original). Reads only that entry and the original's record of its path: for
+// one file's menu, without comparing the whole folder.
+std::optional<ChangeKind> entryAgainstOriginal(const ArchiveSet& current, std::size_t entry);
 
 // Why an archive cannot be read whole (it cannot be opened, its directory
 // or its files' contents are cut short); empty when it can.

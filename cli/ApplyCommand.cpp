@@ -24,9 +24,8 @@ int runApply(const Arguments& parsed, const char* usage) {
         return usageError("apply needs GAMEDIR and MODFOLDER", usage);
     TextureTarget unused;
     ModFolderOptions options;
-    if (auto error = textureOptions(parsed, unused, options.quality))
+    if (auto error = textureOptions(parsed, unused, options.convert))
         return usageError(*error, usage);
-    options.resize = parsed.has("--resize");
     options.unreadHint = kRawHint;
     const std::string& gameDir = parsed.positional[0];
     std::string modFolder = parsed.positional[1];

@@ -140,7 +140,7 @@ constexpr const char* kBackupHelp =
 const std::string kReplaceUsage =
     std::string(
         "usage: vestrel-cli replace GAMEDIR ENTRYPATH FILE [--raw] [--resize]\n"
-        "           [--quality fast|best] [--no-backup]\n"
+        "           [--quality fast|best] [--normal-map|--no-normal-map] [--no-backup]\n"
         "\n"
         "Replaces the contents of the archived file ENTRYPATH (any letter case,\n"
         "either separator) with the bytes of FILE. Only the archive holding it is\n"
@@ -150,7 +150,8 @@ const std::string kReplaceUsage =
         "it: its format, size and mipmap count (see texture-import).\n"
         "  --raw             store an image's bytes as they are\n"
         "  --resize          filter an image of another size to the texture's\n"
-        "  --quality fast|best  as for texture-import\n") +
+        "  --quality fast|best  as for texture-import\n"
+        "  --normal-map, --no-normal-map  as for texture-import, by ENTRYPATH's name\n") +
     kBackupHelp;
 
 const std::string kAddUsage =
@@ -191,11 +192,16 @@ constexpr const char* kImportUsage =
 const std::string kTextureImportUsage =
     "usage: vestrel-cli texture-import IMAGE OUT.dds [--like ORIGINAL.dds [--game GAMEDIR]]\n"
     "           [--format FORMAT] [--mipmaps all|none|N] [--quality fast|best] [--resize]\n"
+    "           [--normal-map|--no-normal-map]\n"
     "\n"
     "Converts a PNG, TGA, BMP or JPEG image into the .dds texture OUT.dds, with\n"
     "its alpha where it has one. Mipmaps are filtered in linear light (alpha\n"
     "straight), each level half the one above, rounded down, to 1 x 1. Prints\n"
     "the texture's format, size, mipmap count and PSNR against the image.\n"
+    "Where the format keeps alpha, the mipmaps' colour is weighted by it and the\n"
+    "PSNR is given for the colour as seen and for alpha apart; a cut-out (dxt1a,\n"
+    "or alpha all but clear or opaque) keeps in every level the share of texels\n"
+    "whose alpha passes an alpha test at 128.\n"
     "  --like ORIGINAL.dds  take the format, size and mipmap count of this\n"
     "                       texture (DXT1 with a transparent texel as dxt1a)\n"
     "  --game GAMEDIR       ORIGINAL.dds is a file's path in the game's archives\n"
@@ -206,11 +212,17 @@ const std::string kTextureImportUsage =
     "  --mipmaps all|none|N the whole chain (default), level 0 alone, N levels\n"
     "  --quality fast|best  stb_dxt (default) or libsquish's cluster fit\n"
     "  --resize             filter an image of another size than the original's\n"
-    "                       to its size, as the mipmaps are; without it, refused\n";
+    "                       to its size, as the mipmaps are; without it, refused\n"
+    "  --normal-map         a normal map: filtered as vectors, not as sRGB colour,\n"
+    "                       each level's vectors made unit length again (the\n"
+    "                       default where OUT.dds, ORIGINAL.dds or IMAGE is named\n"
+    "                       *_n, *_nrm or *_normal)\n"
+    "  --no-normal-map      colour, whatever the name\n";
 
 const std::string kApplyUsage =
     "usage: vestrel-cli apply GAMEDIR MODFOLDER [--add-to ARCHIVE] [--dry-run]\n"
-    "           [--quality fast|best] [--resize] [--no-backup]\n"
+    "           [--quality fast|best] [--resize] [--normal-map|--no-normal-map]\n"
+    "           [--no-backup]\n"
     "\n"
     "Puts every file below MODFOLDER in place of the archived file of the same\n"
     "path (any letter case, either separator). An image (.png, .tga, .bmp,\n"
@@ -223,6 +235,8 @@ const std::string kApplyUsage =
     "                    file name in GAMEDIR); without it they are refused\n"
     "  --dry-run         say what would change, change nothing\n"
     "  --quality, --resize  as for texture-import\n"
+    "  --normal-map, --no-normal-map  as for texture-import, for every texture\n"
+    "                    (by default, those whose path names a normal map)\n"
     "The first change of an archive keeps the original as ARCHIVE.orig.\n"
     "  --no-backup       keep no .orig copy\n";
 
@@ -261,6 +275,7 @@ constexpr const char* kRevertUsage =
 constexpr const char* kModUsage =
     "usage: vestrel-cli mod install GAMEDIR SOURCE [--name NAME] [--add-to ARCHIVE]\n"
     "           [--version V] [--author A] [--description D] [--quality fast|best] [--resize]\n"
+    "           [--normal-map|--no-normal-map]\n"
     "       vestrel-cli mod list GAMEDIR [--json]\n"
     "       vestrel-cli mod conflicts GAMEDIR [--json]\n"
     "       vestrel-cli mod remove GAMEDIR NAME [--force]\n"
@@ -447,6 +462,8 @@ const std::vector<Command>& commands() {
          {{"--raw", false, kFlag},
           {"--resize", false, kFlag},
           {"--quality", false},
+          {"--normal-map", false, kFlag},
+          {"--no-normal-map", false, kFlag},
           {"--no-backup", false, kFlag}},
          kFiles,
          runReplace},
@@ -479,7 +496,9 @@ const std::vector<Command>& commands() {
           {"--format", false},
           {"--mipmaps", false},
           {"--quality", false},
-          {"--resize", false, kFlag}},
+          {"--resize", false, kFlag},
+          {"--normal-map", false, kFlag},
+          {"--no-normal-map", false, kFlag}},
          kFiles,
          runTextureImport},
         {"apply",
@@ -489,6 +508,8 @@ const std::vector<Command>& commands() {
           {"--dry-run", false, kFlag},
           {"--quality", false},
           {"--resize", false, kFlag},
+          {"--normal-map", false, kFlag},
+          {"--no-normal-map", false, kFlag},
           {"--no-backup", false, kFlag}},
          kFiles,
          runApply},
@@ -516,6 +537,8 @@ const std::vector<Command>& commands() {
           {"--add-to", false},
           {"--quality", false},
           {"--resize", false, kFlag},
+          {"--normal-map", false, kFlag},
+          {"--no-normal-map", false, kFlag},
           {"--json", false, kFlag},
           {"--force", false, kFlag},
           {"--before", false},

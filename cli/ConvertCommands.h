@@ -61,9 +61,10 @@ std::vector<ExtractionFailure> writePngsBeside(const ArchiveSet& archives,
 bool readSource(const std::string& source, const std::string& gameDir, CodePage names,
                 std::vector<std::uint8_t>& bytes);
 
-// --format, --mipmaps and --quality into target and quality; the reason
-// when one is wrong (--quality best without libsquish among them).
+// --format and --mipmaps into target, --quality, --resize, --normal-map and
+// --no-normal-map into choices; the reason when one is wrong (--quality best
+// without libsquish among them).
 std::optional<std::string> textureOptions(const Arguments& parsed, TextureTarget& target,
-                                          BlockQuality& quality);
+                                          ConvertChoices& choices);
 
 }  // namespace vestrel::cli

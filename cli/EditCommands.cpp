@@ -90,13 +90,11 @@ int runEntryEdit(const Arguments& parsed, ArchiveEdit::Kind kind, const char* us
     if (replacing && shown.ends_with(".dds") && isImageFileName(edit.sourcePath) &&
         !parsed.has("--raw")) {
         TextureTarget unused;
-        BlockQuality quality = BlockQuality::kFast;
-        if (auto error = textureOptions(parsed, unused, quality))
+        ConvertChoices choices;
+        if (auto error = textureOptions(parsed, unused, choices))
             return usageError(*error, usage);
         const ArchiveEntry& entry = archives.entries()[std::size_t(findEntryPath(archives, shown))];
-        if (Status s = convertLikeEntry(entry, edit.sourcePath, parsed.has("--resize"), quality,
-                                        texture, kRawHint);
-            !s) {
+        if (Status s = convertLikeEntry(entry, edit.sourcePath, choices, texture, kRawHint); !s) {
             report(cliText(s) + "; nothing changed");
             return kExitFailed;
         }

@@ -72,9 +72,8 @@ int install(const Arguments& parsed, const char* usage) {
         return usageError("mod install needs GAMEDIR and SOURCE", usage);
     TextureTarget unused;
     ModInstallOptions options;
-    if (auto error = textureOptions(parsed, unused, options.folder.quality))
+    if (auto error = textureOptions(parsed, unused, options.folder.convert))
         return usageError(*error, usage);
-    options.folder.resize = parsed.has("--resize");
     options.folder.unreadHint = kRawHint;
     options.name = parsed.value("--name");
     options.version = parsed.value("--version");

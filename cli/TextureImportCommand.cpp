@@ -12,7 +12,7 @@
 namespace vestrel::cli {
 
 std::optional<std::string> textureOptions(const Arguments& parsed, TextureTarget& target,
-                                          BlockQuality& quality) {
+                                          ConvertChoices& choices) {
     if (parsed.has("--format")) {
         std::optional<DdsLayout> layout = ddsLayoutByOption(parsed.value("--format"));
         if (!layout)
@@ -37,9 +37,16 @@ std::optional<std::string> textureOptions(const Arguments& parsed, TextureTarget
     const std::string q = parsed.value("--quality", "fast");
     if (q != "fast" && q != "best")
         return "--quality takes fast or best, not " + q;
-    quality = q == "best" ? BlockQuality::kBest : BlockQuality::kFast;
-    if (quality == BlockQuality::kBest && !squishAvailable())
+    choices.quality = q == "best" ? BlockQuality::kBest : BlockQuality::kFast;
+    if (choices.quality == BlockQuality::kBest && !squishAvailable())
         return "--quality best is not available: this build has no libsquish";
+    if (parsed.has("--normal-map") && parsed.has("--no-normal-map"))
+        return "--normal-map and --no-normal-map say opposite things";
+    if (parsed.has("--normal-map"))
+        choices.normalMap = true;
+    else if (parsed.has("--no-normal-map"))
+        choices.normalMap = false;
+    choices.resize = parsed.has("--resize");
     return std::nullopt;
 }
 
@@ -73,12 +80,16 @@ int runTextureImport(const Arguments& parsed, const char* usage) {
     }
     if (!parsed.has("--like") && hasTransparency(image))
         target.layout = DdsLayout::kDxt5;
-    BlockQuality quality = BlockQuality::kFast;
-    if (auto error = textureOptions(parsed, target, quality))
+    ConvertChoices choices;
+    if (auto error = textureOptions(parsed, target, choices))
         return usageError(*error, usage);
+    // A normal map when the texture written, the original it is like or
+    // the image is named as one.
+    target.normalMap = choices.normalMap.value_or(
+        isNormalMapName(out) || isNormalMapName(parsed.value("--like")) || isNormalMapName(source));
 
     ConvertedTexture texture;
-    if (Status s = convertRgbaImage(image, target, parsed.has("--resize"), quality, texture); !s) {
+    if (Status s = convertRgbaImage(image, target, choices.resize, choices.quality, texture); !s) {
         report(source + ": " + cliText(s));
         return kExitFailed;
     }

@@ -288,15 +288,36 @@ Status decodeImage(ByteSpan bytes, RgbaImage& out, const ImageSizeCheck& acceptS
     return decodeWithStb(bytes, out, acceptSize);
 }
 
-Status decodeDdsImage(ByteSpan dds, RgbaImage& out, DdsImage* info) {
-    DdsImage image;
-    if (Status s = readDds(dds, image); !s)
-        return s;
+namespace {
+
+Status rgbaOf(const DdsImage& image, RgbaImage& out) {
     std::optional<std::vector<std::uint8_t>> rgba = decodeToRgba(image);
     if (!rgba)
         return Status::failure(
             formatC("the image data do not cover its %u x %u pixels", image.width, image.height));
     out = {image.width, image.height, std::move(*rgba)};
+    return {};
+}
+
+}  // namespace
+
+Status decodeDdsLevels(ByteSpan dds, std::vector<RgbaImage>& levels) {
+    std::vector<DdsImage> read;
+    if (Status s = readDdsLevels(dds, read); !s)
+        return s;
+    levels.assign(read.size(), {});
+    for (std::size_t l = 0; l < read.size(); ++l)
+        if (Status s = rgbaOf(read[l], levels[l]); !s)
+            return s;
+    return {};
+}
+
+Status decodeDdsImage(ByteSpan dds, RgbaImage& out, DdsImage* info) {
+    DdsImage image;
+    if (Status s = readDds(dds, image); !s)
+        return s;
+    if (Status s = rgbaOf(image, out); !s)
+        return s;
     if (info != nullptr) {
         image.level0.clear();
         *info = std::move(image);

@@ -32,4 +32,7 @@ Status decodeImage(ByteSpan bytes, RgbaImage& out, const ImageSizeCheck& acceptS
 // A .dds file's level 0 as RGBA; info gets what the reader found.
 Status decodeDdsImage(ByteSpan dds, RgbaImage& out, DdsImage* info = nullptr);
 
+// Every mipmap level of a .dds file as RGBA, level 0 first.
+Status decodeDdsLevels(ByteSpan dds, std::vector<RgbaImage>& levels);
+
 }  // namespace vestrel

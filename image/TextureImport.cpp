@@ -1,6 +1,7 @@
 #include "image/TextureImport.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 #include "image/ImageFile.h"
@@ -8,24 +9,6 @@
 #include "util/WholeFile.h"
 
 namespace vestrel {
-
-namespace {
-
-bool keepsAlpha(DdsLayout layout) {
-    switch (layout) {
-        case DdsLayout::kDxt1:
-        case DdsLayout::kX8R8G8B8:
-        case DdsLayout::kR8G8B8:
-        case DdsLayout::kR5G6B5:
-        case DdsLayout::kX1R5G5B5:
-        case DdsLayout::kL8:
-            return false;
-        default:
-            return true;
-    }
-}
-
-}  // namespace
 
 bool hasTransparency(const RgbaImage& image) {
     for (std::size_t i = 3; i < image.pixels.size(); i += 4) {
@@ -91,11 +74,13 @@ Status convertRgbaImage(const RgbaImage& image, const TextureTarget& target, boo
         return s;
     const std::uint32_t width = targetSide(target.width, image.width);
     const std::uint32_t height = targetSide(target.height, image.height);
-    const RgbaImage source = resizeImage(image, width, height);
+    const RgbaImage source =
+        resizeImage(image, width, height, textureFilter(target.layout, target.normalMap));
     DdsWriteOptions options;
     options.layout = target.layout;
     options.mipmapLevels = target.mipmapLevels;
     options.quality = quality;
+    options.normalMap = target.normalMap;
     std::vector<std::uint8_t> dds;
     if (Status s = encodeDds(source, options, dds); !s)
         return s;
@@ -108,7 +93,14 @@ Status convertRgbaImage(const RgbaImage& image, const TextureTarget& target, boo
     out.width = width;
     out.height = height;
     out.mipmapLevels = std::max(1u, info.mipmapCount);
-    out.psnr = imagePsnr(source, back, keepsAlpha(target.layout));
+    out.normalMap = target.normalMap;
+    const bool alpha = keepsAlpha(target.layout);
+    out.colourPsnr.reset();
+    out.alphaPsnr.reset();
+    if (keepsColour(target.layout))
+        out.colourPsnr = alpha ? visibleColourPsnr(source, back) : imagePsnr(source, back, false);
+    if (alpha)
+        out.alphaPsnr = alphaPsnr(source, back);
     out.note = target.note;
     return {};
 }
@@ -121,16 +113,47 @@ Status convertImage(ByteSpan imageFile, const TextureTarget& target, bool resize
     return convertRgbaImage(image, target, resize, quality, out);
 }
 
-std::string describeTexture(const ConvertedTexture& t) {
-    const std::string psnr =
-        std::isinf(t.psnr) ? std::string("lossless") : formatC("PSNR %.2f dB", t.psnr);
-    return formatC("%s, %u x %u, %u mipmap level%s, ", ddsLayoutName(t.layout).c_str(), t.width,
-                   t.height, t.mipmapLevels, t.mipmapLevels == 1 ? "" : "s") +
-           psnr + (t.note.empty() ? "" : " (" + t.note + ")");
+namespace {
+
+std::string psnrText(double psnr) {
+    return std::isinf(psnr) ? std::string("lossless") : formatC("PSNR %.2f dB", psnr);
 }
 
-Status convertLikeEntry(const ArchiveEntry& entry, const std::string& imagePath, bool resize,
-                        BlockQuality quality, ConvertedTexture& texture,
+}  // namespace
+
+std::string describeTexture(const ConvertedTexture& t) {
+    const bool exact =
+        (!t.colourPsnr || std::isinf(*t.colourPsnr)) && (!t.alphaPsnr || std::isinf(*t.alphaPsnr));
+    std::string psnr;
+    if (exact)
+        psnr = "lossless";
+    else if (t.colourPsnr && t.alphaPsnr)
+        psnr = "colour " + psnrText(*t.colourPsnr) + ", alpha " + psnrText(*t.alphaPsnr);
+    else if (t.alphaPsnr)
+        psnr = "alpha " + psnrText(*t.alphaPsnr);
+    else
+        psnr = psnrText(*t.colourPsnr);
+    return formatC("%s, %u x %u, %u mipmap level%s, ", ddsLayoutName(t.layout).c_str(), t.width,
+                   t.height, t.mipmapLevels, t.mipmapLevels == 1 ? "" : "s") +
+           psnr + (t.normalMap ? ", normal map" : "") + (t.note.empty() ? "" : " (" + t.note + ")");
+}
+
+bool isNormalMapName(std::string_view path) {
+    const std::size_t slash = path.find_last_of("/\\");
+    std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    if (dot != std::string_view::npos)
+        name = name.substr(0, dot);
+    std::string lower(name);
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (std::string_view suffix : {"_n", "_nrm", "_normal"})
+        if (lower.size() > suffix.size() && lower.ends_with(suffix))
+            return true;
+    return false;
+}
+
+Status convertLikeEntry(const ArchiveEntry& entry, const std::string& imagePath,
+                        const ConvertChoices& choices, ConvertedTexture& texture,
                         const std::string& unreadHint) {
     bool complete = false;
     ByteSpan original = ArchiveSet::entryBytes(entry, &complete);
@@ -139,10 +162,11 @@ Status convertLikeEntry(const ArchiveEntry& entry, const std::string& imagePath,
     TextureTarget target;
     if (Status s = textureTargetLike(original, target); !s)
         return Status::failure(entry.path + ": " + s.message() + unreadHint);
+    target.normalMap = choices.normalMap.value_or(isNormalMapName(entry.path));
     std::vector<std::uint8_t> image;
     if (!readWholeFile(imagePath, image))
         return Status::failure(imagePath + ": cannot read the file");
-    if (Status s = convertImage(image, target, resize, quality, texture); !s)
+    if (Status s = convertImage(image, target, choices.resize, choices.quality, texture); !s)
         return s.within(imagePath + ": ");
     return {};
 }

@@ -133,7 +133,7 @@ Status planModFolder(const ArchiveSet& archives, const std::string& folder,
         Status s;
         if (match == Match::kImage) {
             ConvertedTexture texture;
-            s = convertLikeEntry(entry, file.sourcePath, options.resize, options.quality, texture,
+            s = convertLikeEntry(entry, file.sourcePath, options.convert, texture,
                                  options.unreadHint);
             if (s) {
                 file.bytes = std::make_shared<std::vector<std::uint8_t>>(std::move(texture.dds));

@@ -31,8 +31,7 @@ struct ModFolderFile {
 };
 
 struct ModFolderOptions {
-    bool resize = false;
-    BlockQuality quality = BlockQuality::kFast;
+    ConvertChoices convert;  // how an image becomes the texture it replaces
     // A path no archive holds: added to this archive (its path), when given.
     std::string addTo;
     // Per path of the mod (as ModFolderFile::path, letter case ignored): the

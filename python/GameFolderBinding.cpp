@@ -167,6 +167,7 @@ PendingEdit GameFolder::prepareReplace(const std::string& path, const py::handle
         TextureTarget target;
         if (Status s = textureTargetLike(ArchiveSet::entryBytes(found), target); !s)
             throw Error(found.path + ": " + s.message() + " (raw=True stores the data as it is)");
+        target.normalMap = isNormalMapName(found.path);
         ConvertedTexture texture;
         Status converted = convertImage(bytes.span(), target, resize, BlockQuality::kFast, texture);
         if (!converted && given.type == ContentType::kOther)

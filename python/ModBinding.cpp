@@ -84,7 +84,7 @@ mod list since).)");
             options.version = version;
             options.author = author;
             options.description = description;
-            options.folder.resize = resize;
+            options.folder.convert.resize = resize;
             if (!addTo.empty()) {
                 for (const auto& stream : game.archives().streams()) {
                     if (normaliseArchivePath(fileNameOf(stream->path())) ==

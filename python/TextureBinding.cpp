@@ -94,9 +94,18 @@ void applyOptions(const std::optional<std::string>& format, const py::object& mi
         throw Error("quality 'best' is not available: this build has no libsquish");
 }
 
+// Whether a value given as a file names a normal map: a path (not bytes)
+// whose name says so.
+bool namesNormalMap(const py::handle& value) {
+    return !isBytesLike(value) &&
+           (py::isinstance<py::str>(value) || py::hasattr(value, "__fspath__")) &&
+           isNormalMapName(pathArgument(value));
+}
+
 py::bytes textureImport(const py::handle& image, const py::object& like,
                         const std::optional<std::string>& format, const py::object& mipmaps,
-                        const std::string& quality, bool resize) {
+                        const std::string& quality, bool resize,
+                        const std::optional<bool>& normalMap) {
     TextureTarget target;
     if (!like.is_none())
         check(textureTargetLike(SourceBytes(like, "like must be bytes or a path").span(), target));
@@ -112,6 +121,7 @@ py::bytes textureImport(const py::handle& image, const py::object& like,
         target.layout = DdsLayout::kDxt5;
     BlockQuality blocks = BlockQuality::kFast;
     applyOptions(format, mipmaps, quality, target, blocks);
+    target.normalMap = normalMap.value_or(namesNormalMap(like) || namesNormalMap(image));
     ConvertedTexture texture;
     check(convertRgbaImage(rgba, target, resize, blocks, texture));
     return bytesObject(texture.dds);
@@ -129,8 +139,8 @@ a file that is no texture or a level it lacks.)");
     m.def(
         "texture_import", &textureImport, py::arg("image"), py::arg("like") = py::none(),
         py::arg("format") = py::none(), py::arg("mipmaps") = py::none(),
-        py::arg("quality") = "fast", py::arg("resize") = false,
-        R"(texture_import(image, like=None, format=None, mipmaps=None, quality="fast", resize=False) -> bytes
+        py::arg("quality") = "fast", py::arg("resize") = false, py::arg("normal_map") = py::none(),
+        R"(texture_import(image, like=None, format=None, mipmaps=None, quality="fast", resize=False, normal_map=None) -> bytes
 
 An image as the bytes of a .dds texture, as vestrel-cli texture-import
 makes it. image: a PNG, JPEG, TGA or BMP file's bytes, a path to one, or
@@ -139,7 +149,10 @@ format, size and mipmap count the texture takes; without it DXT1 (DXT5 for
 an image with transparency) at the image's size with every mipmap level.
 format ("dxt1", "dxt5", ...), mipmaps ("all", "none" or a count) and
 quality ("fast" or "best") as the command's options; resize filters an
-image of another size to like's.)");
+image of another size to like's. normal_map: True filters the image as a
+normal map's vectors (--normal-map), False as colour; None, the default,
+takes a normal map where like's path or image's is named as one (rock_n.dds,
+wall_nrm.png, *_normal), as the command does.)");
 }
 
 }  // namespace vestrel::python

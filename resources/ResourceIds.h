@@ -70,5 +70,15 @@ constexpr int kCmdChangesView = 32812;
 constexpr int kCmdRevertToOriginal = 32813;
 // Edit > "Find in files...".
 constexpr int kCmdFindInFiles = 32814;
+// Help > "Keyboard shortcuts" and "User guide".
+constexpr int kCmdKeyboardShortcuts = 32815;
+constexpr int kCmdUserGuide = 32816;
+// Edit > the textures named after the model (Ctrl+T), and that on every open.
+constexpr int kCmdNamedTextures = 32817;
+constexpr int kCmdNamedTexturesOnOpen = 32818;
+// The tree's "Edit in image editor...", "Edit in text editor..." and "Stop editing".
+constexpr int kCmdEditInImageEditor = 32819;
+constexpr int kCmdEditInTextEditor = 32820;
+constexpr int kCmdStopEditing = 32821;
 
 }  // namespace vestrel::res

@@ -38,7 +38,8 @@ std::string rewriteNotice(const std::string& archive) {
     std::error_code ec;
     const bool kept = std::filesystem::exists(backup, ec);
     return "This rewrites the archive " + archive + ".\n" +
-           (kept ? "Its original stays kept as " + fileNameOf(backup) + " from its first change."
+           (kept ? "Its original, kept as " + fileNameOf(backup) +
+                       " at its first change, stays as it is."
                  : "Its original is kept as " + fileNameOf(backup) + ".");
 }
 
@@ -160,13 +161,13 @@ void TreePanel::replaceWithImage() {
     FileDialogRequest request;
     request.filters = {
         {"Images (*.png *.tga *.bmp *.jpg *.jpeg)", "*.png *.tga *.bmp *.jpg *.jpeg"}};
-    const auto chosen = pickFile(&dialog_, request, PlaceKind::Replacements);
+    const auto chosen = pickFile(&dialog_, request, PlaceKind::Images);
     if (!chosen)
         return;
     const ArchiveEntry& entry = archives().entries()[std::size_t(index)];
     const std::string archive = entry.stream->path(), path = entry.path;
     ConvertedTexture texture;
-    if (Status s = convertLikeEntry(entry, chosen->path, false, BlockQuality::kFast, texture); !s) {
+    if (Status s = convertLikeEntry(entry, chosen->path, ConvertChoices{}, texture); !s) {
         const std::string why = s.message();
         messageBox(&dialog_, "The image was not converted:\n" + why + "\n\nNothing was changed.",
                    "Error", MessageIcon::Error);
@@ -174,11 +175,27 @@ void TreePanel::replaceWithImage() {
         return;
     }
     const std::string caption = "Replace with image";
-    TextureReplaceDialog question(dialog_.window(), caption,
-                                  "Replace " + path + " with " + chosen->path +
-                                      ", converted like it?\n" + describeTexture(texture) + "\n\n" +
-                                      rewriteNotice(archive),
+    auto questionOf = [&](const ConvertedTexture& converted) {
+        return "Replace " + path + " with " + chosen->path + ", converted like it?\n" +
+               describeTexture(converted) + "\n\n" + rewriteNotice(archive);
+    };
+    TextureReplaceDialog question(dialog_.window(), caption, questionOf(texture),
                                   ArchiveSet::entryBytes(entry), ByteSpan(texture.dds));
+    // A normal map is told by its name; the user may say otherwise.
+    question.offerNormalMap(texture.normalMap, [&](bool normalMap) {
+        ConvertedTexture again;
+        std::optional<TextureReplaceDialog::Conversion> shown;
+        if (Status s = convertLikeEntry(entry, chosen->path,
+                                        {false, BlockQuality::kFast, normalMap}, again);
+            !s) {
+            messageBox(&dialog_, "The image was not converted:\n" + s.message(), "Error",
+                       MessageIcon::Error);
+            return shown;
+        }
+        texture = std::move(again);
+        shown = {questionOf(texture), texture.dds};
+        return shown;
+    });
     if (!question.ask())
         return;
     ArchiveEdit edit = editOfEntry(entry, ArchiveEdit::Kind::kReplace);

@@ -25,11 +25,23 @@ void TreePanel::toggleChangesView() {
         marks_->setShown(!marks_->shown(), archives());
 }
 
+EntryMark TreePanel::markAgainstOriginal(std::int32_t entry) const {
+    if (entry < 0)
+        return EntryMark::kNone;
+    if (marks_ && marks_->shown() && marks_->settled())
+        return marks_->mark(entry);
+    const auto kind = entryAgainstOriginal(archives(), std::size_t(entry));
+    return !kind                           ? EntryMark::kNone
+           : *kind == ChangeKind::kAdded ? EntryMark::kAdded
+                                         : EntryMark::kChanged;
+}
+
+// Offered on a changed or added entry whether the changes view is on or not.
 void TreePanel::revertToOriginal() {
     const std::int32_t index = treeItemEntry(dialog_.treeSelection(kTree));
-    if (index < 0 || !marks_)
+    if (index < 0)
         return;
-    const EntryMark mark = marks_->mark(index);
+    const EntryMark mark = markAgainstOriginal(index);
     if (mark == EntryMark::kNone)
         return;
     const ArchiveEntry& entry = archives().entries()[std::size_t(index)];

@@ -67,8 +67,7 @@ std::string changeCountText(const ChangeSummary& summary) {
 ChangeMarks::ChangeMarks(Dialog& dialog, int treeId, int commandId)
     : QObject(dialog.window()), dialog_(dialog), treeId_(treeId), commandId_(commandId) {
     if (QStatusBar* bar = dialog.statusBar()) {
-        count_ = new QLabel;
-        count_->setTextFormat(Qt::PlainText);
+        count_ = new ElidedLabel;
         count_->hide();
         bar->addPermanentWidget(count_);
     }
@@ -150,7 +149,7 @@ void ChangeMarks::finish(std::uint64_t generation, std::shared_ptr<ChangeSummary
 
 void ChangeMarks::clear() {
     if (count_) {
-        count_->clear();
+        count_->setText({});
         count_->hide();
     }
     repaint();

@@ -19,6 +19,7 @@ class QLabel;
 namespace vestrel {
 
 class Dialog;
+class ElidedLabel;
 
 // What the tree shows of one entry against its archive's original.
 enum class EntryMark : std::uint8_t { kNone, kAdded, kChanged };
@@ -77,7 +78,7 @@ private:
 
     Dialog& dialog_;
     int treeId_, commandId_;
-    QLabel* count_ = nullptr;
+    ElidedLabel* count_ = nullptr;
     bool shown_ = false, running_ = false;
     std::uint64_t generation_ = 0;
     std::shared_ptr<const ChangeSummary> summary_;

@@ -59,8 +59,22 @@ EntryViewer::EntryViewer(Dialog* owner)
     notice_->setWordWrap(true);
     notice_->setStyleSheet("QLabel { background: #fff2c0; color: #5a3c00; padding: 4px; }");
     notice_->hide();
+    // A texture can go out to an image editor from here, each save put back.
+    editImage_ = new QPushButton(QStringLiteral("Edit in image editor..."), this);
+    editImage_->setAutoDefault(false);
+    editImage_->setToolTip(
+        QStringLiteral("Opens the texture as PNG in an image editor; every "
+                       "save goes back into the archive"));
+    editImage_->hide();
+    connect(editImage_, &QPushButton::clicked, this, [this] {
+        if (editImage && index_ >= 0)
+            editImage(index_);
+    });
+    auto* infoRow = new QHBoxLayout;
+    infoRow->addWidget(info_, 1);
+    infoRow->addWidget(editImage_);
     layout->addWidget(path_);
-    layout->addWidget(info_);
+    layout->addLayout(infoRow);
     layout->addWidget(notice_);
 
     pages_ = new QStackedWidget(this);
@@ -163,6 +177,7 @@ bool EntryViewer::search(const QString& what, bool hex, bool backwards) {
 EntryViewer::~EntryViewer() = default;
 
 void EntryViewer::showEntry(const ArchiveEntry& entry, std::int32_t index, bool bringForward) {
+    editImage_->hide();
     textLoad_->stop();
     entry_ = entry;
     index_ = index;
@@ -244,6 +259,7 @@ void EntryViewer::showImage(ByteSpan bytes) {
     }
     texture_->setLevels(ddsLevels(bytes, *image));
     shownKind_ = ContentKind::Image;
+    editImage_->setVisible(bool(editImage));
     setInfo("DDS image, " + sizeText(entry_.size) + ": " + texture_->infoText());
     pages_->setCurrentWidget(texture_);
 }
@@ -335,7 +351,7 @@ void EntryViewer::savePng() {
     request.defaultSuffix = "png";
     const std::string title = entry_.path.substr(entry_.path.rfind('/') + 1);  // npos + 1 == 0
     request.fileName = title.substr(0, title.rfind('.')) + ".png";
-    auto chosen = pickFile(owner_, request, PlaceKind::Exports);
+    auto chosen = pickFile(owner_, request, PlaceKind::Images);
     if (!chosen)
         return;
     // A name typed without an extension gets ".png" (also where the

@@ -9,6 +9,7 @@
 #include "archive/EntryContent.h"
 
 class QLabel;
+class QPushButton;
 class QStackedWidget;
 
 namespace vestrel {
@@ -49,6 +50,8 @@ public:
 
     // Open on a model: the owner loads the entry of this index.
     std::function<void(std::int32_t index)> openModel;
+    // "Edit in image editor..." on the texture shown: the entry of this index.
+    std::function<void(std::int32_t index)> editImage;
     // What a command did, for the owner's status bar ("Saved ...png").
     std::function<void(const std::string& text)> reportOutcome;
 
@@ -89,6 +92,7 @@ private:
     ContentKind shownKind_ = ContentKind::Binary;
     QLabel* path_;
     QLabel* info_;
+    QPushButton* editImage_;
     QLabel* notice_;
     QStackedWidget* pages_;
     TextureView* texture_;

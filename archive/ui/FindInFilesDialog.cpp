@@ -56,9 +56,19 @@ FindInFilesDialog::FindInFilesDialog(QWidget* owner) : QWidget(owner, Qt::Window
     options->addWidget(ignoreCase_);
     options->addStretch();
     layout->addLayout(options);
+    auto* countRow = new QHBoxLayout;
     count_ = new QLabel(this);
     count_->setTextFormat(Qt::PlainText);
-    layout->addWidget(count_);
+    count_->setWordWrap(true);
+    everyFile_ = new QPushButton(QStringLiteral("Search &every file"), this);
+    everyFile_->setAutoDefault(false);
+    everyFile_->setToolTip(
+        QStringLiteral("Search all the archives' files, not only those the "
+                       "tree's filter shows"));
+    everyFile_->hide();
+    countRow->addWidget(count_, 1);
+    countRow->addWidget(everyFile_);
+    layout->addLayout(countRow);
     list_ = new QListWidget(this);
     list_->setUniformItemSizes(true);  // many thousands of rows stay quick
     QFont mono = list_->font();
@@ -69,6 +79,9 @@ FindInFilesDialog::FindInFilesDialog(QWidget* owner) : QWidget(owner, Qt::Window
 
     QObject::connect(field_, &QLineEdit::returnPressed, this, [this] { find(); });
     QObject::connect(find_, &QPushButton::clicked, this, [this] { find(); });
+    QObject::connect(everyFile_, &QPushButton::clicked, this, [this] { find(true); });
+    // Down in the pattern field goes on to the matches.
+    field_->installEventFilter(this);
     QObject::connect(cancel_, &QPushButton::clicked, this, [this] { stop(); });
     QObject::connect(list_, &QListWidget::itemActivated, this,
                      [this](QListWidgetItem* item) { activate(item); });
@@ -107,6 +120,18 @@ void FindInFilesDialog::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+bool FindInFilesDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == field_ && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Down && list_->count() > 0) {
+        list_->setFocus(Qt::TabFocusReason);
+        if (list_->currentRow() < 0)
+            list_->setCurrentRow(0);
+        list_->scrollToItem(list_->currentItem());
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
 void FindInFilesDialog::stop() {
     if (!worker_.joinable())
         return;
@@ -118,7 +143,7 @@ void FindInFilesDialog::stop() {
     ++generation_;
 }
 
-void FindInFilesDialog::find() {
+void FindInFilesDialog::find(bool every) {
     stop();
     ++generation_;
     list_->clear();
@@ -141,10 +166,15 @@ void FindInFilesDialog::find() {
             compiled.message()));
         return;
     }
-    std::vector<std::uint32_t> entries =
-        shownEntries ? shownEntries() : std::vector<std::uint32_t>();
-    if (!archives_)
-        entries.clear();
+    narrowedBy_ = every || !treeFilter ? std::string() : treeFilter();
+    allFiles_ = archives_ ? archives_->entries().size() : 0;
+    std::vector<std::uint32_t> entries;
+    if (archives_ && narrowedBy_.empty()) {
+        entries.resize(allFiles_);
+        for (std::size_t i = 0; i < entries.size(); ++i) entries[i] = std::uint32_t(i);
+    } else if (archives_ && shownEntries) {
+        entries = shownEntries();
+    }
     filesToSearch_ = entries.size();
     stop_ = false;
     cancel_->setEnabled(true);
@@ -231,6 +261,11 @@ void FindInFilesDialog::showCount(bool finished) {
     else if (cancelled_)
         text = "Cancelled: " + text +
                formatC(" (%zu of %zu files searched)", filesSearched_, filesToSearch_);
+    // A search the tree's filter kept to says so, with the way to all files.
+    if (!narrowedBy_.empty())
+        text += formatC(" (searched %zu of %zu files: the tree's filter '%s')", filesToSearch_,
+                        allFiles_, narrowedBy_.c_str());
+    everyFile_->setVisible(!narrowedBy_.empty());
     count_->setText(QString::fromStdString(text + trouble_));
 }
 

@@ -40,6 +40,9 @@ public:
 
     // The files to search (entry indices, ascending) when Find is pressed.
     std::function<std::vector<std::uint32_t>()> shownEntries;
+    // The tree's filter text while it narrows the tree (empty when not): the
+    // count says the search was narrowed, and "Search every file" is offered.
+    std::function<std::string()> treeFilter;
     // Opens a match that was activated.
     std::function<void(const FoundMatch&)> openMatch;
 
@@ -54,6 +57,7 @@ public:
     QCheckBox* regexBox() const { return regex_; }
     QCheckBox* ignoreCaseBox() const { return ignoreCase_; }
     QPushButton* cancelButton() const { return cancel_; }
+    QPushButton* everyFileButton() const { return everyFile_; }
     std::string countText() const;
     bool running() const { return worker_.joinable(); }
 
@@ -61,9 +65,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void find();
+    // every: all the archives' files, whatever the tree's filter shows.
+    void find(bool every = false);
     void stop();
     void work(ContentSearch search, std::vector<std::uint32_t> entries, std::uint64_t generation);
     // On the window's thread: takes what the worker found so far.
@@ -77,6 +83,7 @@ private:
     QCheckBox* ignoreCase_;
     QPushButton* find_;
     QPushButton* cancel_;
+    QPushButton* everyFile_;
     QLabel* count_;
     QListWidget* list_;
 
@@ -92,6 +99,8 @@ private:
     std::size_t filesWithMatches_ = 0, filesToSearch_ = 0, filesSearched_ = 0;
     bool cancelled_ = false;
     std::string trouble_;
+    std::string narrowedBy_;  // the tree's filter the last search kept to
+    std::size_t allFiles_ = 0;
 };
 
 }  // namespace vestrel

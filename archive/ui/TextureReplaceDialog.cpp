@@ -1,9 +1,11 @@
 #include "archive/ui/TextureReplaceDialog.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include "app/Prompts.h"
@@ -16,8 +18,16 @@ namespace {
 
 constexpr int kViewSide = 256;
 
-// A column: the title, the texture and its figures ("DXT1, 64 x 64 pixels,
-// 7 mipmap levels"); the view's own "Save as PNG..." has no place here.
+// The figures under a texture ("DXT1, 64 x 64 pixels, 7 mipmap levels").
+QString showTexture(TextureView* view, ByteSpan dds) {
+    const auto image = parseDds(dds);
+    const bool shown = image && view->setImage(*image);
+    return shown ? QString::fromStdString(view->infoText())
+                 : QStringLiteral("Not shown: the texture is not read");
+}
+
+// A column: the title, the texture and its figures; the view's own "Save
+// as PNG..." has no place here.
 TextureView* textureColumn(QWidget* parent, QHBoxLayout* row, const char* title, ByteSpan dds,
                            QLabel*& figures) {
     auto* column = new QVBoxLayout;
@@ -27,11 +37,7 @@ TextureView* textureColumn(QWidget* parent, QHBoxLayout* row, const char* title,
     for (QPushButton* button : view->findChildren<QPushButton*>())
         if (button->text() == "Save as PNG...")
             button->hide();
-    const auto image = parseDds(dds);
-    const bool shown = image && view->setImage(*image);
-    figures = new QLabel(shown ? QString::fromStdString(view->infoText())
-                               : QStringLiteral("Not shown: the texture is not read"),
-                         parent);
+    figures = new QLabel(showTexture(view, dds), parent);
     figures->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(view, 1);
     column->addWidget(figures);
@@ -52,11 +58,11 @@ TextureReplaceDialog::TextureReplaceDialog(QWidget* parent, const std::string& c
     converted_ =
         textureColumn(this, row, "The image, converted like it:", converted, convertedFigures_);
     layout->addLayout(row, 1);
-    auto* text = new QLabel(QString::fromStdString(question), this);
-    text->setObjectName("question");
-    text->setWordWrap(true);
-    text->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(text);
+    question_ = new QLabel(QString::fromStdString(question), this);
+    question_->setObjectName("question");
+    question_->setWordWrap(true);
+    question_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(question_);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Yes | QDialogButtonBox::No, this);
     layout->addWidget(buttons);
     QPushButton* no = buttons->button(QDialogButtonBox::No);
@@ -64,6 +70,28 @@ TextureReplaceDialog::TextureReplaceDialog(QWidget* parent, const std::string& c
     no->setFocus();
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void TextureReplaceDialog::showConverted(ByteSpan dds) {
+    convertedFigures_->setText(showTexture(converted_, dds));
+}
+
+void TextureReplaceDialog::offerNormalMap(bool normalMap,
+                                          std::function<std::optional<Conversion>(bool)> convert) {
+    normalMap_ = new QCheckBox("&Normal map: filter the mipmaps as vectors, not as colour", this);
+    normalMap_->setChecked(normalMap);
+    // Above the buttons, below the question.
+    static_cast<QVBoxLayout*>(layout())->insertWidget(layout()->indexOf(question_) + 1, normalMap_);
+    connect(normalMap_, &QCheckBox::toggled, this, [this, convert](bool on) {
+        const std::optional<Conversion> again = convert(on);
+        if (!again) {
+            const QSignalBlocker quiet(normalMap_);
+            normalMap_->setChecked(!on);
+            return;
+        }
+        question_->setText(QString::fromStdString(again->question));
+        showConverted(ByteSpan(again->dds));
+    });
 }
 
 bool TextureReplaceDialog::ask() {

@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "util/ByteReader.h"
 
+class QCheckBox;
 class QLabel;
 
 namespace vestrel {
@@ -22,6 +26,16 @@ public:
     TextureReplaceDialog(QWidget* parent, const std::string& caption, const std::string& question,
                          ByteSpan now, ByteSpan converted);
 
+    // The image converted again, and the question that goes with it.
+    struct Conversion {
+        std::string question;
+        std::vector<std::uint8_t> dds;
+    };
+    // Offers "Normal map" above the buttons, ticked as normalMap says;
+    // each change of it converts the image again through convert (nothing
+    // when that fails, the tick going back) and shows the new conversion.
+    void offerNormalMap(bool normalMap, std::function<std::optional<Conversion>(bool)> convert);
+
     // Shows the dialog modally, through the prompts; true for Yes.
     bool ask();
 
@@ -29,10 +43,14 @@ public:
     std::string figuresText(bool converted) const;
 
 private:
+    void showConverted(ByteSpan dds);
+
     TextureView* now_;
     TextureView* converted_;
     QLabel* nowFigures_;
     QLabel* convertedFigures_;
+    QLabel* question_;
+    QCheckBox* normalMap_ = nullptr;
 };
 
 }  // namespace vestrel

@@ -5,8 +5,10 @@
 
 #include "app/Dialog.h"
 #include "app/Prompts.h"
+#include "archive/EntryContent.h"
 #include "archive/Extraction.h"
 #include "archive/ui/ChangeMarks.h"
+#include "archive/ui/ExternalEdits.h"
 #include "archive/ui/TreeContextMenu.h"
 #include "archive/ui/TreePanel.h"
 #include "archive/ui/ViewerWindows.h"
@@ -56,7 +58,13 @@ void TreePanel::contextMenu() {
         current >= 0 && archives().entries()[std::size_t(current)].path.ends_with(".tri");
     context.currentIsTexture =
         current >= 0 && archives().entries()[std::size_t(current)].path.ends_with(".dds");
-    context.currentIsMarked = marks_ && marks_->mark(current) != EntryMark::kNone;
+    context.currentIsMarked = markAgainstOriginal(current) != EntryMark::kNone;
+    if (current >= 0) {
+        const ArchiveEntry& entry = archives().entries()[std::size_t(current)];
+        context.currentIsText =
+            contentKindOf(entry.path, ArchiveSet::entryBytes(entry)) == ContentKind::Text;
+    }
+    context.editing = edits_ && edits_->editing();
     if (auto command = popupMenu(&dialog_, treeMenu(context)))
         dialog_.sendCommand(*command);
 }
@@ -124,6 +132,23 @@ void TreePanel::exportEntry() {
     TextureSlots none;
     none.resetSlots(other.surfaceCount());
     model_.exportModel(other, none, source.path);
+}
+
+void TreePanel::editInImageEditor() {
+    const std::int32_t entry = treeItemEntry(dialog_.treeSelection(kTree));
+    if (edits_ && entry >= 0 && archives().entries()[std::size_t(entry)].path.ends_with(".dds"))
+        edits_->start(entry, ExternalEdits::Kind::Image);
+}
+
+void TreePanel::editInTextEditor() {
+    const std::int32_t entry = treeItemEntry(dialog_.treeSelection(kTree));
+    if (edits_ && entry >= 0)
+        edits_->start(entry, ExternalEdits::Kind::Text);
+}
+
+void TreePanel::stopEditing() {
+    if (edits_)
+        edits_->stopAll();
 }
 
 void TreePanel::copyPath() {

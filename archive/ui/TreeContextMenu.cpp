@@ -25,22 +25,39 @@ bool currentTexture(const TreeMenuContext& c) {
 bool currentMarked(const TreeMenuContext& c) {
     return c.currentIsMarked;
 }
+bool currentText(const TreeMenuContext& c) {
+    return c.currentIsText;
+}
+bool editing(const TreeMenuContext& c) {
+    return c.editing;
+}
 bool texturesForModel(const TreeMenuContext& c) {
     return c.modelLoaded && c.textures > 0;
 }
 
 constexpr TreeMenuItem kItems[] = {
-    {"Open", kCmdTreeOpen, &currentModel},
-    {"View\tF3", kCmdView, &currentFile},
-    {"Add as texture", kCmdAddAsTexture, &texturesForModel},
+    {"Open", kCmdTreeOpen, &currentModel, "Only a model (.tri) opens in the preview"},
+    {"View\tF3", kCmdView, &currentFile, "A folder has nothing to view; choose a file"},
+    {"Add as texture", kCmdAddAsTexture, &texturesForModel,
+     "Open a model first, then choose its textures (.dds)"},
     {"", 0, nullptr},
     {"Extract to...", kCmdExtractTo, &always},
-    {"Export model as...", kCmdExportEntry, &currentModel},
+    {"Export model as...", kCmdExportEntry, &currentModel, "Only a model (.tri) exports"},
     {"", 0, nullptr},
-    {"Replace with file...", kCmdReplaceWithFile, &currentFile},
-    {"Replace with image...", kCmdReplaceWithImage, &currentTexture, &currentTexture},
-    {"Import model into archive...", kCmdImportIntoArchive, &currentModel},
-    {"Revert to original", kCmdRevertToOriginal, &currentMarked},
+    {"Replace with file...", kCmdReplaceWithFile, &currentFile,
+     "A folder is not replaced; choose a file"},
+    {"Replace with image...", kCmdReplaceWithImage, &currentTexture,
+     "Only a texture (.dds) is replaced with an image"},
+    {"Import model into archive...", kCmdImportIntoArchive, &currentModel,
+     "Only a model (.tri) is replaced by an imported one"},
+    {"Revert to original", kCmdRevertToOriginal, &currentMarked,
+     "Only a file changed or added since its archive's original (.orig) goes back"},
+    {"", 0, nullptr},
+    {"Edit in image editor...", kCmdEditInImageEditor, &currentTexture,
+     "Only a texture (.dds) opens in an image editor"},
+    {"Edit in text editor...", kCmdEditInTextEditor, &currentText,
+     "Only a file read as text opens in a text editor"},
+    {"Stop editing", kCmdStopEditing, &editing, "No file is out in an editor"},
     {"", 0, nullptr},
     {"Copy path", kCmdCopyPath, &always},
 };
@@ -54,10 +71,9 @@ std::span<const TreeMenuItem> treeMenuItems() {
 std::vector<PopupMenuItem> treeMenu(const TreeMenuContext& context) {
     std::vector<PopupMenuItem> menu;
     for (const TreeMenuItem& item : treeMenuItems()) {
-        if (item.shown != nullptr && !item.shown(context))
-            continue;
-        bool enabled = item.enabled != nullptr && item.enabled(context);
-        menu.push_back({std::string(item.text), item.command, item.command != 0 && enabled});
+        const bool enabled = item.command != 0 && item.enabled != nullptr && item.enabled(context);
+        menu.push_back({std::string(item.text), item.command, enabled,
+                        enabled ? std::string() : std::string(item.whyNot)});
     }
     return menu;
 }

@@ -20,16 +20,20 @@ struct TreeMenuContext {
     bool currentIsTexture = false;  // ... a .dds file
     bool modelLoaded = false;       // the window shows a model
     bool currentIsMarked = false;   // ... an entry marked changed or added against its original
+    bool currentIsText = false;     // ... a file the viewer reads as text
+    bool editing = false;           // files are out in an editor, watched
 };
 
 // One line of the menu: its text, the main window command it sends, when it
-// is enabled, and when it is there at all (always without shown). A new line is a row here, a
-// command identifier and a row of the main window's message map.
+// is enabled, and what its tip says when it is not. Every line is always
+// there, so that a counted Down reaches the same one whatever is selected.
+// A new line is a row here, a command identifier and a row of the main
+// window's message map.
 struct TreeMenuItem {
     std::string_view text;
     int command;  // 0: a separator
     bool (*enabled)(const TreeMenuContext& context);
-    bool (*shown)(const TreeMenuContext& context) = nullptr;
+    std::string_view whyNot = {};
 };
 
 std::span<const TreeMenuItem> treeMenuItems();

@@ -52,7 +52,24 @@ TreeFilter::TreeFilter(Dialog& dialog, int treeId, QVBoxLayout* place)
     place->addWidget(field_);
     place->addWidget(count_);
     connect(field_, &QLineEdit::textChanged, this, [this] { onTextChanged(); });
+    field_->installEventFilter(this);
     worker_ = std::thread([this] { workerLoop(); });
+}
+
+// Down in the field goes on into the tree, to its selected row or its first.
+bool TreeFilter::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != field_ || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    QTreeView* tree = view();
+    if (key->key() != Qt::Key_Down || key->modifiers() != Qt::NoModifier || !tree ||
+        !tree->model() || tree->model()->rowCount() == 0)
+        return QObject::eventFilter(watched, event);
+    if (!tree->currentIndex().isValid())
+        tree->setCurrentIndex(tree->model()->index(0, 0));
+    tree->scrollTo(tree->currentIndex());
+    tree->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 TreeFilter::~TreeFilter() {

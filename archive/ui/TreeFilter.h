@@ -75,6 +75,9 @@ public:
     // holds the worker there to let keys arrive before the result does.
     void setAfterSearch(std::function<void()> hook);
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     struct Request {
         std::string text;

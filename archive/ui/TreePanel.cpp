@@ -2,6 +2,7 @@
 // and opening what the user activates.
 #include "archive/ui/TreePanel.h"
 
+#include <QLineEdit>
 #include <algorithm>
 #include <filesystem>
 
@@ -10,6 +11,7 @@
 #include "app/Prompts.h"
 #include "archive/ui/ArchiveTreeSource.h"
 #include "archive/ui/ChangeMarks.h"
+#include "archive/ui/ExternalEdits.h"
 #include "archive/ui/TreeFilter.h"
 #include "model/ui/ModelPanel.h"
 #include "resources/ResourceIds.h"
@@ -43,6 +45,7 @@ void TreePanel::create(QVBoxLayout* aboveTree) {
     filter_ = new TreeFilter(dialog_, kTree, aboveTree);
     images_ = createImageList(kTreeBitmap);
     dialog_.setTreeImages(kTree, images_);
+    edits_ = new ExternalEdits(dialog_, session_, reportOutcome_);
 }
 
 void TreePanel::createChangeMarks() {
@@ -54,6 +57,7 @@ void TreePanel::close() {
         marks_->suspend();  // its comparison reads the archives
     filter_ = nullptr;
     marks_ = nullptr;
+    edits_ = nullptr;
     images_.reset();
 }
 
@@ -82,6 +86,10 @@ void TreePanel::changeComing() {
 
 const ArchiveTree& TreePanel::shownTree() const {
     return filter_ ? filter_->shownTree(session_.tree()) : session_.tree();
+}
+
+std::string TreePanel::filterText() const {
+    return filter_ && filter_->active() ? filter_->field()->text().toStdString() : std::string();
 }
 
 std::vector<std::uint32_t> TreePanel::shownEntries() const {

@@ -14,6 +14,9 @@ class QVBoxLayout;
 
 namespace vestrel {
 
+enum class EntryMark : std::uint8_t;
+class ExternalEdits;
+
 class ChangeMarks;
 class Dialog;
 class ModelPanel;
@@ -44,6 +47,8 @@ public:
     // The tree the view shows: the session's, or the filter's while it filters.
     const ArchiveTree& shownTree() const;
     TreeFilter* treeFilter() const { return filter_; }
+    // The filter's text while it narrows the tree, else empty.
+    std::string filterText() const;
     ChangeMarks* changeMarks() const { return marks_; }
     std::shared_ptr<ImageList> treeImages() const { return images_; }
     // The entries the view shows, ascending.
@@ -83,10 +88,19 @@ public:
     void replaceWithFile();
     void importIntoArchive();
     void replaceWithImage();
+    // The selected texture or text in the desktop's editor, each save put
+    // back; "Stop editing" ends the watching of every file.
+    void editInImageEditor();
+    void editInTextEditor();
+    void stopEditing();
+    ExternalEdits* externalEdits() const { return edits_; }
     // View > "Changes against the original" on and off, and the tree's
     // "Revert to original" of a marked entry.
     void toggleChangesView();
     void revertToOriginal();
+    // The entry against its archive's original: from the changes view's
+    // marks when they are up, else read for that entry alone.
+    EntryMark markAgainstOriginal(std::int32_t entry) const;
 
     void letGo() override;
     void archivesShown() override;
@@ -113,9 +127,10 @@ private:
     ViewerWindows& viewers_;
     Report reportOutcome_;
     std::shared_ptr<ImageList> images_;
-    TreeFilter* filter_ = nullptr;  // owned by the window
-    ChangeMarks* marks_ = nullptr;  // owned by the window
-    std::string dragFolder_;        // what the last drag out of the tree wrote
+    TreeFilter* filter_ = nullptr;    // owned by the window
+    ChangeMarks* marks_ = nullptr;    // owned by the window
+    ExternalEdits* edits_ = nullptr;  // owned by the window
+    std::string dragFolder_;          // what the last drag out of the tree wrote
 };
 
 // The text of the box that ends "&Unstuff...": "Unstuffed done", and when

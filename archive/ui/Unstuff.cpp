@@ -73,14 +73,20 @@ std::string unstuffOutcome(const ExtractionReport& report, const std::string& de
 std::string unstuffMessage(const ExtractionReport& report, const std::string& destination) {
     std::string text = "Unstuffed done";
     if (!destination.empty()) {
-        text += formatC("\n\n%zu of %zu files written to ", report.written(), report.files) +
+        text += formatC("\n\n%zu of %zu %s written to ", report.written(), report.files,
+                        report.files == 1 ? "file" : "files") +
                 destination + ".";
         if (report.replaced > 0)
-            text += formatC("\n%zu of them replaced files that were there.", report.replaced);
+            text += report.replaced == 1
+                        ? std::string("\n1 of them replaced a file that was there.")
+                        : formatC("\n%zu of them replaced files that were there.", report.replaced);
         if (report.skipped > 0)
-            text += formatC("\n%zu skipped: they were there already.", report.skipped);
+            text += report.skipped == 1
+                        ? std::string("\n1 skipped: it was there already.")
+                        : formatC("\n%zu skipped: they were there already.", report.skipped);
         if (report.notStarted > 0)
-            text += formatC("\nCancelled: %zu files not written.", report.notStarted);
+            text += formatC("\nCancelled: %zu %s not written.", report.notStarted,
+                            report.notStarted == 1 ? "file" : "files");
     }
     if (hardFailures(report) > 0) {
         std::size_t files = std::max(report.files, report.failures.size());

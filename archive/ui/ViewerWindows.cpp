@@ -24,6 +24,7 @@ EntryViewer& ViewerWindows::entryViewer() {
     if (!viewer_) {
         viewer_ = std::make_unique<EntryViewer>(&owner_);
         viewer_->openModel = links_.openModel;
+        viewer_->editImage = links_.editImage;
         viewer_->reportOutcome = links_.reportOutcome;
     }
     return *viewer_;
@@ -50,6 +51,7 @@ void ViewerWindows::openFindInFiles() {
     if (!findInFiles_) {
         findInFiles_ = std::make_unique<FindInFilesDialog>(owner_.window());
         findInFiles_->shownEntries = links_.shownEntries;
+        findInFiles_->treeFilter = links_.treeFilter;
         findInFiles_->openMatch = [this](const FoundMatch& found) { openFoundMatch(found); };
     }
     findInFiles_->open(session_.archives());
@@ -74,6 +76,36 @@ void ViewerWindows::letGo() {
         viewer_->clear();
     if (findInFiles_)
         findInFiles_->suspend();
+}
+
+void ViewerWindows::changeComing() {
+    reopen_.reset();
+    const auto& entries = session_.archives().entries();
+    const std::int32_t index = viewer_ && viewer_->isVisible() ? viewer_->shownIndex() : -1;
+    if (index < 0 || std::size_t(index) >= entries.size() || !entries[std::size_t(index)].stream)
+        return;
+    const ArchiveEntry& shown = entries[std::size_t(index)];
+    ShownFile file{shown.stream->path(), shown.path, 0};
+    for (std::int32_t i = 0; i < index; ++i)
+        file.copy += entries[std::size_t(i)].stream == shown.stream &&
+                     entries[std::size_t(i)].path == shown.path;
+    reopen_ = std::move(file);
+}
+
+void ViewerWindows::archivesShown() {
+    if (!reopen_ || !viewer_)
+        return;
+    ShownFile file = std::move(*reopen_);
+    reopen_.reset();
+    const auto& entries = session_.archives().entries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const ArchiveEntry& entry = entries[i];
+        if (entry.stream && entry.path == file.path && entry.stream->path() == file.archive &&
+            file.copy-- == 0) {
+            viewer_->showEntry(entry, std::int32_t(i), false);
+            return;
+        }
+    }
 }
 
 }  // namespace vestrel

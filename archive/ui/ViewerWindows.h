@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ public:
         std::function<void(const std::string&)> reportOutcome;
         // The entries the tree shows, ascending: the ones searched.
         std::function<std::vector<std::uint32_t>()> shownEntries;
+        // The tree's filter text while it narrows the tree, else empty.
+        std::function<std::string()> treeFilter;
+        // The texture shown, out to an image editor and watched.
+        std::function<void(std::int32_t entry)> editImage;
     };
     ViewerWindows(Dialog& owner, GameSession& session, Links links);
     ~ViewerWindows() override;
@@ -43,14 +48,24 @@ public:
     void closeAll();
 
     void letGo() override;
+    // An open viewer stays open over a change of the archives (a replace,
+    // an import, a revert), showing the same file as it is now.
+    void changeComing() override;
+    void archivesShown() override;
 
 private:
+    struct ShownFile {
+        std::string archive, path;
+        std::uint32_t copy = 0;  // which of the archive's records of path
+    };
+
     EntryViewer& entryViewer();
 
     Dialog& owner_;
     Links links_;
     std::unique_ptr<EntryViewer> viewer_;
     std::unique_ptr<FindInFilesDialog> findInFiles_;
+    std::optional<ShownFile> reopen_;
 };
 
 }  // namespace vestrel

@@ -3,6 +3,8 @@
 // list, buttons and up-down control, and the preview's textures.
 #include "model/ui/ModelPanel.h"
 
+#include <QSettings>
+#include <QWidget>
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -10,9 +12,11 @@
 #include "app/Dialog.h"
 #include "app/Prompts.h"
 #include "app/RecentPlaces.h"
+#include "app/Settings.h"
 #include "export/ExportCommand.h"
 #include "export/ui/ModelExport.h"
 #include "model/DdsImage.h"
+#include "model/NamedTextures.h"
 #include "model/ui/TextureSlotList.h"
 #include "preview/gl/PreviewControl.h"
 #include "resources/ResourceIds.h"
@@ -32,6 +36,7 @@ constexpr float kRadiansPerDegree = 0.017453294f;
 constexpr char kArchiveSlot[] = "archive:";
 constexpr char kDiskSlot[] = "disk:";
 constexpr char kNameSlot[] = "name:";
+constexpr char kNamedTexturesKey[] = "Models/namedTexturesOnOpen";
 
 std::uint32_t tickCountMs() {
     using namespace std::chrono;
@@ -68,6 +73,23 @@ void ModelPanel::create() {
     dialog_.setPageSize(kLightTrackbar, 1);
     dialog_.setPos(kLightTrackbar, kInitialLight);
     renderer_.setLightAngle(kInitialLightAngle);
+    const std::pair<int, const char*> tips[] = {
+        {kTextureEdit,
+         "A texture's file name (.dds): Add puts it on the next surface, found in "
+         "the archives or beside the model on disk"},
+        {kBrowseButton, "Choose a texture (.dds) on disk"},
+        {kLightTrackbar, "Where the light comes from, turned around the model (0 to 360 degrees)"},
+    };
+    for (const auto& [id, tip] : tips)
+        if (QWidget* control = dialog_.control(id))
+            control->setToolTip(QString::fromUtf8(tip));
+    // The texture list's menu: the textures named after the model.
+    if (QWidget* list = dialog_.control(kTextureList);
+        list && dialog_.menuAction(kCmdNamedTextures)) {
+        list->setContextMenuPolicy(Qt::ActionsContextMenu);
+        list->addAction(dialog_.menuAction(kCmdNamedTextures));
+    }
+    dialog_.checkMenuItem(kCmdNamedTexturesOnOpen, namedTexturesOnOpen());
 }
 
 void ModelPanel::reset(bool enabled) {
@@ -124,6 +146,7 @@ void ModelPanel::openModelFile() {
 bool ModelPanel::loadModelFromPath(const std::string& path) {
     if (!finishModelLoad(model_.readFile(path), path))
         return false;
+    named_.clear();
     std::error_code ec;
     const std::filesystem::path absolute = std::filesystem::absolute(platform::fsPath(path), ec);
     origin_ = {path, {}, {}, false, ec ? path : platform::utf8Of(absolute.lexically_normal())};
@@ -140,7 +163,50 @@ bool ModelPanel::loadModelFromEntry(std::int32_t index) {
         return false;
     origin_ = {entry.path, entry.stream->path(), entry.path, true, entry.path};
     rememberModel({true, entry.path});
+    // Fresh slots as always; the textures named after it are one key away.
+    named_ = texturesNamedAfter(archives, entry.path);
+    if (named_.empty())
+        return true;
+    if (namedTexturesOnOpen()) {
+        putOnNamedTextures();
+        return true;
+    }
+    const std::string first = fileNameOf(archives.entries()[std::size_t(named_[0])].path);
+    reportOutcome_("Opened " + entry.path + "; " +
+                   (named_.size() == 1
+                        ? first + " is named after this model: Ctrl+T puts it on"
+                        : first + " and " + std::to_string(named_.size() - 1) +
+                              " more are named after this model: Ctrl+T puts them on"));
     return true;
+}
+
+void ModelPanel::putOnNamedTextures() {
+    const ArchiveSet& archives = session_.archives();
+    if (!loaded_ || named_.empty()) {
+        reportOutcome_("No texture in the archives is named after this model");
+        return;
+    }
+    std::string names;
+    const std::size_t count = std::min(named_.size(), slots_.slotCount());
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::int32_t entry = named_[i];
+        if (entry < 0 || std::size_t(entry) >= archives.entries().size())
+            continue;
+        const std::string& path = archives.entries()[std::size_t(entry)].path;
+        slots_.setTexture(i, fileNameOf(path), entry, path);
+        names += (names.empty() ? "" : ", ") + fileNameOf(path);
+    }
+    checkTextures();
+    applyTextures();
+    reportOutcome_("Put on " + names + ", named after " + fileNameOf(origin_.source));
+}
+
+bool ModelPanel::namedTexturesOnOpen() {
+    return openSettings()->value(kNamedTexturesKey, false).toBool();
+}
+
+void ModelPanel::setNamedTexturesOnOpen(bool on) {
+    openSettings()->setValue(kNamedTexturesKey, on);
 }
 
 // The model replaces itself only when it loaded, so on failure the window

@@ -72,6 +72,14 @@ public:
     void addDiskTexture(const std::string& path);
     void applyTextures();
 
+    // The .dds files named after the model opened from the archives
+    // (hull_d.dds for hull.tri), each on a surface in turn.
+    void putOnNamedTextures();
+    // Whether every model opened from the archives gets them at once
+    // (remembered; off unless the user turns it on).
+    static bool namedTexturesOnOpen();
+    void setNamedTexturesOnOpen(bool on);
+
     // The panel's commands.
     void openModelFile();
     void addTextureFromEdit();
@@ -107,7 +115,8 @@ private:
     TextureSlots slots_;  // slotNames and slotEntries, one per surface
     bool loaded_ = false;
     ModelOrigin origin_;
-    std::string pickedTextureFile_;  // the file "..." picked last
+    std::vector<std::int32_t> named_;  // textures named after the model, entry indices
+    std::string pickedTextureFile_;    // the file "..." picked last
     FrameRateCounter frameRate_;
     TextureSlotList* textureList_ = nullptr;  // owned by the window
 };

@@ -191,8 +191,8 @@ bool TextureView::setImage(const DdsImage& image) {
     const bool masked =
         image.format == DdsImage::Format::Argb8 && image.layout != DdsLayout::kPalette8;
     const std::string name = masked ? ddsLayoutName(image.layout) : formatName(image.format);
-    info_ = formatC("%s, %u x %u pixels, %u mipmap levels", name.c_str(), image.width, image.height,
-                    image.mipmapCount);
+    info_ = formatC("%s, %u x %u pixels, %u mipmap level%s", name.c_str(), image.width,
+                    image.height, image.mipmapCount, image.mipmapCount == 1 ? "" : "s");
     return true;
 }
 

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
-#include "support/ImageFixtures.h"
 #include "archive/ArchiveSet.h"
-#include "model/DdsImage.h"
+#include "demo/ArtImages.h"
 #include "image/DdsWriter.h"
 #include "image/ImageFile.h"
 #include "image/PngEncoder.h"
+#include "model/DdsImage.h"
 #include "model/TriModel.h"
 #include "support/ArchiveBuilder.h"
+#include "support/ImageFixtures.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
 #include "support/TestPaths.h"
@@ -49,6 +50,13 @@ Bytes pngOf(const RgbaImage& image) {
     Bytes png;
     EXPECT_TRUE(encodePng(image.width, image.height, image.pixels, png));
     return png;
+}
+
+// Every level of a .dds file, decoded.
+std::vector<RgbaImage> levelsOf(const Bytes& dds) {
+    std::vector<RgbaImage> levels;
+    EXPECT_TRUE(decodeDdsLevels(dds, levels));
+    return levels;
 }
 
 test::ProgramRun cli(std::vector<std::string> args) {
@@ -431,3 +439,136 @@ TEST_F(TextureModding, CheckNamesTexturesWithoutTheirLevelsOrRows) {
 }
 
 }  // namespace
+
+// The PSNR printed for a texture with alpha: the colour as it is seen (the
+// colour hidden under clear texels counts for nothing) and the alpha apart,
+// by texture-import, replace and apply alike.
+TEST_F(TextureModding, PsnrOfAlphaTexturesIsOfWhatIsSeen) {
+    if (!squishAvailable())
+        GTEST_SKIP() << "DXT1a needs libsquish";
+    const RgbaImage grass = demo::grassCutOut(64, {255, 255, 255});
+    const RgbaImage soft = demo::softAlpha(64);
+    test::writeFile(at("grass.png"), pngOf(grass));
+    test::writeFile(at("soft.png"), pngOf(soft));
+    test::writeFile(game() + "/Data2.stuff",
+                    test::stuffBytes({{"textures\\grass.dds", ddsOf(grass, DdsLayout::kDxt1a, 0)},
+                                      {"textures\\smoke.dds", ddsOf(soft, DdsLayout::kDxt5, 0)}}));
+    // What each line must say, from the texture each command wrote.
+    auto figures = [](const RgbaImage& image, const Bytes& dds) {
+        RgbaImage back;
+        EXPECT_TRUE(decodeDdsImage(dds, back));
+        const double alpha = alphaPsnr(image, back);
+        char text[96];
+        std::snprintf(text, sizeof text, "7 mipmap levels, colour PSNR %.2f dB, alpha ",
+                      visibleColourPsnr(image, back));
+        std::string said = text;
+        if (std::isinf(alpha))
+            return said + "lossless\n";
+        std::snprintf(text, sizeof text, "PSNR %.2f dB\n", alpha);
+        return said + text;
+    };
+
+    test::ProgramRun r =
+        cli({"texture-import", at("grass.png"), at("grass.dds"), "--format", "dxt1a"});
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_EQ(r.out, at("grass.dds") + ": DXT1 with 1-bit alpha, 64 x 64, " +
+                         figures(grass, test::readFile(at("grass.dds"))));
+    r = cli({"texture-import", at("soft.png"), at("soft.dds")});  // DXT5 for its alpha
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_EQ(r.out,
+              at("soft.dds") + ": DXT5, 64 x 64, " + figures(soft, test::readFile(at("soft.dds"))));
+
+    r = cli({"replace", game(), "textures/grass.dds", at("grass.png"), "--no-backup"});
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.err.find("like textures/grass.dds: DXT1 with 1-bit alpha, 64 x 64, " +
+                         figures(grass, entry("textures/grass.dds"))),
+              std::string::npos)
+        << r.err;
+    // Visible colours near 20 dB (the soft edges lose most); counting the
+    // hidden white, under 10.
+    RgbaImage back;
+    ASSERT_TRUE(decodeDdsImage(entry("textures/grass.dds"), back));
+    EXPECT_GT(visibleColourPsnr(grass, back), 18.0);
+    EXPECT_LT(imagePsnr(grass, back, false), 10.0);
+
+    const std::string mod = at("mod");
+    fs::create_directories(TempDir::fsPath(mod + "/textures"));
+    test::writeFile(mod + "/textures/smoke.png", pngOf(soft));
+    r = cli({"apply", game(), mod, "--no-backup"});
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.out.find("converted: DXT5, 64 x 64, " + figures(soft, entry("textures/smoke.dds"))),
+              std::string::npos)
+        << r.out;
+}
+
+// A texture named as a normal map (rock_n, wall_nrm, hull_normal) is
+// filtered as one unless --no-normal-map; --normal-map makes any texture
+// one. Its levels hold unit vectors.
+TEST_F(TextureModding, NormalMapsByNameOrByChoice) {
+    const RgbaImage bumps = demo::bumpNormalMap(64);
+    test::writeFile(at("bumps.png"), pngOf(bumps));
+    // The longest vector's distance from unit length in level 3.
+    auto worstLength = [](const Bytes& dds) {
+        const auto levels = levelsOf(dds);
+        double worst = 1;
+        if (levels.size() < 4)
+            return worst;
+        worst = 0;
+        for (std::size_t i = 0; i < levels[3].pixels.size(); i += 4) {
+            double squares = 0;
+            for (int c = 0; c < 3; ++c) {
+                const double v = levels[3].pixels[i + c] / 255.0 * 2 - 1;
+                squares += v * v;
+            }
+            worst = std::max(worst, std::abs(std::sqrt(squares) - 1));
+        }
+        return worst;
+    };
+    const struct {
+        const char* out;
+        std::vector<std::string> options;
+        bool normal;
+    } cases[] = {
+        {"rock_n.dds", {}, true},
+        {"Wall_NRM.dds", {}, true},
+        {"bin.dds", {}, false},
+        {"rock_n.dds", {"--no-normal-map"}, false},
+        {"bin.dds", {"--normal-map"}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.out) + (c.options.empty() ? "" : " " + c.options[0]));
+        std::vector<std::string> args{"texture-import", at("bumps.png"), at(c.out), "--format",
+                                      "xrgb8888"};
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        test::ProgramRun r = cli(args);
+        ASSERT_EQ(r.status, 0) << r.all();
+        EXPECT_EQ(r.out.find(", normal map") != std::string::npos, c.normal) << r.out;
+        const double worst = worstLength(test::readFile(at(c.out)));
+        if (c.normal)
+            EXPECT_LT(worst, 0.012);
+        else
+            EXPECT_GT(worst, 0.02);
+    }
+    test::ProgramRun r =
+        cli({"texture-import", at("bumps.png"), at("x.dds"), "--normal-map", "--no-normal-map"});
+    EXPECT_EQ(r.status, 2) << r.all();
+
+    // replace and apply go by the entry's name.
+    test::writeFile(
+        game() + "/Data2.stuff",
+        test::stuffBytes({{"textures\\rock_n.dds", ddsOf(bumps, DdsLayout::kDxt1, 0)}}));
+    r = cli({"replace", game(), "textures/rock_n.dds", at("bumps.png"), "--no-backup"});
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.err.find("PSNR"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find(", normal map\n"), std::string::npos) << r.err;
+    r = cli({"replace", game(), "textures/rock_n.dds", at("bumps.png"), "--no-backup",
+             "--no-normal-map"});
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_EQ(r.err.find("normal map"), std::string::npos) << r.err;
+    const std::string mod = at("mod");
+    fs::create_directories(TempDir::fsPath(mod + "/textures"));
+    test::writeFile(mod + "/textures/rock_n.png", pngOf(bumps));
+    r = cli({"apply", game(), mod, "--no-backup"});
+    ASSERT_EQ(r.status, 0) << r.all();
+    EXPECT_NE(r.out.find(", normal map\n"), std::string::npos) << r.out;
+}

@@ -93,7 +93,8 @@ TEST_F(ArchiveEditWindowTest, ReplaceRewritesTheEntryAndKeepsTheTreeAsItWas) {
     // A second change says the backup stays; it keeps the first original.
     dialog.selectTreeItem(kTree, itemOf("readme.txt"));
     run(kCmdReplaceWithFile, file("readme.txt", "bye"), kButtonYes);
-    EXPECT_NE(prompts.shown.back().text.find("Its original stays kept as data.stuff.orig"),
+    EXPECT_NE(prompts.shown.back().text.find(
+                  "Its original, kept as data.stuff.orig at its first change, stays as it is."),
               std::string::npos);
     EXPECT_EQ(entryBytes("readme.txt"), "bye");
     EXPECT_EQ(readFile(backup()), before);

@@ -177,25 +177,67 @@ TEST_F(ChangesViewTest, RevertAsksThenPutsTheEntryBackKeepingTheTreesState) {
     EXPECT_TRUE(dialog.isTreeItemExpanded(kTree, dialog.archiveTree().folderItem("models/ship")));
 }
 
-// An unmarked entry offers the command greyed; with the view off nothing is
-// marked, so nothing offers it.
-TEST_F(ChangesViewTest, RevertIsOfferedOnlyOnMarkedEntries) {
-    auto greyed = [](QWidget* w) {
-        auto* menu = qobject_cast<QMenu*>(w);
-        ASSERT_NE(menu, nullptr);
-        bool found = false;
-        for (QAction* action : menu->actions()) {
-            if (action->text() == "Revert to original") {
-                found = true;
-                EXPECT_FALSE(action->isEnabled());
+// A changed or added entry offers the command whether the view is on or
+// not; an unchanged one offers it greyed.
+TEST_F(ChangesViewTest, RevertIsOfferedOnChangedEntriesWithTheViewOnOrOff) {
+    auto offered = [](bool enabled) {
+        return [enabled](QWidget* w) {
+            auto* menu = qobject_cast<QMenu*>(w);
+            ASSERT_NE(menu, nullptr);
+            bool found = false;
+            for (QAction* action : menu->actions()) {
+                if (action->text() == "Revert to original") {
+                    found = true;
+                    EXPECT_EQ(action->isEnabled(), enabled);
+                }
             }
-        }
-        EXPECT_TRUE(found);
-        QTest::keyClick(menu, Qt::Key_Escape);
+            EXPECT_TRUE(found);
+            QTest::keyClick(menu, Qt::Key_Escape);
+        };
     };
-    rightClick("models/ship/deck_d.dds", {greyed});
+    rightClick("readme.txt", {offered(false)});
+    rightClick("models/ship/new_d.dds", {offered(true)});
+    rightClick("models/ship/deck_d.dds",
+               {ModalSteps::choose("Revert to original"), ModalSteps::press("&Yes")});
+    EXPECT_EQ(asString(ArchiveSet::readEntry(dialog.archives().entries()[std::size_t(
+                  dialog.archives().findEntry("models/ship/deck_d.dds"))])),
+              "DDS deck texture");
+    rightClick("models/ship/deck_d.dds", {offered(false)});
     toggleChangesView();
-    rightClick("readme.txt", {greyed});
+    rightClick("readme.txt", {offered(false)});
+    rightClick("models/ship/new_d.dds", {offered(true)});
+}
+
+// Long status texts (the comparison's count, a revert's outcome, the
+// selected entry) are cut to fit, the whole in their tip: only the user
+// sizes the window.
+TEST_F(ChangesViewTest, StatusTextsNeverWidenTheWindow) {
+    QWidget* window = dialog.window();
+    const int width = window->width();
+    toggleChangesView();
+    rightClick("models/ship/deck_d.dds",
+               {ModalSteps::choose("Revert to original"), ModalSteps::press("&Yes")});
+    QTest::qWait(50);
+    EXPECT_EQ(window->width(), width);
+    const std::string outcome =
+        "Reverted models/ship/deck_d.dds in data.stuff as data.stuff.orig holds it";
+    EXPECT_EQ(dialog.statusLine()->outcomeText(), outcome);
+
+    // As narrow as the tree and the preview allow.
+    const int narrow = window->minimumSizeHint().width();
+    EXPECT_LT(narrow, width);
+    window->resize(narrow, window->height());
+    QTest::qWait(50);
+    EXPECT_EQ(window->width(), narrow);
+    bool cut = false;
+    for (auto* label : window->findChildren<ElidedLabel*>()) {
+        if (label->text() != QString::fromStdString(outcome))
+            continue;
+        cut = true;
+        EXPECT_TRUE(label->QLabel::text().endsWith(QChar(0x2026))) << label->QLabel::text().toStdString();
+        EXPECT_EQ(label->toolTip().toStdString(), outcome);
+    }
+    EXPECT_TRUE(cut);
 }
 
 }  // namespace

@@ -5,8 +5,10 @@
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStringDecoder>
+#include <QTest>
 #include <QWidget>
 
 #include "ModelWindowFixture.h"
@@ -103,17 +105,29 @@ TEST_F(EntryViewerTest, ImageAtActualSizeShowsItsPixelsAndChannels) {
 }
 
 TEST_F(EntryViewerTest, SaveAsPngWritesTheDecodedImage) {
+    forgetRecentPlaces();
     EntryViewer& viewer = view("tex/quad.dds");
     QTemporaryDir out;
     const std::string path = out.filePath("quad.png").toStdString();
     prompts.files.push_back(FileDialogResult{path, "quad.png", 1});
-    viewer.savePng();
+    QPushButton* save = nullptr;
+    for (auto* button : viewer.textureView().findChildren<QPushButton*>())
+        if (button->text() == "Save as PNG...")
+            save = button;
+    ASSERT_NE(save, nullptr);
+    QTest::mouseClick(save, Qt::LeftButton);
     ASSERT_EQ(prompts.fileRequests.back().filters.at(0).pattern, "*.png");
     QImage png(QString::fromStdString(path));
     ASSERT_EQ(png.size(), QSize(8, 8));
     EXPECT_EQ(png.pixelColor(6, 6), QColor(255, 255, 255, 128));
     EXPECT_EQ(png.pixelColor(0, 7), QColor(0, 0, 255));
     EXPECT_TRUE(prompts.shown.empty());
+
+    // The image that replaces a texture is picked where the last was saved.
+    dialog.selectTreeItem(kTree, itemOf("tex/quad.dds"));
+    prompts.files.push_back(std::nullopt);
+    dialog.sendCommand(kCmdReplaceWithImage);
+    EXPECT_EQ(prompts.fileRequests.back().folder, out.path().toStdString());
 }
 
 TEST_F(EntryViewerTest, TextIsShownWithItsEncodingNamed) {

@@ -111,7 +111,7 @@ TEST_F(FindInFilesTest, MatchesListedAndOpenedInTheViewerByKeyAndDoubleClick) {
     EXPECT_EQ(viewer.textView().markedText().toStdString(), "NEEDLE");
 }
 
-TEST_F(FindInFilesTest, TheMenuOpensItAndTheFilterNarrowsTheSearch) {
+TEST_F(FindInFilesTest, TheMenuOpensItAndTheFilterNarrowsTheSearchAndSaysSo) {
     dialog.treeFilter()->field()->setText("other");
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.treeFilter()->settled(); }, 5000));
 
@@ -133,7 +133,24 @@ TEST_F(FindInFilesTest, TheMenuOpensItAndTheFilterNarrowsTheSearch) {
     search(find, "NEEDLE");
     EXPECT_EQ(rows(find),
               (std::vector<std::string>{"other/pl.txt:1:\xc5\xbc\xc3\xb3\xc5\x82w NEEDLE"}));
-    EXPECT_EQ(find.countText(), "1 match in 1 file");
+    EXPECT_EQ(find.countText(),
+              "1 match in 1 file (searched 1 of 3 files: the tree's filter 'other')");
+    // Text only files the filter hides hold: it says what it searched, and
+    // one click searches every file.
+    search(find, "needle");
+    EXPECT_EQ(find.countText(),
+              "0 matches in 0 files (searched 1 of 3 files: the tree's filter 'other')");
+    ASSERT_TRUE(find.everyFileButton()->isVisible());
+    QTest::mouseClick(find.everyFileButton(), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !find.running(); }, 5000));
+    EXPECT_EQ(find.countText(), "2 matches in 2 files");
+    EXPECT_FALSE(find.everyFileButton()->isVisible());
+
+    // Down in the field goes to the matches, the first one current and in view.
+    ASSERT_TRUE(activateWithFocus(&find, find.field()));
+    QTest::keyClick(find.windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(QApplication::focusWidget(), find.list());
+    EXPECT_EQ(find.list()->currentRow(), 0);
 }
 
 TEST_F(FindInFilesTest, ABadRegularExpressionIsNamedAndSearchesNothing) {

@@ -2,14 +2,20 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
+#include <algorithm>
 #include <filesystem>
 
 #include "ModalSteps.h"
 #include "ModelWindowFixture.h"
+#include "app/HelpPages.h"
 #include "app/StatusLine.h"
 
 namespace vestrel {
@@ -90,6 +96,48 @@ TEST_F(MenusAndStatusTest, ItemsMadeInCodeAnswerToTheirCommandsLikeTheTemplatesI
     EXPECT_TRUE(dialog.menuAction(kCmdChangesView)->isChecked());
 }
 
+// Catches what the program asks the desktop to open.
+class OpenedUrls : public QObject {
+    Q_OBJECT
+public:
+    std::vector<QUrl> urls;
+public slots:
+    void open(const QUrl& url) { urls.push_back(url); }
+};
+
+// Help's two pages, chosen on the menu bar: the keys in a box, the user
+// guide handed to the desktop as the manual's file.
+TEST_F(MenusAndStatusTest, HelpShowsTheKeysAndOpensTheUserGuide) {
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.window()));
+    const auto [bar, help] = menuBarMenu(dialog.window(), "&Help");
+    ASSERT_NE(help, nullptr);
+    auto clickHelp = [&, bar = bar, help = help](const QString& item) {
+        ModalSteps taken({ModalSteps::choose(item)});
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(help).center());
+        QTest::qWait(50);
+    };
+    // The box the program builds comes through the prompts: its title kept,
+    // its Close pressed.
+    prompts.dialogButtons.push_back("Close");
+    clickHelp("&Keyboard shortcuts");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !prompts.dialogs.empty(); }, 2000));
+    EXPECT_EQ(prompts.dialogs.back(), "Keyboard shortcuts");
+    std::vector<std::string> keys;
+    for (const auto& [key, what] : keyboardShortcuts()) keys.push_back(key);
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "Ctrl+Shift+F"), keys.end());
+    EXPECT_NE(std::find(keys.begin(), keys.end(), "Ctrl+Q"), keys.end());
+
+    OpenedUrls opened;
+    QDesktopServices::setUrlHandler("file", &opened, "open");
+    clickHelp("&User guide");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.urls.empty(); }, 2000));
+    QDesktopServices::unsetUrlHandler("file");
+    const QString guide = opened.urls.front().toLocalFile();
+    EXPECT_TRUE(guide.endsWith("/user-guide.md")) << guide.toStdString();
+    EXPECT_TRUE(QFileInfo(guide).isFile());
+}
+
 TEST_F(MenusAndStatusTest, ExitKeyClosesWithTheExitCommand) {
     dialog.menuAction(kCmdExit)->trigger();  // what Ctrl+Q does
     QApplication::processEvents();
@@ -124,6 +172,14 @@ TEST_F(MenusAndStatusTest, StatusBarShowsFolderSelectionAndLastOutcome) {
     dialog.sendCommand(kCmdSetFolder);
     EXPECT_EQ(status().folderText(), "0 archives, 0 entries");
     EXPECT_TRUE(status().hintShown());
+    // The empty tree says why it is empty.
+    const std::string said = "No .stuff archives in " + empty.path().toStdString() +
+                             ".\nChoose the folder that holds\nthe game's .stuff archives.";
+    EXPECT_EQ(status().hintText(), said);
+    bool shown = false;
+    for (auto* label : dialog.control(kTree)->findChildren<QLabel*>())
+        shown |= label->isVisibleTo(dialog.window()) && label->text().toStdString() == said;
+    EXPECT_TRUE(shown);
 }
 
 // A change of two archives killed after its first rename left its journal:
@@ -178,3 +234,5 @@ TEST(GroupDigits, ThousandsSeparated) {
 
 }  // namespace
 }  // namespace vestrel
+
+#include "MenusAndStatusTest.moc"

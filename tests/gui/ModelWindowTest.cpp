@@ -4,14 +4,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTreeView>
 
 #include "ModalBox.h"
+#include "ModalSteps.h"
 #include "ModelWindowFixture.h"
 #include "app/Controls.h"
+#include "app/StatusLine.h"
 
 namespace vestrel {
 namespace {
@@ -113,6 +117,46 @@ TEST_F(ModelWindowTest, ModelFromDiskIsTitledWithItsFullPath) {
     EXPECT_EQ(asked.filters[0].pattern, "*.tri");
     EXPECT_EQ(asked.filters[1].description, "Tri models (*.tri)");
     EXPECT_TRUE(prompts.shown.empty());
+}
+
+// A model opened from the tree starts with fresh slots and says which
+// textures are named after it; Ctrl+T puts them on. With Edit > "Named
+// textures on every model opened" checked they go on as it opens.
+TEST_F(ModelWindowTest, TexturesNamedAfterTheModelGoOnWithCtrlT) {
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.window()));
+    activate("models/ship/hull.tri");
+    EXPECT_TRUE(listed().empty());
+    EXPECT_EQ(
+        dialog.statusLine()->outcomeText(),
+        "Opened models/ship/hull.tri; hull_d.dds is named after this model: Ctrl+T puts it on");
+    ASSERT_TRUE(activateWithFocus(dialog.window(), dialog.control(kTree)));
+    QTest::keyClick(dialog.window()->windowHandle(), Qt::Key_T, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listed() == Strings{"hull_d.dds"}; }, 2000));
+    EXPECT_EQ(dialog.textureSlots().slotEntries[0], entryOf("models/ship/hull_d.dds"));
+
+    auto toggleOnOpen = [&] {
+        const auto [bar, edit] = menuBarMenu(dialog.window(), "&Edit");
+        ASSERT_NE(edit, nullptr);
+        setPromptHandler(nullptr);
+        {
+            ModalSteps taken({ModalSteps::choose("Named textures on every model &opened")});
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(edit).center());
+            QTest::qWait(50);
+        }
+        setPromptHandler(&prompts);
+        QTest::qWait(50);  // the item's command is posted
+    };
+    toggleOnOpen();
+    EXPECT_TRUE(dialog.isMenuItemChecked(kCmdNamedTexturesOnOpen));
+    activate("models/crate.tri");  // nothing is named after the crate
+    EXPECT_TRUE(listed().empty());
+    activate("models/ship/hull.tri");
+    EXPECT_EQ(listed(), Strings{"hull_d.dds"});
+    toggleOnOpen();
+    EXPECT_FALSE(dialog.isMenuItemChecked(kCmdNamedTexturesOnOpen));
+    activate("models/ship/hull.tri");
+    EXPECT_TRUE(listed().empty());
 }
 
 TEST_F(ModelWindowTest, FailedLoadAfterAGoodOneKeepsEverything) {

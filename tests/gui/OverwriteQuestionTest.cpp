@@ -86,20 +86,20 @@ TEST_F(OverwriteTest, AFileThatIsThereIsReplacedOnlyWhenTheUserSaysSo) {
     EXPECT_EQ(asked[0], "This file is there already:\n" + out("readme.txt") +
                             "\n\nReplace it with the one from the archive?");
     EXPECT_EQ(readFile(out("readme.txt")), "old");
-    EXPECT_EQ(box(), "Unstuffed done\n\n0 of 1 files written to " + dest +
-                         ".\n1 skipped: they were there already.");
+    EXPECT_EQ(box(), "Unstuffed done\n\n0 of 1 file written to " + dest +
+                         ".\n1 skipped: it was there already.");
     EXPECT_EQ(status(), "Unstuffed 0 of 1 file to " + dest + "; 1 skipped, already there");
 
     unstuff({itemOf("readme.txt")}, {"Escape"});
     EXPECT_EQ(readFile(out("readme.txt")), "old");
-    EXPECT_EQ(box(), "Unstuffed done\n\n0 of 1 files written to " + dest +
-                         ".\nCancelled: 1 files not written.");
+    EXPECT_EQ(box(), "Unstuffed done\n\n0 of 1 file written to " + dest +
+                         ".\nCancelled: 1 file not written.");
     EXPECT_EQ(status(), "Unstuffed 0 of 1 file to " + dest + "; cancelled, 1 not written");
 
     unstuff({itemOf("readme.txt")}, {"&Replace"});
     EXPECT_EQ(readFile(out("readme.txt")), "hello");
-    EXPECT_EQ(box(), "Unstuffed done\n\n1 of 1 files written to " + dest +
-                         ".\n1 of them replaced files that were there.");
+    EXPECT_EQ(box(), "Unstuffed done\n\n1 of 1 file written to " + dest +
+                         ".\n1 of them replaced a file that was there.");
     EXPECT_EQ(status(), "Unstuffed 1 file to " + dest + " (1 replaced)");
 
     // A file that is not there is written without a question, as always.
@@ -122,8 +122,8 @@ TEST_F(OverwriteTest, AFolderAsksPerFileUntilAnAllAnswer) {
     EXPECT_EQ(readFile(out("ship/hull.tri")), "old");
     EXPECT_EQ(readFile(out("ship/hull_d.dds")), "old");
     EXPECT_EQ(box(), "Unstuffed done\n\n1 of 3 files written to " + dest +
-                         ".\n1 of them replaced files that were there.\n1 skipped: they were "
-                         "there already.\nCancelled: 1 files not written.");
+                         ".\n1 of them replaced a file that was there.\n1 skipped: it was "
+                         "there already.\nCancelled: 1 file not written.");
     EXPECT_EQ(status(), "Unstuffed 1 of 3 files to " + dest +
                             " (1 replaced); 1 skipped, already there; cancelled, 1 not written");
     EXPECT_FALSE(dialog.isBlocked());

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QLabel>
@@ -12,7 +13,9 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
+#include <QProcess>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -20,10 +23,13 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <map>
 
 #include "ModelWindowFixture.h"
 #include "app/StatusLine.h"
+#include "archive/ui/EntryViewer.h"
 #include "archive/ui/TextureReplaceDialog.h"
+#include "demo/ArtImages.h"
 #include "image/DdsWriter.h"
 #include "image/ImageFile.h"
 #include "image/PngEncoder.h"
@@ -108,9 +114,13 @@ protected:
         // An 8 x 8 grey texture in each kind: DXT1 with its mipmaps, and
         // uncompressed A8R8G8B8 with one level.
         const RgbaImage grey{8, 8, std::vector<std::uint8_t>(8 * 8 * 4, 128)};
-        openGame(textures, {{"textures/crate_d.dds", ddsOf(grey, DdsLayout::kDxt1, 0)},
-                            {"textures/sky.dds", ddsOf(grey, DdsLayout::kA8R8G8B8, 1)},
-                            {"readme.txt", "hello"}});
+        openGame(
+            textures,
+            {{"textures/crate_d.dds", ddsOf(grey, DdsLayout::kDxt1, 0)},
+             {"textures/sky.dds", ddsOf(grey, DdsLayout::kA8R8G8B8, 1)},
+             {"textures/leaves.dds", ddsOf(demo::grassCutOut(64, {0, 0, 0}), DdsLayout::kDxt1a, 0)},
+             {"textures/rock_n.dds", ddsOf(demo::bumpNormalMap(64), DdsLayout::kX8R8G8B8, 0)},
+             {"readme.txt", "hello"}});
         dialog.setTreeItemExpanded(kTree, dialog.archiveTree().folderItem("textures"), true);
         setPromptHandler(nullptr);  // the toolkit's own menu, file dialog and boxes
         dialog.show();
@@ -150,7 +160,7 @@ protected:
     // walks to it with Down and presses Enter (else Escape).
     BoxScript::Step menuStep(std::vector<std::string>& lines, const std::string& wanted) {
         return {[] { return QApplication::activePopupWidget(); },
-                [&lines, wanted](QWidget* popup) {
+                [this, &lines, wanted](QWidget* popup) {
                     auto* menu = qobject_cast<QMenu*>(popup);
                     ASSERT_NE(menu, nullptr);
                     bool there = false;
@@ -159,6 +169,7 @@ protected:
                             continue;
                         lines.push_back(action->text().toStdString() +
                                         (action->isEnabled() ? "" : " (off)"));
+                        tips[action->text().toStdString()] = action->toolTip().toStdString();
                         there = there || action->text().toStdString() == wanted;
                     }
                     for (int i = 0; there && i < 20; ++i) {
@@ -184,13 +195,21 @@ protected:
                 }};
     }
     // Chooses "Replace with image..." on path, picks file and answers the
-    // question: Yes on its button, or No by Enter (No is the default).
-    void replace(const std::string& path, const std::string& file, bool yes) {
+    // question: Yes on its button, or No by Enter (No is the default);
+    // first, when asked, a click on its "Normal map" box.
+    void replace(const std::string& path, const std::string& file, bool yes,
+                 bool clickNormalMap = false) {
         std::vector<std::string> lines;
         BoxScript script({menuStep(lines, "Replace with image..."),
                           fileStep(file),
                           {modal<TextureReplaceDialog>(), [&, yes](QWidget* box) {
                                auto* question = static_cast<TextureReplaceDialog*>(box);
+                               auto* normalMap = question->findChild<QCheckBox*>();
+                               offeredNormalMap =
+                                   normalMap ? std::optional(normalMap->isChecked()) : std::nullopt;
+                               if (normalMap && clickNormalMap)
+                                   QTest::mouseClick(normalMap, Qt::LeftButton, {},
+                                                     QPoint(8, normalMap->height() / 2));
                                shownNow = question->figuresText(false);
                                shownConverted = question->figuresText(true);
                                shownImage = question->convertedView().shownImage();
@@ -208,33 +227,84 @@ protected:
     }
 
     QTemporaryDir textures, sources;
+    std::map<std::string, std::string> tips;  // of the last menu's lines
     std::vector<std::uint8_t> held_;
     std::string shownNow, shownConverted, shownQuestion;
+    std::optional<bool> offeredNormalMap;  // the "Normal map" box: there, and ticked
     QImage shownImage;
 };
 
-TEST_F(ReplaceWithImageTest, TheMenuOffersItOnTexturesOnly) {
+// On a texture the item acts; elsewhere it is there greyed, its tip saying
+// why, so that a counted Down reaches the same line whatever is selected.
+TEST_F(ReplaceWithImageTest, TheMenuOffersItOnTexturesAndSaysWhyElsewhere) {
     const struct {
         const char* path;
         bool offered;
     } cases[] = {{"textures/crate_d.dds", true}, {"readme.txt", false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.path);
-        std::vector<std::string> lines;
+    std::vector<std::string> lines[2];
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(cases[i].path);
         {
-            BoxScript script({menuStep(lines, "")});
-            rightClick(c.path);
+            BoxScript script({menuStep(lines[i], "")});
+            rightClick(cases[i].path);
         }
-        // Not there at all elsewhere, not even greyed.
-        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
-                                [](const std::string& line) {
-                                    return line.starts_with("Replace with image...");
-                                }),
-                  c.offered ? 1 : 0);
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Replace with image..."),
-                  c.offered ? 1 : 0);
-        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Replace with file..."), 1);
+        EXPECT_EQ(
+            std::count(lines[i].begin(), lines[i].end(),
+                       cases[i].offered ? "Replace with image..." : "Replace with image... (off)"),
+            1);
     }
+    EXPECT_EQ(lines[0].size(), lines[1].size());
+    EXPECT_EQ(tips["Replace with image..."], "Only a texture (.dds) is replaced with an image");
+}
+
+// The menu key, pressed on the X display (xdotool), opens the menu under the
+// selected row, wherever the pointer is.
+TEST_F(ReplaceWithImageTest, TheMenuKeyOpensTheMenuAtTheSelectedRow) {
+    if (QStandardPaths::findExecutable("xdotool").isEmpty())
+        GTEST_FAIL() << "xdotool is missing (scripts/install-deps installs it)";
+    auto* tree = static_cast<QTreeView*>(dialog.control(kTree));
+    dialog.selectTreeItem(kTree, itemOf("textures/sky.dds"));
+    ASSERT_TRUE(activateWithFocus(dialog.window(), tree));
+    const QRect row(tree->viewport()->mapToGlobal(tree->visualRect(tree->currentIndex()).topLeft()),
+                    tree->visualRect(tree->currentIndex()).size());
+    const QPoint far = dialog.window()->geometry().bottomRight() - QPoint(5, 5);
+    QPoint menuAt;
+    {
+        BoxScript script({{[] { return QApplication::activePopupWidget(); },
+                           [&](QWidget* popup) {
+                               menuAt = popup->pos();
+                               QTest::keyClick(popup, Qt::Key_Escape);
+                           }}});
+        QProcess keys;
+        keys.start("xdotool", {"mousemove", QString::number(far.x()), QString::number(far.y()),
+                               "sleep", "0.2", "key", "Menu"});
+        QElapsedTimer clock;
+        clock.start();
+        while (menuAt.isNull() && clock.elapsed() < 5000)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
+        keys.waitForFinished(2000);
+    }
+    EXPECT_LE(std::abs(menuAt.y() - row.bottom()), 4) << menuAt.y() << " " << row.bottom();
+    EXPECT_GE(menuAt.x(), row.left());
+    EXPECT_LT(menuAt.x(), row.left() + row.width());
+}
+
+// A viewer open on the texture stays open through the replace and shows the
+// new one.
+TEST_F(ReplaceWithImageTest, AnOpenViewerShowsTheNewTexture) {
+    auto* tree = static_cast<QTreeView*>(dialog.control(kTree));
+    dialog.selectTreeItem(kTree, itemOf("textures/crate_d.dds"));
+    ASSERT_TRUE(activateWithFocus(dialog.window(), tree));
+    QTest::keyClick(tree, Qt::Key_F3);
+    EntryViewer* viewer = dialog.viewer();
+    ASSERT_TRUE(viewer && viewer->isVisible());
+    const QImage before = viewer->textureView().shownImage();
+
+    replace("textures/crate_d.dds", image("new.png", picture(8)), true);
+    ASSERT_TRUE(viewer->isVisible());
+    EXPECT_EQ(viewer->shownIndex(), dialog.archives().findEntry("textures/crate_d.dds"));
+    EXPECT_NE(viewer->textureView().shownImage(), before);
+    EXPECT_EQ(viewer->textureView().shownImage(), shownImage);  // what the question showed
 }
 
 // Yes converts the image like the texture it replaces and rewrites the
@@ -248,7 +318,7 @@ TEST_F(ReplaceWithImageTest, YesReplacesTheTextureConvertedLikeIt) {
         double minimumPsnr;  // dB; infinity: the very pixels. The grey original scores 17.
     } cases[] = {
         {"textures/crate_d.dds", "DXT1, 8 x 8 pixels, 4 mipmap levels", 4, 25},
-        {"textures/sky.dds", "A8R8G8B8, 8 x 8 pixels, 1 mipmap levels", 1, INFINITY},
+        {"textures/sky.dds", "A8R8G8B8, 8 x 8 pixels, 1 mipmap level", 1, INFINITY},
     };
     const RgbaImage pixels = picture(8);
     const std::string png = image("new.png", pixels);
@@ -306,6 +376,50 @@ TEST_F(ReplaceWithImageTest, NoOrAWrongSizeChangesNothing) {
     EXPECT_EQ(std::distance(fs::directory_iterator(textures.path().toStdString()),
                             fs::directory_iterator()),
               1);
+}
+
+// The question of a texture with alpha gives the PSNR of the colour as seen
+// (the colour hidden under clear texels counts for nothing) and of alpha
+// apart. Every question offers "Normal map", ticked for a texture named as
+// one; a click on it converts the image again, and Yes writes what the
+// question shows.
+TEST_F(ReplaceWithImageTest, TheQuestionShowsWhatIsSeenAndOffersNormalMaps) {
+    replace("textures/leaves.dds", image("leaves.png", demo::grassCutOut(64, {255, 255, 255})),
+            false);
+    // DXT1a keeps black under clear texels: counting the hidden white, the
+    // colour would score under 10 dB.
+    const std::string said = "DXT1 with 1-bit alpha, 64 x 64, 7 mipmap levels, colour PSNR ";
+    const std::size_t colour = shownQuestion.find(said);
+    ASSERT_NE(colour, std::string::npos) << shownQuestion;
+    EXPECT_GT(std::stod(shownQuestion.substr(colour + said.size())), 18.0) << shownQuestion;
+    EXPECT_NE(shownQuestion.find(" dB, alpha "), std::string::npos) << shownQuestion;
+    EXPECT_EQ(offeredNormalMap, std::optional(false));
+
+    const RgbaImage bumps = demo::bumpNormalMap(64);
+    const std::string png = image("rock.png", bumps);
+    for (bool click : {false, true}) {
+        SCOPED_TRACE(click ? "unticked" : "kept");
+        replace("textures/rock_n.dds", png, true, click);
+        EXPECT_EQ(offeredNormalMap, std::optional(true));
+        EXPECT_EQ(shownQuestion.find(", normal map") != std::string::npos, !click) << shownQuestion;
+        // Level 3 of the texture written: unit vectors for a normal map.
+        const std::int32_t index = dialog.archives().findEntry("textures/rock_n.dds");
+        ASSERT_GE(index, 0);
+        std::vector<RgbaImage> levels;
+        ASSERT_TRUE(decodeDdsLevels(
+            ArchiveSet::readEntry(dialog.archives().entries()[std::size_t(index)]), levels));
+        ASSERT_GE(levels.size(), 4u);
+        double worst = 0;
+        for (std::size_t i = 0; i < levels[3].pixels.size(); i += 4) {
+            double squares = 0;
+            for (int c = 0; c < 3; ++c) squares += std::pow(levels[3].pixels[i + c] / 127.5 - 1, 2);
+            worst = std::max(worst, std::abs(std::sqrt(squares) - 1));
+        }
+        if (click)
+            EXPECT_GT(worst, 0.02);
+        else
+            EXPECT_LT(worst, 0.012);
+    }
 }
 
 }  // namespace

@@ -107,8 +107,8 @@ TEST_F(TreeFilterTest, ShowsMatchingFilesWithTheirFoldersExpanded) {
 TEST_F(TreeFilterTest, EmptyingBringsBackTheTreeAsItWas) {
     auto* view = static_cast<QTreeView*>(dialog.control(kTree));
     for (const char* folder : {"models", "models/ship"})
-        view->expand(
-            static_cast<TreeModel&>(*view->model()).indexOf(dialog.archiveTree().folderItem(folder)));
+        view->expand(static_cast<TreeModel&>(*view->model())
+                         .indexOf(dialog.archiveTree().folderItem(folder)));
     const std::vector<std::string> before = visibleRows();
     ASSERT_EQ(before.size(), 8u);  // models, ship, its three files, crate, broken, readme
 
@@ -264,6 +264,20 @@ TEST_F(TreeFilterTest, CtrlFKeyPutsTheFocusInTheFilter) {
     ASSERT_NE(QApplication::focusWidget(), field);
     QTest::keyClick(dialog.window()->windowHandle(), Qt::Key_F, Qt::ControlModifier);
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == field; }, 2000));
+}
+
+// Down in the field goes on into the tree's rows; the next Down moves there.
+TEST_F(TreeFilterTest, DownInTheFieldGoesIntoTheTree) {
+    focusField();
+    type("hull");
+    auto* view = static_cast<QTreeView*>(dialog.control(kTree));
+    QTest::keyClick(dialog.window()->windowHandle(), Qt::Key_Down);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == view; }, 2000));
+    ASSERT_TRUE(view->currentIndex().isValid());
+    EXPECT_EQ(view->currentIndex().data().toString().toStdString(), "models");
+    QTest::keyClick(dialog.window()->windowHandle(), Qt::Key_Down);
+    EXPECT_EQ(view->currentIndex().data().toString().toStdString(), "ship");
+    EXPECT_EQ(filter().field()->text(), "hull");
 }
 
 TEST_F(TreeFilterTest, CommandsWorkOnTheFilteredTree) {

@@ -50,8 +50,12 @@ TEST_F(TreeMenuTest, MenuFollowsTheSelectionAndOpenLoadsTheModel) {
                                   {"Extract to...", true},
                                   {"Export model as...", true},
                                   {"Replace with file...", true},
+                                  {"Replace with image...", false},
                                   {"Import model into archive...", true},
                                   {"Revert to original", false},
+                                  {"Edit in image editor...", false},
+                                  {"Edit in text editor...", false},
+                                  {"Stop editing", false},
                                   {"Copy path", true}}));
     EXPECT_EQ(dialog.caption(), "Vestrel");  // a menu closed without a choice does nothing
 
@@ -66,8 +70,12 @@ TEST_F(TreeMenuTest, MenuFollowsTheSelectionAndOpenLoadsTheModel) {
                                                       {"Extract to...", true},
                                                       {"Export model as...", false},
                                                       {"Replace with file...", false},
+                                                      {"Replace with image...", false},
                                                       {"Import model into archive...", false},
                                                       {"Revert to original", false},
+                                                      {"Edit in image editor...", false},
+                                                      {"Edit in text editor...", false},
+                                                      {"Stop editing", false},
                                                       {"Copy path", true}}));
     dialog.selectTreeItem(kTree, itemOf("models/ship/deck_d.dds"));
     EXPECT_TRUE(shape(rightClick(std::nullopt))[2].second);

@@ -1,6 +1,6 @@
 // The entry viewer driven as a person drives it: keys and clicks on its own
 // widgets (Escape, Ctrl+W, Ctrl+F, Ctrl+G, Home and End, the wheel) and the
-// tree's arrows while it is open.
+// tree's arrows and clicks while it is open.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "ModelWindowFixture.h"
+#include "TreeRows.h"
 #include "archive/ui/EntryViewer.h"
 #include "archive/ui/FindBar.h"
 #include "archive/ui/HexView.h"
@@ -94,7 +95,7 @@ TEST_F(ViewerInputTest, EscapeAndCtrlWCloseTheViewerNotTheProgram) {
     }
 }
 
-TEST_F(ViewerInputTest, ArrowsInTheTreeShowEachFileWhileTheViewerIsOpen) {
+TEST_F(ViewerInputTest, ArrowsAndClicksInTheTreeShowEachFileWhileTheViewerIsOpen) {
     EntryViewer& viewer = view("a/first.txt");
     ASSERT_TRUE(activateWithFocus(dialog.window(), tree));
     QTest::keyClick(tree, Qt::Key_Down);
@@ -104,6 +105,12 @@ TEST_F(ViewerInputTest, ArrowsInTheTreeShowEachFileWhileTheViewerIsOpen) {
     EXPECT_EQ(viewer.shownKind(), ContentKind::Binary);
     QTest::keyClick(tree, Qt::Key_Up);
     EXPECT_EQ(viewer.shownText(), "second file");
+    // A click on a row shows it as well.
+    QTest::mouseClick(dialog.window()->windowHandle(), Qt::LeftButton, {},
+                      rowInWindow(dialog, itemOf("a/first.txt")));
+    EXPECT_EQ(viewer.shownText(), "alpha beta\nGamma alpha\n");
+    QTest::mouseClick(dialog.window()->windowHandle(), Qt::LeftButton, {},
+                      rowInWindow(dialog, itemOf("a/second.txt")));
 
     // Closed, it stays closed while the tree moves.
     ASSERT_TRUE(activateWithFocus(&viewer, &viewer.textView()));

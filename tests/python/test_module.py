@@ -87,6 +87,16 @@ def test_textures_both_ways_as_the_command_line_makes_them(demo, tmp_path):
         array = np.frombuffer(rgba, np.uint8).reshape(height, width, 4)
         assert vestrel.texture_import(array, **options) == made
 
+    # A normal map by the image's name, or by choice, as the command makes it.
+    rock = tmp_path / "rock_n.png"
+    rock.write_bytes(image.read_bytes())
+    out = tmp_path / "cli.dds"
+    for source, options, flags in [(rock, {}, []), (image, {"normal_map": True}, ["--normal-map"]),
+                                   (rock, {"normal_map": False}, ["--no-normal-map"])]:
+        subprocess.run([cli, "texture-import", str(source), str(out)] + flags, check=True, capture_output=True)
+        assert vestrel.texture_import(source, **options) == out.read_bytes(), options
+    assert vestrel.texture_import(rock) != vestrel.texture_import(image)
+
     import struct
 
     chain = vestrel.texture_import(image)  # every mipmap level

@@ -237,15 +237,15 @@ TEST(ArchiveTree, DeepHostilePathStaysLinear) {
 
 TEST(ArchiveTree, ImageByTheLastCharactersOfThePath) {
     const std::pair<const char*, TreeImage> cases[] = {
-        {"a.tri", kImageTri},     {"a.dds", kImageDds},         {"a.blue", kImageBlue},
-        {"a.ogg", kImageSound},   {"a.wav", kImageSound},       {"a.m3u", kImageSound},
-        {"a.mp3", kImageSound},   {"a.jpg", kImageJpg},         {"a.png", kImagePng},
-        {"a.py", kImagePython},   {"a.txt", kImageText},        {"a.tga", kImageTga},
-        {"a.mb", kImageTga},      {".tri", kImageTri},          {"tri", kImageUnknown},
-        {"a.TRI", kImageUnknown}, {"a.pyc", kImageUnknown},     {"a.tri/", kImageUnknown},
-        {"", kImageUnknown},      {"a.tri.bak", kImageUnknown}, {"a.ini", kImageText},
-        {"a.cfg", kImageText},    {"a.lua", kImageText},        {"a.json", kImageText},
-        {"a.xml", kImageText},    {"a.jsonl", kImageUnknown},
+        {"a.tri", kImageTri},      {"a.dds", kImageDds},     {"a.blue", kImageBlue},
+        {"a.ogg", kImageSound},    {"a.wav", kImageSound},   {"a.m3u", kImageSound},
+        {"a.mp3", kImageSound},    {"a.flac", kImageSound},  {"a.jpg", kImageJpg},
+        {"a.png", kImagePng},      {"a.py", kImagePython},   {"a.txt", kImageText},
+        {"a.tga", kImageTga},      {"a.mb", kImageTga},      {".tri", kImageTri},
+        {"tri", kImageUnknown},    {"a.TRI", kImageUnknown}, {"a.pyc", kImageUnknown},
+        {"a.tri/", kImageUnknown}, {"", kImageUnknown},      {"a.tri.bak", kImageUnknown},
+        {"a.ini", kImageText},     {"a.cfg", kImageText},    {"a.lua", kImageText},
+        {"a.json", kImageText},    {"a.xml", kImageText},    {"a.jsonl", kImageUnknown},
     };
     for (const auto& [path, image] : cases) EXPECT_EQ(imageForPath(path), image) << path;
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/NamedTextures.h"
 #include "model/TextureSlots.h"
 #include "support/ArchiveBuilder.h"
 
@@ -225,6 +226,24 @@ TEST(TextureSlots, ArchiveEntryIsNullForAnIndexTheSetDoesNotHold) {
     EXPECT_EQ(slots.archiveEntry(0, empty), nullptr);
     EXPECT_EQ(slots.archiveEntry(1, empty), nullptr);
     EXPECT_EQ(slots.archiveEntry(9, empty), nullptr);
+}
+
+// The textures named after a model: the model's name and '_' start their
+// file name, letters' case aside; its own folder first, then by path; a path
+// two archives hold once.
+TEST_F(TextureSlotsFolderChange, TexturesNamedAfterAModel) {
+    writeStuff(dir_ / "a.stuff",
+               {"other/hull_x.dds", "ship/Hull_N.dds", "ship/hull.tri", "ship/hull_d.dds",
+                "ship/hulls_d.dds", "ship/hull_d.png", "hull_top.dds"});
+    writeStuff(dir_ / "b.stuff", {"ship/hull_d.dds"});
+    ArchiveSet archives;
+    archives.openFolder(dir_.path());
+    Names found;
+    for (std::int32_t entry : texturesNamedAfter(archives, "ship/hull.tri"))
+        found.push_back(archives.entries()[std::size_t(entry)].path);
+    EXPECT_EQ(found,
+              (Names{"ship/hull_d.dds", "ship/hull_n.dds", "hull_top.dds", "other/hull_x.dds"}));
+    EXPECT_TRUE(texturesNamedAfter(archives, "ship/crate.tri").empty());
 }
 
 }  // namespace
