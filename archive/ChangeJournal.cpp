@@ -67,6 +67,8 @@ std::vector<std::string> journalsIn(const std::string& folder) {
 // Whether the archive's new version is in place: its undo link names
 // another file than it.
 bool isRenamed(const JournalEntry& e) {
+    if (e.undo.empty())
+        return exists(e.target);  // a file the change creates
     platform::FileIdentity now, old;
     return exists(e.undo) && platform::fileIdentity(e.target, now) &&
            platform::fileIdentity(e.undo, old) && !(now == old);
@@ -111,7 +113,8 @@ std::vector<std::string> undoRenames(const std::vector<JournalEntry>& entries,
     for (const JournalEntry& e : entries) {
         if (!isRenamed(e))
             continue;
-        if (platform::renameFile(e.undo, e.target)) {
+        if (e.undo.empty() ? platform::removeFile(e.target)
+                           : platform::renameFile(e.undo, e.target)) {
             platform::flushFolder(folderOf(e.target));
         } else {
             failed.push_back(fileNameOf(e.archive));
@@ -125,7 +128,8 @@ void removeJournaledFiles(const std::vector<JournalEntry>& entries, bool tempora
     for (const JournalEntry& e : entries) {
         if (temporaries)
             platform::removeFile(e.next);
-        platform::removeFile(e.undo);
+        if (!e.undo.empty())
+            platform::removeFile(e.undo);
     }
 }
 

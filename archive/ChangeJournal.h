@@ -18,7 +18,8 @@ struct JournalEntry {
     std::string archive;  // as named
     std::string target;   // the file renamed over
     std::string next;     // the new archive, until it is renamed
-    std::string undo;     // a second name of the old archive
+    std::string undo;     // a second name of the old archive; empty for a file the change
+                          // creates, which undoing removes
 };
 
 // The journal's text for its entries.

@@ -265,6 +265,7 @@ int runExportAllBench();
 int runModdingBench();
 int runTextureBench();
 int runChangesBench();
+int runModsBench();
 int runSoundBench();
 int runGrepBench(const std::string& cli);
 }  // namespace vestrel::bench
@@ -287,6 +288,9 @@ int main(int argc, char** argv) {
     // vestrel_bench --sound: the sound decoding and waveform alone.
     if (argc == 2 && std::string(argv[1]) == "--sound")
         return vestrel::bench::runSoundBench();
+    // vestrel_bench --mods: the installed mods' figures alone.
+    if (argc == 2 && std::string(argv[1]) == "--mods")
+        return vestrel::bench::runModsBench();
     int status = vestrel::bench::run();
     std::printf("\n");
     status |= vestrel::bench::runExportAllBench();
@@ -298,6 +302,8 @@ int main(int argc, char** argv) {
     status |= vestrel::bench::runSoundBench();
     std::printf("\n");
     status |= vestrel::bench::runChangesBench();
+    std::printf("\n");
+    status |= vestrel::bench::runModsBench();
     if (const char* cli = std::getenv("VESTREL_CLI")) {
         std::printf("\n");
         status |= vestrel::bench::runGrepBench(cli);

@@ -8,6 +8,7 @@
 #include "archive/ChangeJournal.h"
 #include "util/Platform.h"
 #include "util/ReplacingFile.h"
+#include "util/WholeFile.h"
 
 namespace vestrel {
 
@@ -48,7 +49,13 @@ constexpr const char* kUndoSuffix = ".vestrel-undo";
 }  // namespace
 
 struct ChangeSet::Archive {
+    // An archive, or a file beside the archives replaced or created whole.
+    enum class Kind { kArchive, kReplaceFile, kCreateFile };
+    Kind kind = Kind::kArchive;
     std::string path;  // as named
+    std::shared_ptr<const std::vector<std::uint8_t>> content;  // the files
+    std::optional<std::vector<std::uint8_t>> expected;         // replaceFile
+    bool unneeded = false;  // createFile: the file holds its content already
     std::vector<ArchiveChange> changes;
     std::string restoreFrom;  // restore: the original
     ArchiveEditResult result;
@@ -86,6 +93,22 @@ void ChangeSet::edit(const std::string& archivePath, const ArchiveEdit& edit) {
 
 void ChangeSet::restore(const std::string& archivePath, const std::string& source) {
     archiveOf(archivePath).restoreFrom = source;
+}
+
+void ChangeSet::replaceFile(const std::string& path,
+                            std::shared_ptr<const std::vector<std::uint8_t>> content,
+                            std::optional<std::vector<std::uint8_t>> expected) {
+    Archive& a = archiveOf(path);
+    a.kind = Archive::Kind::kReplaceFile;
+    a.content = std::move(content);
+    a.expected = std::move(expected);
+}
+
+void ChangeSet::createFile(const std::string& path,
+                           std::shared_ptr<const std::vector<std::uint8_t>> content) {
+    Archive& a = archiveOf(path);
+    a.kind = Archive::Kind::kCreateFile;
+    a.content = std::move(content);
 }
 
 void ChangeSet::onWaiting(std::function<void(const std::string&)> waiting) {
@@ -202,6 +225,45 @@ Status writeNext(const std::string& archivePath, const std::string& target,
     return next.finish(true);
 }
 
+bool sameContent(const std::string& path, const std::vector<std::uint8_t>& content) {
+    std::vector<std::uint8_t> now;
+    return readWholeFile(path, now) && now == content;
+}
+
+// A file beside the archives written whole beside itself: replaced under
+// its lock when it still holds what was expected, or created when it is new.
+Status prepareFile(ChangeSet::FileKind kind, const std::string& path,
+                   const std::vector<std::uint8_t>& content,
+                   const std::optional<std::vector<std::uint8_t>>& expected, ArchiveLock& lock,
+                   ReplacingFile& next, bool& unneeded) {
+    if (kind == ChangeSet::FileKind::kReplace) {
+        if (Status s = lock.take(path, {}); !s)
+            return s;
+        if (expected && !sameContent(path, *expected))
+            return Status::failure(path + " was changed by another change while this one was "
+                                   "prepared; not changed: try again");
+        // Under the lock no change of it is running: an undo link left is a
+        // killed change's, whose journal is gone.
+        platform::removeFile(path + kUndoSuffix);
+    } else {
+        platform::FileKind found;
+        std::uint64_t size = 0;
+        if (platform::describePath(path, found, size)) {
+            if (found == platform::FileKind::kRegular && sameContent(path, content)) {
+                unneeded = true;
+                return {};
+            }
+            return Status::failure(path + " exists already with other contents; not changed: "
+                                   "move it away");
+        }
+    }
+    if (Status s = next.open(path); !s)
+        return s;
+    if (Status s = next.write(content.data(), content.size()); !s)
+        return s;
+    return next.finish(true);
+}
+
 // Interrupts wait while the renames run, so a journal is never left by a
 // Ctrl+C; a kill still can leave one.
 class InterruptsDeferred {
@@ -223,6 +285,18 @@ Status ChangeSet::commit() {
 
     // Everything that can fail without changing the folder.
     for (auto& a : archives_) {
+        if (a->kind != Archive::Kind::kArchive) {
+            a->target = a->path;
+            const FileKind kind = a->kind == Archive::Kind::kReplaceFile ? FileKind::kReplace
+                                                                         : FileKind::kCreate;
+            if (Status s = prepareFile(kind, a->path, *a->content, a->expected, a->lock, a->next,
+                                       a->unneeded);
+                !s) {
+                a->next.abandon();
+                return s;
+            }
+            continue;
+        }
         const bool backup = backup_ && a->restoreFrom.empty();
         if (Status s = prepareArchive(a->path, backup, a->lock, a->result, a->target, waiting_);
             !s)
@@ -240,7 +314,7 @@ Status ChangeSet::commit() {
         }
     };
     for (auto& a : archives_) {
-        if (!backup_ || !a->restoreFrom.empty())
+        if (!backup_ || !a->restoreFrom.empty() || a->kind != Archive::Kind::kArchive)
             continue;
         if (Status s = keepBackup(a->target, a->result.backupPath, &a->result.backupCreated); !s) {
             dropNewBackups();
@@ -248,20 +322,34 @@ Status ChangeSet::commit() {
         }
     }
 
-    if (archives_.size() == 1) {
+    std::vector<Archive*> renamed;  // what the renames put in place
+    for (auto& a : archives_) {
+        if (!a->unneeded)
+            renamed.push_back(a.get());
+    }
+    if (renamed.empty())
+        return {};
+    if (renamed.size() == 1) {
         // One rename: the archive is old or new, whenever the program ends.
-        Status s = archives_.front()->next.rename(true);
+        Status s = renamed.front()->next.rename(true);
         if (!s)
             dropNewBackups();
         return s;
     }
 
-    // Several archives: the journal, the undo links, then the renames.
+    // Several archives: the journal, the undo links, then the renames. A
+    // created file has no undo link: undoing removes it.
     InterruptsDeferred deferred;
-    const std::string folder = folderOf(archives_.front()->path);
+    std::string folder = journalFolder_;
+    for (Archive* a : renamed) {
+        if (folder.empty() && a->kind == Archive::Kind::kArchive)
+            folder = folderOf(a->path);
+    }
+    if (folder.empty())
+        folder = folderOf(renamed.front()->path);
     std::vector<JournalEntry> entries;
-    for (auto& a : archives_) {
-        a->undo = a->target + kUndoSuffix;
+    for (Archive* a : renamed) {
+        a->undo = a->kind == Archive::Kind::kCreateFile ? "" : a->target + kUndoSuffix;
         entries.push_back({a->path, a->target, a->next.temporaryPath(), a->undo});
     }
     std::string journalPath;
@@ -277,9 +365,11 @@ Status ChangeSet::commit() {
         prepared = Status::failure("cannot write the change's journal " + journalPath + ": " +
                                    std::strerror(errno) + "; not changed");
     platform::flushFolder(folder);
-    for (auto& a : archives_) {
+    for (Archive* a : renamed) {
         if (!prepared)
             break;
+        if (a->undo.empty())
+            continue;
         if (Status s = keepBackup(a->target, a->undo); !s)
             prepared = Status::failure("cannot keep the old " + a->path + " until the change "
                                        "is whole: " + s.message() + "; not changed");
@@ -292,12 +382,12 @@ Status ChangeSet::commit() {
         return prepared;
     }
 
-    for (auto& a : archives_) {
+    for (Archive* a : renamed) {
         if (Status s = a->next.rename(true); !s) {
-            std::vector<std::string> renamed;
-            for (auto& b : archives_) {
+            std::vector<std::string> done;
+            for (Archive* b : renamed) {
                 if (b->renamed)
-                    renamed.push_back(fileNameOf(b->path));
+                    done.push_back(fileNameOf(b->path));
             }
             std::string why;
             const std::vector<std::string> stuck = undoRenames(entries, why);
@@ -312,9 +402,9 @@ Status ChangeSet::commit() {
             removeJournaledFiles(entries, true);
             removeJournal(journal, journalPath);
             dropNewBackups();
-            if (renamed.empty())
+            if (done.empty())
                 return s;
-            return Status::failure(s.message() + "; " + joinedNames(renamed) +
+            return Status::failure(s.message() + "; " + joinedNames(done) +
                                    ", changed already, was put back as it was");
         }
         a->renamed = true;

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ namespace vestrel {
 //
 // Archives are told apart by their real file: two names of one file (a
 // link) in one change are refused, naming both.
+//
+// Files beside the archives that must agree with them (the mod list and its
+// store, mod/ModStore.h) join the same change: replaceFile and createFile
+// write them whole beside themselves and rename them with the archives,
+// under the same journal, so that they are never out of step with them.
 class ChangeSet {
 public:
     explicit ChangeSet(bool backup = true);
@@ -43,6 +49,21 @@ public:
     // The archive made a byte-for-byte copy of source (its original), which
     // must read as a whole archive. No backup is kept: source is the original.
     void restore(const std::string& archivePath, const std::string& source);
+
+    // The file at path (not an archive) replaced by content, locked like an
+    // archive while the change runs. When expected is given the file must
+    // still hold exactly it under the lock, or the change is refused (another
+    // change came first).
+    void replaceFile(const std::string& path, std::shared_ptr<const std::vector<std::uint8_t>> content,
+                     std::optional<std::vector<std::uint8_t>> expected = {});
+    // A new file at path holding content. One that exists already with
+    // exactly this content is left as it is (a store named by content); one
+    // with other content is refused. Undoing the change removes it.
+    void createFile(const std::string& path, std::shared_ptr<const std::vector<std::uint8_t>> content);
+    // The folder the journal of a change of several files is written to:
+    // the one the next open of the game folder recovers from. By default the
+    // folder of the first archive named.
+    void journalIn(const std::string& folder) { journalFolder_ = folder; }
 
     // Told once for each archive another process is changing, before
     // waiting for it.
@@ -60,6 +81,8 @@ public:
     // the next command.
     bool leftChanged() const { return leftChanged_; }
 
+    enum class FileKind { kReplace, kCreate };
+
 private:
     struct Archive;
     Archive& archiveOf(const std::string& archivePath);
@@ -67,6 +90,7 @@ private:
     bool backup_;
     std::vector<std::unique_ptr<Archive>> archives_;
     std::function<void(const std::string&)> waiting_;
+    std::string journalFolder_;
     bool leftChanged_ = false;
 };
 

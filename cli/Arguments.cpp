@@ -103,6 +103,10 @@ std::string cliText(const Status& status) {
             return status.message() + "; give --resize to filter it to the texture's size";
         case Remedy::kUtf8Names:
             return status.message() + " (--names utf-8 stores UTF-8 names)";
+        case Remedy::kAddTo:
+            return status.message() + " (--add-to ARCHIVE adds it)";
+        case Remedy::kForce:
+            return status.message() + " (--force goes on and loses that change)";
     }
     return status.message();
 }

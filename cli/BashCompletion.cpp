@@ -97,6 +97,11 @@ _vestrel_cli() {
             ;;
     esac
 
+    if [[ $command == mod && $cword -eq 2 && $cur != -* ]]; then
+        COMPREPLY=($(compgen -W '@MOD_COMMANDS@' -- "$cur"))
+        return
+    fi
+
     case $command in
 @OPTIONS@        *) return ;;
     esac
@@ -135,6 +140,7 @@ std::string bashCompletion() {
     fill(script, "@CODE_PAGES@", wordsOf(codePageList()));
     fill(script, "@OPTIONS@", options);
     fill(script, "@FOLDER_COMMANDS@", folderCommands);
+    fill(script, "@MOD_COMMANDS@", kModCommandWords);
     return script;
 }
 

@@ -26,6 +26,7 @@ int runDiff(const Arguments& parsed, const char* usage);
 int runRevert(const Arguments& parsed, const char* usage);
 int runCheck(const Arguments& parsed, const char* usage);
 int runGrep(const Arguments& parsed, const char* usage);
+int runMod(const Arguments& parsed, const char* usage);
 #ifdef VESTREL_HAVE_RENDER
 int runRender(const Arguments& parsed, const char* usage);
 int runRenderAll(const Arguments& parsed, const char* usage);
@@ -271,6 +272,46 @@ constexpr const char* kRevertUsage =
     "no original changes nothing, and then neither does any other.\n"
     "  --all  make every changed archive a copy of its original again\n";
 
+constexpr const char* kModUsage =
+    "usage: vestrel-cli mod install GAMEDIR SOURCE [--name NAME] [--add-to ARCHIVE]\n"
+    "           [--version V] [--author A] [--description D] [--quality fast|best] [--resize]\n"
+    "           [--normal-map|--no-normal-map]\n"
+    "       vestrel-cli mod list GAMEDIR [--json]\n"
+    "       vestrel-cli mod conflicts GAMEDIR [--json]\n"
+    "       vestrel-cli mod remove GAMEDIR NAME [--force]\n"
+    "       vestrel-cli mod order GAMEDIR NAME --before OTHER|--after OTHER|--top|--bottom\n"
+    "           [--force]\n"
+    "       vestrel-cli mod pack GAMEDIR OUT.zip --name NAME [--version V] [--author A]\n"
+    "           [--description D]\n"
+    "       vestrel-cli mod verify GAMEDIR\n"
+    "\n"
+    "Keeps the installed mods of GAMEDIR as a list in priority order, the first\n"
+    "the highest: for each path of the archives the highest mod that writes it\n"
+    "wins, over the original (ARCHIVE.orig, or the archive where there is none).\n"
+    "The list and a copy of every file the mods wrote live in GAMEDIR/vestrel-mods;\n"
+    "they change together with the archives, all or none.\n"
+    "  install    lays the mod folder or package (.zip, .7z, .rar) SOURCE over the\n"
+    "             others, at the top, converting images and models as apply does;\n"
+    "             a mod of the same name is replaced in its place. Named after the\n"
+    "             folder or package unless --name (or the package's manifest) says.\n"
+    "             A path no archive holds is refused unless the package names its\n"
+    "             archive or --add-to ARCHIVE is given. Warns, naming each file,\n"
+    "             when a package was made against other originals (a game update).\n"
+    "  list       the mods, the highest first: files and state (applied, partly\n"
+    "             overridden by a higher mod, or changed outside the mod list)\n"
+    "  conflicts  every path two or more mods write with different contents, and\n"
+    "             the mod that wins it\n"
+    "  remove     takes the mod out: each path it wrote is rebuilt from the\n"
+    "             original and the other mods. A path changed outside the mod list\n"
+    "             since is refused by name, changing nothing, unless --force.\n"
+    "  order      moves the mod above (--before) or below (--after) OTHER, or to\n"
+    "             the top or bottom, and rebuilds the paths whose winner changes\n"
+    "  pack       every file that differs from the originals (what diff finds\n"
+    "             against them) into OUT.zip with a manifest (vestrel-mod.json)\n"
+    "  verify     exits with 1, naming the paths, when the archives do not hold\n"
+    "             what the mod list says\n"
+    "  --json     one JSON object per mod or conflict and line\n";
+
 constexpr const char* kCheckUsage =
     "usage: vestrel-cli check GAMEDIR [--json] [--jobs N]\n"
     "\n"
@@ -485,6 +526,27 @@ const std::vector<Command>& commands() {
          {{"--all", false, kFlag}},
          kFolders,
          runRevert},
+        {"mod",
+         "  mod install|list|conflicts|remove|order|pack|verify GAMEDIR ...\n"
+         "                                    installed mods in priority order, and packages\n",
+         kModUsage,
+         {{"--name", false},
+          {"--version", false},
+          {"--author", false},
+          {"--description", false},
+          {"--add-to", false},
+          {"--quality", false},
+          {"--resize", false, kFlag},
+          {"--normal-map", false, kFlag},
+          {"--no-normal-map", false, kFlag},
+          {"--json", false, kFlag},
+          {"--force", false, kFlag},
+          {"--before", false},
+          {"--after", false},
+          {"--top", false, kFlag},
+          {"--bottom", false, kFlag}},
+         kFiles,
+         runMod},
         {"check",
          "  check GAMEDIR                     read every archive and file, naming the damaged\n",
          kCheckUsage,

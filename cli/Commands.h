@@ -29,6 +29,9 @@ struct Command {
     bool available() const { return run != nullptr; }
 };
 
+// The commands of vestrel-cli mod, for its usage and the bash completion.
+constexpr const char* kModCommandWords = "install list conflicts remove order pack verify";
+
 // Every command, in the order the top-level usage lists them; those this
 // build lacks too.
 const std::vector<Command>& commands();

@@ -51,13 +51,18 @@ bool openGameFolder(const std::string& gameDir, CodePage names, ArchiveSet& arch
         return false;
     archives.setNameCodePage(names);
     archives.openFolder(gameDir);
+    damaged = reportOpened(archives);
+    return true;
+}
+
+std::size_t reportOpened(const ArchiveSet& archives) {
     reportRecovery(archives.recoveryNotes());
-    damaged = 0;
+    std::size_t damaged = 0;
     for (const auto& archive : archives.streams()) {
         if (reportIfDamaged(*archive))
             ++damaged;
     }
-    return true;
+    return damaged;
 }
 
 std::int32_t findEntryPath(const ArchiveSet& archives, const std::string& path) {

@@ -29,6 +29,9 @@ bool reportIfCutShort(const std::string& path, const ArchiveDirectoryScan& scan)
 bool openGameFolder(const std::string& gameDir, CodePage names, ArchiveSet& archives,
                     std::size_t& damaged);
 
+// What openGameFolder says of archives opened already: the recovery notes
+// and each archive that could not be read whole. Gives how many were not.
+std::size_t reportOpened(const ArchiveSet& archives);
 // The index of the first entry with this path, written in any letter case
 // (over the whole code page) and with either separator; -1 when there is none.
 std::int32_t findEntryPath(const ArchiveSet& archives, const std::string& path);

@@ -73,5 +73,6 @@ void warn(const std::string& message);
 void defineGameFolder(py::module_& m);
 void defineModel(py::module_& m);
 void defineTextures(py::module_& m);
+void defineMods(py::module_& m);
 
 }  // namespace vestrel::python

@@ -74,4 +74,5 @@ Failures raise vestrel.Error, whose text is the reason vestrel-cli prints.)";
     defineGameFolder(m);
     defineModel(m);
     defineTextures(m);
+    defineMods(m);
 }

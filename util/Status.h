@@ -14,6 +14,8 @@ enum class Remedy {
     kWithoutBackup,  // change the archive without keeping a backup
     kResize,         // filter the image to the texture's size
     kUtf8Names,      // store the names as UTF-8
+    kAddTo,          // add a file no archive holds to an archive named for it
+    kForce,          // go on over a file changed outside the mod list
 };
 
 // The result of an operation that can fail at a subsystem boundary: success,

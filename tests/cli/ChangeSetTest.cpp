@@ -9,6 +9,7 @@
 #include "archive/ArchiveSet.h"
 #include "change/ChangeSet.h"
 #include "support/ArchiveBuilder.h"
+#include "support/FaultRun.h"
 #include "support/Required.h"
 #include "support/RunProgram.h"
 #include "support/TempDir.h"
@@ -62,15 +63,7 @@ protected:
     }
 
     ProgramRun cli(const std::vector<std::string>& args, const std::string& faults = {}) {
-        std::string command;
-#ifndef _WIN32
-        if (!faults.empty())
-            command = "LD_PRELOAD=" + shellQuoted(VESTREL_FAULT_SHIM_PATH) +
-                      " ASAN_OPTIONS=verify_asan_link_order=0 " + faults + " ";
-#endif
-        command += "exec " + shellQuoted(cliProgram());
-        for (const std::string& a : args) command += " " + shellQuoted(a);
-        return runCommand(command, dir.path());
+        return runCliWithFaults(args, faults, dir.path());
     }
 
     TempDir dir;
