@@ -211,7 +211,7 @@ void TreePanel::replaceWithImage() {
             messageBox(&dialog_,
                        translate("ArchiveEdit", "The image was not converted:") + "\n" +
                            s.message(),
-                       translate("ArchiveEdit", "Error"), MessageIcon::Error);
+                       translate("Caption", "Error"), MessageIcon::Error);
             return shown;
         }
         texture = std::move(again);

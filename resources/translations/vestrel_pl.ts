@@ -8,10 +8,6 @@
         <translation>Archiwum %1 zostanie zapisane na nowo.</translation>
     </message>
     <message>
-        <source>Its original stays kept as %1 from its first change.</source>
-        <translation>Jego oryginał pozostaje zachowany jako %1 od pierwszej zmiany.</translation>
-    </message>
-    <message>
         <source>Its original is kept as %1.</source>
         <translation>Jego oryginał zostanie zachowany jako %1.</translation>
     </message>
@@ -130,6 +126,10 @@
     <message>
         <source>%1 in %2; the original is kept as %3</source>
         <translation>%1 w %2; oryginał zachowano jako %3</translation>
+    </message>
+    <message>
+        <source>Its original, kept as %1 at its first change, stays as it is.</source>
+        <translation>Jego oryginał, zachowany jako %1 przy pierwszej zmianie, pozostaje bez zmian.</translation>
     </message>
 </context>
 <context>
@@ -355,6 +355,14 @@ Obwiednia: od %7 do %8</numerusform>
         <source>Saved %1</source>
         <translation>Zapisano %1</translation>
     </message>
+    <message>
+        <source>Edit in image editor...</source>
+        <translation>Edytuj w edytorze grafiki...</translation>
+    </message>
+    <message>
+        <source>Opens the texture as PNG in an image editor; every save goes back into the archive</source>
+        <translation>Otwiera teksturę jako PNG w edytorze grafiki; każdy zapis wraca do archiwum</translation>
+    </message>
 </context>
 <context>
     <name>ExportFormat</name>
@@ -377,6 +385,57 @@ Obwiednia: od %7 do %8</numerusform>
     <message>
         <source>glTF (*.gltf)</source>
         <translation>glTF (*.gltf)</translation>
+    </message>
+</context>
+<context>
+    <name>ExternalEdits</name>
+    <message>
+        <source>Not opened for editing: </source>
+        <translation>Nie otwarto do edycji: </translation>
+    </message>
+    <message>
+        <source>Editing %1 as %2: every save goes back into the archive</source>
+        <translation>Edycja %1 jako %2: każdy zapis wraca do archiwum</translation>
+    </message>
+    <message>
+        <source>Watching %1 as %2 (no program opened it): every save goes back into the archive</source>
+        <translation>Obserwowanie %1 jako %2 (żaden program go nie otworzył): każdy zapis wraca do archiwum</translation>
+    </message>
+    <message>
+        <source>Stopped editing: later saves stay on disk</source>
+        <translation>Koniec edycji: kolejne zapisy zostają na dysku</translation>
+    </message>
+    <message>
+        <source>Not put back: </source>
+        <translation>Nie wstawiono: </translation>
+    </message>
+    <message>
+        <source>%1 is no longer in %2</source>
+        <translation>%1 nie ma już w %2</translation>
+    </message>
+    <message>
+        <source>Resize every save of %1 to fit %2 and put it in?</source>
+        <translation>Dopasowywać rozmiar każdego zapisu %1 do %2 i wstawiać go?</translation>
+    </message>
+    <message>
+        <source>Edit in image editor</source>
+        <translation>Edycja w edytorze grafiki</translation>
+    </message>
+    <message>
+        <source>Put every save of %1 into %2?
+
+This rewrites %3; its original is kept as %4.</source>
+        <translation>Wstawiać każdy zapis %1 do %2?
+
+To zapisze na nowo %3; jego oryginał zostaje zachowany jako %4.</translation>
+    </message>
+    <message>
+        <source>Edit in text editor</source>
+        <translation>Edycja w edytorze tekstu</translation>
+    </message>
+    <message>
+        <source>Put save %1 of %2 into %3</source>
+        <translation>Wstawiono zapis %1 pliku %2 do %3</translation>
     </message>
 </context>
 <context>
@@ -532,6 +591,22 @@ Obwiednia: od %7 do %8</numerusform>
         <source>Cancelled: </source>
         <translation>Anulowano: </translation>
     </message>
+    <message>
+        <source>Search &amp;every file</source>
+        <translation>Szukaj we &amp;wszystkich plikach</translation>
+    </message>
+    <message>
+        <source>Search all the archives&apos; files, not only those the tree&apos;s filter shows</source>
+        <translation>Przeszukaj wszystkie pliki archiwów, nie tylko te, które pokazuje filtr drzewa</translation>
+    </message>
+    <message numerus="yes">
+        <source> (searched %1 of %2 files: the tree&apos;s filter &apos;%3&apos;)</source>
+        <translation>
+            <numerusform> (przeszukano %1 z %2 pliku: filtr drzewa „%3”)</numerusform>
+            <numerusform> (przeszukano %1 z %2 plików: filtr drzewa „%3”)</numerusform>
+            <numerusform> (przeszukano %1 z %2 plików: filtr drzewa „%3”)</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>GameFolder</name>
@@ -542,6 +617,109 @@ Obwiednia: od %7 do %8</numerusform>
     <message>
         <source>%1 is not a settings file</source>
         <translation>%1 nie jest plikiem ustawień</translation>
+    </message>
+</context>
+<context>
+    <name>Help</name>
+    <message>
+        <source>Open a model from disk</source>
+        <translation>Otwórz model z dysku</translation>
+    </message>
+    <message>
+        <source>Export the model</source>
+        <translation>Eksportuj model</translation>
+    </message>
+    <message>
+        <source>Unstuff the selected files and folders</source>
+        <translation>Wypakuj zaznaczone pliki i foldery</translation>
+    </message>
+    <message>
+        <source>Wireframe on or off</source>
+        <translation>Siatka włączona lub wyłączona</translation>
+    </message>
+    <message>
+        <source>Reset the preview&apos;s view</source>
+        <translation>Resetuj widok podglądu</translation>
+    </message>
+    <message>
+        <source>Filter the tree (Down goes into the tree, Escape empties it)</source>
+        <translation>Filtruj drzewo (strzałka w dół przechodzi do drzewa, Escape czyści pole)</translation>
+    </message>
+    <message>
+        <source>Find in files (Down goes to the matches)</source>
+        <translation>Znajdź w plikach (strzałka w dół przechodzi do wyników)</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>O programie</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>Zakończ</translation>
+    </message>
+    <message>
+        <source>Close the program (in a viewer: close the viewer)</source>
+        <translation>Zamknij program (w podglądzie: zamknij podgląd)</translation>
+    </message>
+    <message>
+        <source>Open the selected model</source>
+        <translation>Otwórz zaznaczony model</translation>
+    </message>
+    <message>
+        <source>Open or close the selected folder</source>
+        <translation>Rozwiń lub zwiń zaznaczony folder</translation>
+    </message>
+    <message>
+        <source>View the selected file; in the viewer, find the next</source>
+        <translation>Podgląd zaznaczonego pliku; w podglądzie: znajdź następny</translation>
+    </message>
+    <message>
+        <source>The selected file&apos;s menu</source>
+        <translation>Menu zaznaczonego pliku</translation>
+    </message>
+    <message>
+        <source>Select every item of the tree</source>
+        <translation>Zaznacz wszystkie elementy drzewa</translation>
+    </message>
+    <message>
+        <source>Find in the text or the bytes</source>
+        <translation>Znajdź w tekście lub w bajtach</translation>
+    </message>
+    <message>
+        <source>Go to an offset of the bytes</source>
+        <translation>Przejdź do przesunięcia w bajtach</translation>
+    </message>
+    <message>
+        <source>Close the viewer</source>
+        <translation>Zamknij podgląd</translation>
+    </message>
+    <message>
+        <source>Keyboard shortcuts</source>
+        <translation>Skróty klawiszowe</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Klawisze</translation>
+    </message>
+    <message>
+        <source>What they do</source>
+        <translation>Działanie</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Zamknij</translation>
+    </message>
+    <message>
+        <source>The user guide is not installed with this copy of the program.</source>
+        <translation>Podręcznik użytkownika nie jest zainstalowany z tą kopią programu.</translation>
+    </message>
+    <message>
+        <source>User guide</source>
+        <translation>Podręcznik użytkownika</translation>
+    </message>
+    <message>
+        <source>No program of the desktop opens %1.</source>
+        <translation>Żaden program pulpitu nie otwiera %1.</translation>
     </message>
 </context>
 <context>
@@ -689,6 +867,78 @@ Obwiednia: od %7 do %8</numerusform>
         <source>&amp;Theme</source>
         <translation>&amp;Motyw</translation>
     </message>
+    <message>
+        <source>&amp;Textures named after the model</source>
+        <translation>&amp;Tekstury nazwane od modelu</translation>
+    </message>
+    <message>
+        <source>Named textures on every model &amp;opened</source>
+        <translation>Nazwane tekstury przy każdym &amp;otwarciu modelu</translation>
+    </message>
+    <message>
+        <source>&amp;Keyboard shortcuts</source>
+        <translation>&amp;Skróty klawiszowe</translation>
+    </message>
+    <message>
+        <source>&amp;User guide</source>
+        <translation>&amp;Podręcznik użytkownika</translation>
+    </message>
+    <message>
+        <source>Only a model (.tri) opens in the preview</source>
+        <translation>W podglądzie otwiera się tylko model (.tri)</translation>
+    </message>
+    <message>
+        <source>A folder has nothing to view; choose a file</source>
+        <translation>Folder nie ma podglądu; wybierz plik</translation>
+    </message>
+    <message>
+        <source>Open a model first, then choose its textures (.dds)</source>
+        <translation>Najpierw otwórz model, potem wybierz jego tekstury (.dds)</translation>
+    </message>
+    <message>
+        <source>Only a model (.tri) exports</source>
+        <translation>Eksportuje się tylko model (.tri)</translation>
+    </message>
+    <message>
+        <source>A folder is not replaced; choose a file</source>
+        <translation>Folderu się nie zastępuje; wybierz plik</translation>
+    </message>
+    <message>
+        <source>Only a texture (.dds) is replaced with an image</source>
+        <translation>Obrazem zastępuje się tylko teksturę (.dds)</translation>
+    </message>
+    <message>
+        <source>Only a model (.tri) is replaced by an imported one</source>
+        <translation>Importowanym modelem zastępuje się tylko model (.tri)</translation>
+    </message>
+    <message>
+        <source>Only a file changed or added since its archive&apos;s original (.orig) goes back</source>
+        <translation>Przywraca się tylko plik zmieniony lub dodany od oryginału archiwum (.orig)</translation>
+    </message>
+    <message>
+        <source>Edit in image editor...</source>
+        <translation>Edytuj w edytorze grafiki...</translation>
+    </message>
+    <message>
+        <source>Only a texture (.dds) opens in an image editor</source>
+        <translation>W edytorze grafiki otwiera się tylko tekstura (.dds)</translation>
+    </message>
+    <message>
+        <source>Edit in text editor...</source>
+        <translation>Edytuj w edytorze tekstu...</translation>
+    </message>
+    <message>
+        <source>Only a file read as text opens in a text editor</source>
+        <translation>W edytorze tekstu otwiera się tylko plik czytany jako tekst</translation>
+    </message>
+    <message>
+        <source>Stop editing</source>
+        <translation>Zakończ edycję</translation>
+    </message>
+    <message>
+        <source>No file is out in an editor</source>
+        <translation>Żaden plik nie jest otwarty w edytorze</translation>
+    </message>
 </context>
 <context>
     <name>ModelExport</name>
@@ -762,6 +1012,38 @@ Obwiednia: od %7 do %8</numerusform>
     <message>
         <source>Textures (*.dds)</source>
         <translation>Tekstury (*.dds)</translation>
+    </message>
+    <message>
+        <source>A texture&apos;s file name (.dds): Add puts it on the next surface, found in the archives or beside the model on disk</source>
+        <translation>Nazwa pliku tekstury (.dds): Dodaj nakłada ją na następną powierzchnię; szukana w archiwach lub obok modelu na dysku</translation>
+    </message>
+    <message>
+        <source>Choose a texture (.dds) on disk</source>
+        <translation>Wybierz teksturę (.dds) z dysku</translation>
+    </message>
+    <message>
+        <source>Where the light comes from, turned around the model (0 to 360 degrees)</source>
+        <translation>Skąd pada światło, obracane wokół modelu (od 0 do 360 stopni)</translation>
+    </message>
+    <message>
+        <source>Opened %1; %2 is named after this model: Ctrl+T puts it on</source>
+        <translation>Otwarto %1; %2 ma nazwę od tego modelu: Ctrl+T ją nakłada</translation>
+    </message>
+    <message numerus="yes">
+        <source>Opened %1; %2 and %3 more are named after this model: Ctrl+T puts them on</source>
+        <translation>
+            <numerusform>Otwarto %1; %2 i jeszcze %3 mają nazwy od tego modelu: Ctrl+T je nakłada</numerusform>
+            <numerusform>Otwarto %1; %2 i jeszcze %3 mają nazwy od tego modelu: Ctrl+T je nakłada</numerusform>
+            <numerusform>Otwarto %1; %2 i jeszcze %3 mają nazwy od tego modelu: Ctrl+T je nakłada</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>No texture in the archives is named after this model</source>
+        <translation>Żadna tekstura w archiwach nie ma nazwy od tego modelu</translation>
+    </message>
+    <message>
+        <source>Put on %1, named after %2</source>
+        <translation>Nałożono %1, nazwane od %2</translation>
     </message>
 </context>
 <context>
@@ -906,6 +1188,18 @@ archiwa .stuff gry.</translation>
             <numerusform>%1 bajtów</numerusform>
         </translation>
     </message>
+    <message>
+        <source>No .stuff archives in %1.
+Choose the folder that holds
+the game&apos;s .stuff archives.</source>
+        <translation>Brak archiwów .stuff w %1.
+Wybierz folder z archiwami
+.stuff gry.</translation>
+    </message>
+    <message>
+        <source>The archives in %1 hold no files.</source>
+        <translation>Archiwa w %1 nie zawierają plików.</translation>
+    </message>
 </context>
 <context>
     <name>Template</name>
@@ -1020,6 +1314,10 @@ https://www.kor-game.example.com</translation>
         <source>The image, converted like it:</source>
         <translation>Obraz przekształcony tak jak ona:</translation>
     </message>
+    <message>
+        <source>&amp;Normal map: filter the mipmaps as vectors, not as colour</source>
+        <translation>&amp;Mapa normalnych: filtruj mipmapy jako wektory, nie jako kolor</translation>
+    </message>
 </context>
 <context>
     <name>TextureSlotList</name>
@@ -1077,6 +1375,10 @@ https://www.kor-game.example.com</translation>
     <message>
         <source>Level %1: %2 x %3</source>
         <translation>Poziom %1: %2 x %3</translation>
+    </message>
+    <message>
+        <source>%1, %2 x %3 pixels, %4 mipmap level</source>
+        <translation>%1, %2 x %3 pikseli, %4 poziom mipmap</translation>
     </message>
 </context>
 <context>
@@ -1249,6 +1551,26 @@ https://www.kor-game.example.com</translation>
     <message>
         <source>Not unstuffed: nothing is selected in the tree</source>
         <translation>Nie wypakowano: w drzewie nic nie jest zaznaczone</translation>
+    </message>
+    <message numerus="yes">
+        <source>%1 of %2 file written to %3.</source>
+        <translation>
+            <numerusform>Zapisano %1 z %2 pliku do %3.</numerusform>
+            <numerusform>Zapisano %1 z %2 plików do %3.</numerusform>
+            <numerusform>Zapisano %1 z %2 plików do %3.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>1 of them replaced a file that was there.</source>
+        <translation>1 z nich zastąpił istniejący plik.</translation>
+    </message>
+    <message>
+        <source>1 skipped: it was there already.</source>
+        <translation>1 pominięto: już istniał.</translation>
+    </message>
+    <message>
+        <source>Cancelled: 1 file not written.</source>
+        <translation>Anulowano: 1 plik niezapisany.</translation>
     </message>
 </context>
 </TS>
