@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <list>
 #include <memory>
@@ -302,32 +303,67 @@ std::vector<ArchivePairing> openOriginals(const ArchiveSet& current, ArchiveSet&
     return pairs;
 }
 
-std::optional<ChangeKind> entryAgainstOriginal(const ArchiveSet& current, std::size_t entry) {
+namespace {
+
+// Calls seen with the original's record of the entry (null when the original
+// lacks it); false, without a call, when the entry's archive has no original.
+bool withOriginalRecord(const ArchiveSet& current, std::size_t entry,
+                        const std::function<void(const ArchiveEntry* original)>& seen) {
     if (entry >= current.entries().size() || !current.entries()[entry].stream)
-        return std::nullopt;
+        return false;
     const ArchiveEntry& target = current.entries()[entry];
     const std::string original = backupPathOf(target.stream->path());
     platform::FileKind kind;
     std::uint64_t size = 0;
     if (!platform::describePath(original, kind, size) || kind != platform::FileKind::kRegular)
-        return std::nullopt;
+        return false;
     // Which of its archive's records of this path the entry is.
     std::uint32_t copy = 0;
     for (std::size_t i = 0; i < entry; ++i)
-        copy += current.entries()[i].stream == target.stream && current.entries()[i].path == target.path;
+        copy += current.entries()[i].stream == target.stream &&
+                current.entries()[i].path == target.path;
     ArchiveSet originals;
     originals.setNameCodePage(current.nameCodePage());
     originals.addArchive(original);
     for (const ArchiveEntry& candidate : originals.entries()) {
-        if (candidate.path != target.path || copy-- != 0)
-            continue;
-        const ByteSpan before = ArchiveSet::entryBytes(candidate);
-        const ByteSpan after = ArchiveSet::entryBytes(target);
-        const bool same = before.size() == after.size() &&
-                          (before.empty() || std::memcmp(before.data(), after.data(), before.size()) == 0);
-        return same ? std::nullopt : std::optional(ChangeKind::kChanged);
+        if (candidate.path == target.path && copy-- == 0) {
+            seen(&candidate);
+            return true;
+        }
     }
-    return ChangeKind::kAdded;
+    seen(nullptr);
+    return true;
+}
+
+bool sameBytes(ByteSpan a, ByteSpan b) {
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
+}  // namespace
+
+std::optional<ChangeKind> entryAgainstOriginal(const ArchiveSet& current, std::size_t entry) {
+    std::optional<ChangeKind> kind;
+    withOriginalRecord(current, entry, [&](const ArchiveEntry* original) {
+        if (!original)
+            kind = ChangeKind::kAdded;
+        else if (!sameBytes(ArchiveSet::entryBytes(*original),
+                            ArchiveSet::entryBytes(current.entries()[entry])))
+            kind = ChangeKind::kChanged;
+    });
+    return kind;
+}
+
+std::optional<std::vector<std::uint8_t>> originalOfChangedEntry(const ArchiveSet& current,
+                                                                std::size_t entry) {
+    std::optional<std::vector<std::uint8_t>> bytes;
+    withOriginalRecord(current, entry, [&](const ArchiveEntry* original) {
+        if (!original)
+            return;
+        const ByteSpan before = ArchiveSet::entryBytes(*original);
+        if (!sameBytes(before, ArchiveSet::entryBytes(current.entries()[entry])))
+            bytes.emplace(before.begin(), before.end());
+    });
+    return bytes;
 }
 
 ArchiveComparison compareArchives(const ArchiveSet& before, const ArchiveSet& after,
@@ -472,8 +508,8 @@ Status addRevert(ChangeSet& set, const std::string& archivePath,
         std::vector<std::string> paths;
     };
     auto original = std::make_shared<Original>();
-    if (Status s = originalItems(backupPathOf(archivePath), names, original->items,
-                                 original->paths);
+    if (Status s =
+            originalItems(backupPathOf(archivePath), names, original->items, original->paths);
         !s)
         return s;
     set.rewrite(archivePath, [original, paths, names](std::vector<ArchiveItem>& items) {

@@ -72,6 +72,12 @@ ArchiveComparison compareArchives(const ArchiveSet& before, const ArchiveSet& af
 // one file's menu, without comparing the whole folder.
 std::optional<ChangeKind> entryAgainstOriginal(const ArchiveSet& current, std::size_t entry);
 
+// The bytes its archive's original holds for an entry that differs from it
+// (nothing when they are the same, when the original lacks the entry, or
+// when there is no original): what the viewer compares a changed file with.
+std::optional<std::vector<std::uint8_t>> originalOfChangedEntry(const ArchiveSet& current,
+                                                                std::size_t entry);
+
 // Why an archive cannot be read whole (it cannot be opened, its directory
 // or its files' contents are cut short); empty when it can.
 std::string archiveDamage(const MappedFile& archive);

@@ -66,8 +66,9 @@ EntryViewer::EntryViewer(Dialog* owner)
         QString::fromStdString(translate("EntryViewer", "Edit in image editor...")), this);
     editImage_->setAutoDefault(false);
     editImage_->setToolTip(QString::fromStdString(
-        translate("EntryViewer", "Opens the texture as PNG in an image editor; every save goes "
-                                 "back into the archive")));
+        translate("EntryViewer",
+                  "Opens the texture as PNG in an image editor; every save goes "
+                  "back into the archive")));
     editImage_->hide();
     connect(editImage_, &QPushButton::clicked, this, [this] {
         if (editImage && index_ >= 0)
@@ -267,10 +268,19 @@ void EntryViewer::showImage(ByteSpan bytes) {
         return;
     }
     texture_->setLevels(ddsLevels(bytes, *image));
+    // A texture that differs from its archive's original is shown beside it.
+    const auto original = originalOf ? originalOf(index_) : std::nullopt;
+    const auto originalImage = original ? parseDds(ByteSpan(*original)) : std::optional<DdsImage>();
+    texture_->setOriginal(originalImage ? &*originalImage : nullptr);
     shownKind_ = ContentKind::Image;
     editImage_->setVisible(bool(editImage));
     setInfo(withArgs(translate("EntryViewer", "DDS image, %1: %2"),
-                     {sizeText(entry_.size), texture_->infoText()}));
+                     {sizeText(entry_.size), texture_->infoText()}) +
+            (texture_->comparing()
+                 ? translate("EntryViewer",
+                             "; it differs from its original: the slider compares them, O "
+                             "shows the original")
+                 : std::string()));
     pages_->setCurrentWidget(texture_);
 }
 

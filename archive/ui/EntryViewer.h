@@ -3,7 +3,9 @@
 #include <QWidget>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "archive/ArchiveSet.h"
 #include "archive/EntryContent.h"
@@ -52,6 +54,9 @@ public:
     std::function<void(std::int32_t index)> openModel;
     // "Edit in image editor..." on the texture shown: the entry of this index.
     std::function<void(std::int32_t index)> editImage;
+    // What the archive's original holds of the entry of this index, when it
+    // differs from it: a texture is then compared with it.
+    std::function<std::optional<std::vector<std::uint8_t>>(std::int32_t index)> originalOf;
     // What a command did, for the owner's status bar ("Saved ...png").
     std::function<void(const std::string& text)> reportOutcome;
 

@@ -48,6 +48,13 @@ std::int32_t entryOf(const ArchiveSet& archives, const std::string& archive,
     return -1;
 }
 
+// A save converted like the texture it replaces, resized to fit or not.
+ConvertChoices sizeChoice(bool resize) {
+    ConvertChoices choices;
+    choices.resize = resize;
+    return choices;
+}
+
 }  // namespace
 
 ExternalEdits::ExternalEdits(Dialog& dialog, GameSession& session, Report reportOutcome)
@@ -122,9 +129,9 @@ void ExternalEdits::start(std::int32_t index, Kind kind) {
         if (written && !writeBytes(filePath, bytes))
             written = Status::failure("cannot write " + filePath);
         if (!written) {
-            messageBox(&dialog_, translate("ExternalEdits", "Not opened for editing: ") + written.message(),
-                       translate("Caption", "Error"),
-                       MessageIcon::Error);
+            messageBox(&dialog_,
+                       translate("ExternalEdits", "Not opened for editing: ") + written.message(),
+                       translate("Caption", "Error"), MessageIcon::Error);
             return;
         }
         Edit fresh;
@@ -231,16 +238,16 @@ Status ExternalEdits::putBack(Edit& edit, const std::vector<std::uint8_t>& bytes
     std::string figures;
     if (edit.kind == Kind::Image) {
         ConvertedTexture texture;
-        Status s = convertLikeEntry(entry, edit.file, ConvertChoices{edit.resize}, texture);
-        if (!s && !edit.asked &&
-            convertLikeEntry(entry, edit.file, ConvertChoices{true}, texture)) {
+        Status s = convertLikeEntry(entry, edit.file, sizeChoice(edit.resize), texture);
+        if (!s && !edit.asked && convertLikeEntry(entry, edit.file, sizeChoice(true), texture)) {
             // Another size: the first question offers to resize every save.
-            if (!askYesNo(&dialog_,
-                          s.message() + "\n\n" +
-                              withArgs(translate("ExternalEdits",
-                                                 "Resize every save of %1 to fit %2 and put it in?"),
-                                       {name, edit.path}),
-                          translate("ExternalEdits", "Edit in image editor")))
+            if (!askYesNo(
+                    &dialog_,
+                    s.message() + "\n\n" +
+                        withArgs(translate("ExternalEdits",
+                                           "Resize every save of %1 to fit %2 and put it in?"),
+                                 {name, edit.path}),
+                    translate("ExternalEdits", "Edit in image editor")))
                 return Status();
             edit.resize = edit.asked = true;
             s = Status();
@@ -254,14 +261,14 @@ Status ExternalEdits::putBack(Edit& edit, const std::vector<std::uint8_t>& bytes
     }
 
     if (!edit.asked) {
-        if (!askYesNo(&dialog_,
-                      withArgs(translate("ExternalEdits",
-                                         "Put every save of %1 into %2?\n\nThis rewrites %3; "
-                                         "its original is kept as %4."),
-                               {name, edit.path, edit.archive,
-                                fileNameOf(backupPathOf(edit.archive))}),
-                      edit.kind == Kind::Image ? translate("ExternalEdits", "Edit in image editor")
-                                               : translate("ExternalEdits", "Edit in text editor")))
+        if (!askYesNo(
+                &dialog_,
+                withArgs(translate("ExternalEdits",
+                                   "Put every save of %1 into %2?\n\nThis rewrites %3; "
+                                   "its original is kept as %4."),
+                         {name, edit.path, edit.archive, fileNameOf(backupPathOf(edit.archive))}),
+                edit.kind == Kind::Image ? translate("ExternalEdits", "Edit in image editor")
+                                         : translate("ExternalEdits", "Edit in text editor")))
             return Status();  // this save stays out; the next asks again
         edit.asked = true;
     }

@@ -5,6 +5,7 @@
 #include "app/Dialog.h"
 #include "archive/ui/EntryViewer.h"
 #include "archive/ui/FindInFilesDialog.h"
+#include "change/ArchiveChanges.h"
 
 namespace vestrel {
 
@@ -25,6 +26,10 @@ EntryViewer& ViewerWindows::entryViewer() {
         viewer_ = std::make_unique<EntryViewer>(&owner_);
         viewer_->openModel = links_.openModel;
         viewer_->editImage = links_.editImage;
+        viewer_->originalOf = [this](std::int32_t index) {
+            return index < 0 ? std::nullopt
+                             : originalOfChangedEntry(session_.archives(), std::size_t(index));
+        };
         viewer_->reportOutcome = links_.reportOutcome;
     }
     return *viewer_;

@@ -4,11 +4,15 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
+#include <QSignalBlocker>
+#include <QSlider>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -154,6 +158,40 @@ TextureView::TextureView(QWidget* parent) : QWidget(parent) {
     bar->addWidget(save);
     layout->addLayout(bar);
 
+    // Comparing with the original: where the line between them lies, and
+    // the original whole.
+    compareRow_ = new QWidget(this);
+    auto* compare = new QHBoxLayout(compareRow_);
+    compare->setContentsMargins(0, 0, 0, 0);
+    compare->addWidget(
+        new QLabel(QCoreApplication::translate("TextureView", "Original"), compareRow_));
+    split_ = new QSlider(Qt::Horizontal, compareRow_);
+    split_->setRange(0, 100);
+    split_->setValue(50);
+    split_->setToolTip(QCoreApplication::translate(
+        "TextureView", "The original left of the line, the texture as it is now right of it"));
+    compare->addWidget(split_, 1);
+    compare->addWidget(
+        new QLabel(QCoreApplication::translate("TextureView", "Changed"), compareRow_));
+    flipButton_ =
+        toolButton(QCoreApplication::translate("TextureView", "Original (O)"), compareRow_);
+    flipButton_->setToolTip(
+        QCoreApplication::translate("TextureView", "Show the original whole (O flips)"));
+    compare->addWidget(flipButton_);
+    compareRow_->hide();
+    layout->addWidget(compareRow_);
+    auto* flipKey = new QShortcut(QKeySequence(Qt::Key_O), this);
+    flipKey->setContext(Qt::WidgetWithChildrenShortcut);
+    QObject::connect(flipKey, &QShortcut::activated, this, [this] {
+        if (comparing())
+            flipToOriginal(!flip_);
+    });
+    QObject::connect(flipButton_, &QPushButton::toggled, this, [this](bool on) {
+        if (on != flip_)
+            flipToOriginal(on);
+    });
+    QObject::connect(split_, &QSlider::valueChanged, this, [this] { rebuild(); });
+
     scroll_ = new QScrollArea(this);
     auto* canvas = new TextureCanvas(shown_, zoom_, scroll_);
     canvas->wheelZoom = [this](QPoint where, int steps) { zoomAround(where, steps); };
@@ -212,6 +250,9 @@ bool TextureView::setImage(const DdsImage& image) {
 
 void TextureView::setLevels(std::vector<DdsImage> levels) {
     levels_ = std::move(levels);
+    original_ = QImage();  // a new texture: no comparing until told
+    flip_ = false;
+    compareRow_->hide();
     levelChoice_->clear();
     for (std::size_t i = 0; i < levels_.size(); ++i)
         levelChoice_->addItem(
@@ -302,8 +343,55 @@ QRect TextureView::imageRect() const {
 }
 
 // One channel shows as grey; without blending every pixel is opaque.
+void TextureView::setOriginal(const DdsImage* original) {
+    original_ = QImage();
+    flip_ = false;
+    if (original) {
+        if (auto rgba = decodeToRgba(*original)) {
+            QImage image(int(original->width), int(original->height), QImage::Format_RGBA8888);
+            for (int y = 0; y < image.height(); ++y)
+                std::copy_n(rgba->data() + std::size_t(y) * original->width * 4,
+                            original->width * 4, image.scanLine(y));
+            // An original of another size is shown at the texture's.
+            const QSize size = levels_.empty()
+                                   ? image.size()
+                                   : QSize(int(levels_[0].width), int(levels_[0].height));
+            original_ = image.size() == size
+                            ? image
+                            : image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        }
+    }
+    {
+        const QSignalBlocker quiet(flipButton_);
+        flipButton_->setChecked(false);
+    }
+    compareRow_->setVisible(comparing());
+    rebuild();
+}
+
+void TextureView::flipToOriginal(bool on) {
+    flip_ = on && comparing();
+    {
+        const QSignalBlocker quiet(flipButton_);
+        flipButton_->setChecked(flip_);
+    }
+    rebuild();
+}
+
 void TextureView::rebuild() {
     shown_ = decoded_.copy();
+    // Level 0 beside its original: left of the line (or all of it, flipped)
+    // the original's pixels, with a line between them.
+    if (comparing() && level_ == 0 && original_.size() == shown_.size()) {
+        const int line = flip_ ? shown_.width() : shown_.width() * split_->value() / 100;
+        for (int y = 0; y < shown_.height(); ++y)
+            std::copy_n(original_.constScanLine(y), std::size_t(line) * 4, shown_.scanLine(y));
+        if (!flip_ && line > 0 && line < shown_.width())
+            for (int y = 0; y < shown_.height(); ++y) {
+                auto* p = shown_.scanLine(y) + std::size_t(line) * 4;
+                p[0] = 255, p[1] = 0, p[2] = 255, p[3] = 255;
+            }
+    }
     for (int y = 0; y < shown_.height(); ++y) {
         auto* p = shown_.scanLine(y);
         for (int x = 0; x < shown_.width(); ++x, p += 4) {

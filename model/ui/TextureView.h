@@ -10,7 +10,9 @@
 
 class QButtonGroup;
 class QComboBox;
+class QPushButton;
 class QScrollArea;
+class QSlider;
 
 namespace vestrel {
 
@@ -50,6 +52,17 @@ public:
 
     std::function<void()> saveAsPng;
 
+    // The texture's original beside it, for a texture that differs from it:
+    // level 0 shows the original left of a slider's line and the texture
+    // right of it; O (or the Original button) shows the original whole.
+    // Null: no comparing.
+    void setOriginal(const DdsImage* original);
+    bool comparing() const { return !original_.isNull(); }
+    QSlider* compareSlider() const { return split_; }
+    // Shows the original whole instead of the split (O).
+    void flipToOriginal(bool on);
+    bool showsOriginal() const { return flip_; }
+
 private:
     void rebuild();
     bool decode(const DdsImage& image);
@@ -60,6 +73,11 @@ private:
     QComboBox* levelChoice_;
     double zoom_ = 0;  // 0: fitted
     QImage decoded_;
+    QImage original_;  // level 0 of the original, at level 0's size
+    QWidget* compareRow_ = nullptr;
+    QSlider* split_ = nullptr;
+    QPushButton* flipButton_ = nullptr;
+    bool flip_ = false;
     QImage shown_;
     std::string info_;  // the format line; the viewer shows it above the buttons
     QScrollArea* scroll_;

@@ -363,6 +363,10 @@ Obwiednia: od %7 do %8</numerusform>
         <source>Opens the texture as PNG in an image editor; every save goes back into the archive</source>
         <translation>Otwiera teksturę jako PNG w edytorze grafiki; każdy zapis wraca do archiwum</translation>
     </message>
+    <message>
+        <source>; it differs from its original: the slider compares them, O shows the original</source>
+        <translation>; różni się od oryginału: suwak je porównuje, O pokazuje oryginał</translation>
+    </message>
 </context>
 <context>
     <name>ExportFormat</name>
@@ -1379,6 +1383,26 @@ https://www.kor-game.example.com</translation>
     <message>
         <source>%1, %2 x %3 pixels, %4 mipmap level</source>
         <translation>%1, %2 x %3 pikseli, %4 poziom mipmap</translation>
+    </message>
+    <message>
+        <source>Original</source>
+        <translation>Oryginał</translation>
+    </message>
+    <message>
+        <source>The original left of the line, the texture as it is now right of it</source>
+        <translation>Oryginał na lewo od linii, tekstura w obecnej postaci na prawo od niej</translation>
+    </message>
+    <message>
+        <source>Changed</source>
+        <translation>Zmieniona</translation>
+    </message>
+    <message>
+        <source>Original (O)</source>
+        <translation>Oryginał (O)</translation>
+    </message>
+    <message>
+        <source>Show the original whole (O flips)</source>
+        <translation>Pokaż cały oryginał (O przełącza)</translation>
     </message>
 </context>
 <context>

@@ -127,9 +127,10 @@ TEST_F(Mods, OrderSwapsTheWinnerAndConflictsNameIt) {
               "1\ttwo\t3 file(s)\tapplied\n"
               "2\tone\t3 file(s)\tpartly overridden by a higher mod (1 file(s))\n");
 
-    for (const auto& move : std::vector<std::vector<std::string>>{
-             {"one", "--top"}, {"one", "--after", "two"}, {"two", "--bottom"},
-             {"two", "--before", "one"}}) {
+    for (const auto& move : std::vector<std::vector<std::string>>{{"one", "--top"},
+                                                                  {"one", "--after", "two"},
+                                                                  {"two", "--bottom"},
+                                                                  {"two", "--before", "one"}}) {
         SCOPED_TRACE(move[0] + " " + move[1]);
         std::vector<std::string> args = {"mod", "order", game};
         args.insert(args.end(), move.begin(), move.end());
@@ -153,8 +154,9 @@ TEST_F(Mods, AFileChangedOutsideTheListIsRefusedByName) {
     writeFile(dir / "mine.txt", bytesOf("mine"));
     ok({"replace", game, "a.txt", dir / "mine.txt"});
     ProgramRun r = cli({"mod", "list", game});
-    EXPECT_TRUE(has(r.out, "one\t3 file(s)\tchanged outside the mod list (1 file(s))\n"
-                           "\tchanged: A.stuff: a.txt\n"))
+    EXPECT_TRUE(has(r.out,
+                    "one\t3 file(s)\tchanged outside the mod list (1 file(s))\n"
+                    "\tchanged: A.stuff: a.txt\n"))
         << r.out;
     r = cli({"mod", "verify", game});
     EXPECT_EQ(r.status, 1);
@@ -312,8 +314,9 @@ TEST_F(Mods, APackedModInstalledOnAFreshCopyGivesTheSameArchives) {
     EXPECT_FALSE(has(r.err, "warning")) << r.err;
     for (const auto& e : fs::directory_iterator(a)) {
         const std::string name = e.path().filename().string();
-        if (e.is_regular_file())
+        if (e.is_regular_file()) {
             EXPECT_EQ(readFile(e.path().string()), readFile(b + "/" + name)) << name;
+        }
     }
     EXPECT_TRUE(has(cli({"mod", "list", b}).out, "1\tMine 1.2\t3 file(s)\tapplied\n"));
 
@@ -322,8 +325,9 @@ TEST_F(Mods, APackedModInstalledOnAFreshCopyGivesTheSameArchives) {
     ok({"replace", c, "docs/readme.txt", dir / "updated.txt", "--no-backup"});
     r = cli({"mod", "install", c, dir / "mine.zip"});
     EXPECT_EQ(r.status, 0) << r.all();
-    EXPECT_TRUE(has(r.err, "warning: misc.Stuff: Docs/ReadMe.txt: the game's original differs "
-                           "from the one the mod was made against"))
+    EXPECT_TRUE(has(r.err,
+                    "warning: misc.Stuff: Docs/ReadMe.txt: the game's original differs "
+                    "from the one the mod was made against"))
         << r.err;
     EXPECT_FALSE(has(r.err, "Level01")) << r.err;
 }
@@ -348,8 +352,8 @@ TEST_F(Mods, AHostilePackageIsRefused) {
          "i = zipfile.ZipInfo('a.txt'); i.external_attr = (0o120777 << 16); "
          "z.writestr(i, '/etc/passwd')",
          "not a plain file"},
-        {"declared size", "z.writestr('a.txt', 'short'); z.writestr('vestrel-mod.json', '" +
-                              manifest + "')",
+        {"declared size",
+         "z.writestr('a.txt', 'short'); z.writestr('vestrel-mod.json', '" + manifest + "')",
          "the manifest declares 99 bytes but it holds 5"},
     };
     const std::vector<Bytes> before = archives(game);
@@ -357,10 +361,10 @@ TEST_F(Mods, AHostilePackageIsRefused) {
         SCOPED_TRACE(c.what);
         const std::string zip = dir / "hostile.zip";
         fs::remove(zip);
-        ProgramRun made = runCommand(
-            "python3 -c " + shellQuoted("import zipfile\nwith zipfile.ZipFile('" + zip +
-                                        "', 'w') as z:\n    " + c.python),
-            dir.path());
+        ProgramRun made =
+            runCommand("python3 -c " + shellQuoted("import zipfile\nwith zipfile.ZipFile('" + zip +
+                                                   "', 'w') as z:\n    " + c.python),
+                       dir.path());
         ASSERT_EQ(made.status, 0) << made.all();
         ProgramRun r = cli({"mod", "install", game, zip});
         EXPECT_EQ(r.status, 1) << r.all();
@@ -372,11 +376,11 @@ TEST_F(Mods, AHostilePackageIsRefused) {
     // Cut short: a damaged package, refused.
     fs::create_directories(dir / "mod");
     writeFile(dir / "mod/a.txt", bytesOf(std::string(5000, 'a')));
-    ProgramRun made = runCommand("python3 -c " + shellQuoted("import zipfile\nwith zipfile.ZipFile('" +
-                                                              (dir / "cut.zip") +
-                                                              "', 'w') as z:\n    z.write('" +
-                                                              (dir / "mod/a.txt") + "', 'a.txt')"),
-                                 dir.path());
+    ProgramRun made =
+        runCommand("python3 -c " + shellQuoted("import zipfile\nwith zipfile.ZipFile('" +
+                                               (dir / "cut.zip") + "', 'w') as z:\n    z.write('" +
+                                               (dir / "mod/a.txt") + "', 'a.txt')"),
+                   dir.path());
     ASSERT_EQ(made.status, 0) << made.all();
     Bytes cut = readFile(dir / "cut.zip");
     cut.resize(cut.size() / 2);

@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QSlider>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
@@ -289,6 +290,48 @@ TEST_F(ReplaceWithImageTest, TheMenuKeyOpensTheMenuAtTheSelectedRow) {
     EXPECT_LT(menuAt.x(), row.left() + row.width());
 }
 
+// A texture that differs from its original is shown beside it in the
+// viewer: the original left of the slider's line, the new one right of it;
+// O shows the original whole, the slider's keys move the line.
+TEST_F(ReplaceWithImageTest, TheViewerComparesAChangedTextureWithItsOriginal) {
+    const RgbaImage pixels = picture(8);
+    replace("textures/sky.dds", image("new.png", pixels), true);
+    auto* tree = static_cast<QTreeView*>(dialog.control(kTree));
+    dialog.selectTreeItem(kTree, itemOf("textures/sky.dds"));
+    ASSERT_TRUE(activateWithFocus(dialog.window(), tree));
+    QTest::keyClick(tree, Qt::Key_F3);
+    EntryViewer* viewer = dialog.viewer();
+    ASSERT_TRUE(viewer && viewer->isVisible());
+    TextureView& t = viewer->textureView();
+    ASSERT_TRUE(t.comparing());
+    EXPECT_NE(viewer->infoText().find("differs from its original"), std::string::npos);
+    const QColor grey(128, 128, 128, 128);  // the original's texels, alpha too
+    auto newAt = [&](int x, int y = 0) {
+        const std::uint8_t* p = &pixels.pixels[std::size_t(y * 8 + x) * 4];
+        return QColor(p[0], p[1], p[2]);
+    };
+    // Half and half, a line between them.
+    EXPECT_EQ(t.shownImage().pixelColor(1, 0), grey);
+    EXPECT_EQ(t.shownImage().pixelColor(4, 0), QColor(255, 0, 255));
+    EXPECT_EQ(t.shownImage().pixelColor(6, 0), newAt(6));
+
+    ASSERT_TRUE(activateWithFocus(viewer, t.compareSlider()));
+    QTest::keyClick(viewer->windowHandle(), Qt::Key_Home);
+    EXPECT_EQ(t.shownImage().pixelColor(0, 0), newAt(0));  // all of it new
+    QTest::keyClick(viewer->windowHandle(), Qt::Key_O);
+    EXPECT_TRUE(t.showsOriginal());
+    for (int x : {0, 4, 7}) EXPECT_EQ(t.shownImage().pixelColor(x, 3), grey) << x;
+    QTest::keyClick(viewer->windowHandle(), Qt::Key_O);
+    EXPECT_FALSE(t.showsOriginal());
+    EXPECT_EQ(t.shownImage().pixelColor(7, 3), newAt(7, 3));
+
+    // An unchanged texture has nothing to compare with.
+    dialog.selectTreeItem(kTree, itemOf("textures/crate_d.dds"));
+    ASSERT_TRUE(activateWithFocus(dialog.window(), tree));
+    QTest::keyClick(tree, Qt::Key_F3);
+    EXPECT_FALSE(t.comparing());
+}
+
 // A viewer open on the texture stays open through the replace and shows the
 // new one.
 TEST_F(ReplaceWithImageTest, AnOpenViewerShowsTheNewTexture) {
@@ -304,7 +347,9 @@ TEST_F(ReplaceWithImageTest, AnOpenViewerShowsTheNewTexture) {
     ASSERT_TRUE(viewer->isVisible());
     EXPECT_EQ(viewer->shownIndex(), dialog.archives().findEntry("textures/crate_d.dds"));
     EXPECT_NE(viewer->textureView().shownImage(), before);
-    EXPECT_EQ(viewer->textureView().shownImage(), shownImage);  // what the question showed
+    // What the question showed, right of the line to the original.
+    const QImage shown = viewer->textureView().shownImage();
+    for (int y = 0; y < 8; ++y) EXPECT_EQ(shown.pixelColor(7, y), shownImage.pixelColor(7, y)) << y;
 }
 
 // Yes converts the image like the texture it replaces and rewrites the
