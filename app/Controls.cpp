@@ -120,20 +120,20 @@ ElidedLabel::ElidedLabel(QWidget* parent) : QLabel(parent) {
 
 void ElidedLabel::setText(const QString& text) {
     full_ = text;
+    // The whole text's size as the label itself measures it.
+    QLabel::setText(full_);
+    fullHint_ = QLabel::sizeHint();
     elide();
-    updateGeometry();  // the size hint is the whole text's
+    updateGeometry();
 }
 
 QSize ElidedLabel::sizeHint() const {
-    const QMargins margins = contentsMargins();
-    return {
-        fontMetrics().horizontalAdvance(full_) + margins.left() + margins.right() + 2 * margin(),
-        QLabel::sizeHint().height()};
+    return fullHint_.isValid() ? fullHint_ : QLabel::sizeHint();
 }
 
 // Room for a few characters: the rest of the window decides the width.
 QSize ElidedLabel::minimumSizeHint() const {
-    const QSize hint = QLabel::minimumSizeHint();
+    const QSize hint = sizeHint();
     return {std::min(hint.width(), fontMetrics().horizontalAdvance(QStringLiteral("Mm\u2026"))),
             hint.height()};
 }
@@ -144,8 +144,10 @@ void ElidedLabel::resizeEvent(QResizeEvent* event) {
 }
 
 void ElidedLabel::elide() {
-    const int room = contentsRect().width();
-    const QString shown = fontMetrics().elidedText(full_, Qt::ElideRight, room);
+    const QString shown =
+        width() >= sizeHint().width()
+            ? full_
+            : fontMetrics().elidedText(full_, Qt::ElideRight, contentsRect().width());
     QLabel::setText(shown);
     setToolTip(shown == full_ ? QString() : full_);
 }

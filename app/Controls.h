@@ -95,6 +95,7 @@ private:
     void elide();
 
     QString full_;
+    QSize fullHint_;
 };
 
 }  // namespace vestrel

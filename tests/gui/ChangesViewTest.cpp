@@ -214,6 +214,9 @@ TEST_F(ChangesViewTest, RevertIsOfferedOnChangedEntriesWithTheViewOnOrOff) {
 TEST_F(ChangesViewTest, StatusTextsNeverWidenTheWindow) {
     QWidget* window = dialog.window();
     const int width = window->width();
+    // With room enough, each text shows whole.
+    for (auto* label : window->findChildren<ElidedLabel*>())
+        EXPECT_EQ(label->QLabel::text(), label->text()) << label->text().toStdString();
     toggleChangesView();
     rightClick("models/ship/deck_d.dds",
                {ModalSteps::choose("Revert to original"), ModalSteps::press("&Yes")});
@@ -234,7 +237,8 @@ TEST_F(ChangesViewTest, StatusTextsNeverWidenTheWindow) {
         if (label->text() != QString::fromStdString(outcome))
             continue;
         cut = true;
-        EXPECT_TRUE(label->QLabel::text().endsWith(QChar(0x2026))) << label->QLabel::text().toStdString();
+        EXPECT_TRUE(label->QLabel::text().endsWith(QChar(0x2026)))
+            << label->QLabel::text().toStdString();
         EXPECT_EQ(label->toolTip().toStdString(), outcome);
     }
     EXPECT_TRUE(cut);
